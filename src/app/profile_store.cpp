@@ -1,0 +1,90 @@
+#include "app/profile_store.h"
+
+#include "engine/files.h"
+#include "engine/log.h"
+
+namespace qmv::app {
+namespace {
+
+constexpr const char* kPasswordKey = "profile-password";
+// Content this short cannot hold a profile: treated as no profile at all.
+constexpr std::size_t kNearEmptyBytes = 10;
+
+}  // namespace
+
+ProfileStore::ProfileStore(std::filesystem::path documentsDir, engine::Keychain& keychain)
+    : file_(std::move(documentsDir) / "gameData.txt"), keychain_(keychain) {}
+
+nlohmann::json ProfileStore::defaults() {
+  using nlohmann::json;
+  return json{{"username", ""},
+              {"password", ""},
+              {"tids", json::array()},
+              {"tNames", json::array()},
+              {"pids", json::array()},
+              {"parentID", 0},
+              {"deviceToken", ""},
+              {"installationID", ""},
+              {"logID", ""},
+              {"therapistID", 0},
+              {"channels", json::array()},
+              {"parentIDs", json::array()},
+              {"name", ""},
+              {"firstOpen", false},
+              {"visitor", false},
+              {"ptCalDays", json::array()},
+              {"preemptives", json::array()},
+              {"holidays", json::array()},
+              {"langPreference", ""}};
+}
+
+nlohmann::json ProfileStore::loadGameData() {
+  const auto content = engine::readFile(file_);
+  if (content && content->size() > kNearEmptyBytes) {
+    auto profile = nlohmann::json::parse(*content, nullptr, /*allow_exceptions=*/false);
+    if (profile.is_object()) {
+      if (auto legacy = profile.find("password"); legacy != profile.end() && legacy->is_string()) {
+        // A file from before the keychain: its password moves there, the file loses it on save.
+        keychain_.write(kPasswordKey, legacy->get<std::string>());
+      } else if (auto stored = keychain_.read(kPasswordKey)) {
+        profile["password"] = *stored;
+      }
+      return profile;
+    }
+    keepAside(*content);
+  }
+  auto profile = defaults();
+  saveGameData(profile);
+  return profile;
+}
+
+bool ProfileStore::saveGameData(const nlohmann::json& profile) {
+  nlohmann::json onDisk = profile;
+  if (onDisk.is_object()) {
+    if (auto password = onDisk.find("password"); password != onDisk.end()) {
+      if (password->is_string()) keychain_.write(kPasswordKey, password->get<std::string>());
+      onDisk.erase(password);
+    }
+  }
+  const std::string bytes = onDisk.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (!engine::writeFileAtomically(file_, bytes)) {
+    engine::log::warn("profile could not be saved; the previous file stays");
+    return false;
+  }
+  return true;
+}
+
+void ProfileStore::keepAside(const std::string& content) {
+  // Never delete what might be a user's data: park it beside the profile under a new name.
+  for (int n = 1;; ++n) {
+    auto aside = file_;
+    aside += ".unreadable-" + std::to_string(n);
+    if (std::filesystem::exists(aside)) continue;
+    if (engine::writeFileAtomically(aside, content)) {
+      engine::log::warn("profile file was not JSON; kept aside as " + aside.filename().string());
+    }
+    return;
+  }
+}
+
+}  // namespace qmv::app

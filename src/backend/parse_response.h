@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "engine/http.h"
+
+namespace qmv::backend {
+
+// The one record every backend callback receives. Success is the presence of `response`.
+// Upload progress arrives on the same callback with name "parseProgress".
+struct ParseResponse {
+  std::string name = "parseResponse";
+  engine::RequestId requestId = 0;
+  std::string requestType;
+  std::optional<nlohmann::json> response;
+  std::optional<nlohmann::json> results;  // only when results are not kept in `response`
+  std::optional<engine::Headers> headers;
+  std::optional<long long> code;
+  std::optional<std::string> error;
+  bool networkError = false;
+  std::int64_t networkBytesTransferred = 0;
+  int httpStatusCode = 0;
+  // Progress records only.
+  int status = 0;
+  std::int64_t bytesTransferred = 0;
+
+  bool isProgress() const { return name == "parseProgress"; }
+  bool ok() const { return response.has_value(); }
+  // The query's records, wherever they were handed over; empty on failure.
+  nlohmann::json resultList() const;
+};
+
+using ParseCallback = std::function<void(const ParseResponse&)>;
+
+}  // namespace qmv::backend

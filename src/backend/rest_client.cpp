@@ -1,0 +1,515 @@
+#include "backend/rest_client.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <regex>
+
+#include "backend/percent_encoding.h"
+#include "engine/files.h"
+#include "engine/log.h"
+
+namespace qmv::backend {
+namespace {
+
+const char* const kNeedSession = "User must be logged in first, sessionToken cannot be nil.";
+const char* const kNeedFilename = "A filename is required in the meta table";
+const char* const kNeedMasterKey = "Parse Master Key is required to delete a file.";
+
+std::string queryValueText(const json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  return value.dump();
+}
+
+std::string collapseWhitespace(const std::string& url) {
+  std::string out;
+  out.reserve(url.size());
+  bool inRun = false;
+  for (const char c : url) {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      if (!inRun) out += "%20";
+      inRun = true;
+    } else {
+      out.push_back(c);
+      inRun = false;
+    }
+  }
+  return out;
+}
+
+json pointer(const std::string& cls, const std::string& id) {
+  return json{{"__type", "Pointer"}, {"className", cls}, {"objectId", id}};
+}
+
+}  // namespace
+
+RestClient::RestClient(const app::BackendSettings& settings, engine::Http& http, engine::Loop& loop,
+                       std::filesystem::path temporaryDir)
+    : settings_(settings),
+      http_(http),
+      loop_(loop),
+      temporaryDir_(std::move(temporaryDir)),
+      endpoint_(settings.url) {}
+
+void RestClient::init(const json& keys) {
+  auto field = [&](const char* name) {
+    const auto it = keys.find(name);
+    return it != keys.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  appId_ = field("appId");
+  apiKey_ = field("apiKey");
+  masterKey_ = field("masterKey");
+  for (const auto* key : {&appId_, &apiKey_, &masterKey_}) engine::log::addSecret(*key);
+}
+
+// ---- objects ----
+
+engine::RequestId RestClient::createObject(const std::string& cls, const json& fields,
+                                           ParseCallback cb) {
+  return sendRequest(std::string(OBJECT) + "/" + cls, fields, OBJECT, POST, std::move(cb));
+}
+
+engine::RequestId RestClient::getObject(const std::string& cls, const std::string& id,
+                                        ParseCallback cb) {
+  return sendRequest(std::string(OBJECT) + "/" + cls + "/" + id, json(), OBJECT, GET,
+                     std::move(cb));
+}
+
+engine::RequestId RestClient::updateObject(const std::string& cls, const std::string& id,
+                                           const json& fields, ParseCallback cb) {
+  return sendRequest(std::string(OBJECT) + "/" + cls + "/" + id, fields, OBJECT, PUT,
+                     std::move(cb));
+}
+
+engine::RequestId RestClient::deleteObject(const std::string& cls, const std::string& id,
+                                           ParseCallback cb) {
+  return sendRequest(std::string(OBJECT) + "/" + cls + "/" + id, json(), OBJECT, DELETE,
+                     std::move(cb));
+}
+
+engine::RequestId RestClient::getObjects(const std::string& cls, const json& query,
+                                         ParseCallback cb) {
+  const std::string uri = cls == "Installation" ? INSTALLATION : std::string(OBJECT) + "/" + cls;
+  return sendQuery(uri, query, OBJECT, std::move(cb));
+}
+
+engine::RequestId RestClient::updateOwner(const std::string& ownerKind, const std::string& ownerId,
+                                          const json& fields, ParseCallback cb) {
+  if (ownerKind == USER) return updateUser(ownerId, fields, std::move(cb));
+  return updateObject(ownerKind, ownerId, fields, std::move(cb));
+}
+
+engine::RequestId RestClient::linkObject(const std::string& ownerKind, const std::string& ownerId,
+                                         const std::string& field, const std::string& linkClass,
+                                         const std::string& linkId, ParseCallback cb) {
+  return updateOwner(ownerKind, ownerId, json{{field, pointer(linkClass, linkId)}}, std::move(cb));
+}
+
+engine::RequestId RestClient::unlinkObject(const std::string& ownerKind, const std::string& ownerId,
+                                           const std::string& field, ParseCallback cb) {
+  return updateOwner(ownerKind, ownerId, json{{field, nullptr}}, std::move(cb));
+}
+
+engine::RequestId RestClient::relationOp(const char* op, const std::string& cls,
+                                         const std::string& id, const std::string& field,
+                                         const json& objects, ParseCallback cb) {
+  json pointers = json::array();
+  for (const auto& object : objects) {
+    pointers.push_back(pointer(object.value("className", ""), object.value("objectId", "")));
+  }
+  const std::string uri =
+      cls == USER ? std::string(USER) + "/" + id : std::string(OBJECT) + "/" + cls + "/" + id;
+  return sendRequest(uri, json{{field, {{"__op", op}, {"objects", pointers}}}}, OBJECT, PUT,
+                     std::move(cb));
+}
+
+engine::RequestId RestClient::createRelation(const std::string& cls, const std::string& id,
+                                             const std::string& field, const json& objects,
+                                             ParseCallback cb) {
+  return relationOp("AddRelation", cls, id, field, objects, std::move(cb));
+}
+
+engine::RequestId RestClient::removeRelation(const std::string& cls, const std::string& id,
+                                             const std::string& field, const json& objects,
+                                             ParseCallback cb) {
+  return relationOp("RemoveRelation", cls, id, field, objects, std::move(cb));
+}
+
+// ---- users ----
+
+engine::RequestId RestClient::createUser(const json& fields, ParseCallback cb) {
+  if (fields.contains("password") && fields["password"].is_string()) {
+    engine::log::addSecret(fields["password"].get<std::string>());
+  }
+  return sendRequest(USER, fields, USER, POST, std::move(cb));
+}
+
+engine::RequestId RestClient::getUser(const std::string& id, ParseCallback cb) {
+  return sendRequest(std::string(USER) + "/" + id, json(), USER, GET, std::move(cb));
+}
+
+engine::RequestId RestClient::getUsers(const json& query, ParseCallback cb) {
+  return sendQuery(USER, query, OBJECT, std::move(cb));
+}
+
+engine::RequestId RestClient::loginUser(const json& fields, ParseCallback cb) {
+  if (fields.contains("password") && fields["password"].is_string()) {
+    engine::log::addSecret(fields["password"].get<std::string>());
+  }
+  if (fields.contains("authData")) return sendRequest(USER, fields, USER, POST, std::move(cb));
+  return sendQuery(LOGIN, fields, LOGIN, std::move(cb));
+}
+
+engine::RequestId RestClient::updateUser(const std::string& id, const json& fields,
+                                         ParseCallback cb) {
+  if (sessionToken_.empty()) return failAtOnce(kNeedSession, USER, std::move(cb));
+  return sendRequest(std::string(USER) + "/" + id, fields, USER, PUT, std::move(cb));
+}
+
+engine::RequestId RestClient::getMe(ParseCallback cb) {
+  if (sessionToken_.empty()) return failAtOnce(kNeedSession, USER, std::move(cb));
+  return sendRequest(std::string(USER) + "/me", json(), USER, GET, std::move(cb));
+}
+
+engine::RequestId RestClient::deleteUser(const std::string& id, ParseCallback cb) {
+  if (sessionToken_.empty()) return failAtOnce(kNeedSession, USER, std::move(cb));
+  return sendRequest(std::string(USER) + "/" + id, json(), USER, DELETE, std::move(cb));
+}
+
+engine::RequestId RestClient::requestPassword(const std::string& email, ParseCallback cb) {
+  return sendRequest("requestPasswordReset", json{{"email", email}}, USER, POST, std::move(cb));
+}
+
+// ---- installations, push, roles, analytics, cloud ----
+
+engine::RequestId RestClient::createInstallation(const json& fields, ParseCallback cb) {
+  return sendRequest(INSTALLATION, fields, INSTALLATION, POST, std::move(cb));
+}
+
+engine::RequestId RestClient::updateInstallation(const std::string& id, const json& fields,
+                                                 ParseCallback cb) {
+  return sendRequest(std::string(INSTALLATION) + "/" + id, fields, INSTALLATION, PUT,
+                     std::move(cb));
+}
+
+engine::RequestId RestClient::getInstallation(const std::string& id, ParseCallback cb) {
+  return sendRequest(std::string(INSTALLATION) + "/" + id, json(), INSTALLATION, GET,
+                     std::move(cb));
+}
+
+engine::RequestId RestClient::sendPush(const json& body, ParseCallback cb) {
+  return sendRequest(PUSH, body, PUSH, POST, std::move(cb));
+}
+
+engine::RequestId RestClient::createRole(const json& fields, ParseCallback cb) {
+  return sendRequest(ROLE, fields, ROLE, POST, std::move(cb));
+}
+
+engine::RequestId RestClient::getRole(const std::string& id, ParseCallback cb) {
+  return sendRequest(std::string(ROLE) + "/" + id, json(), ROLE, GET, std::move(cb));
+}
+
+engine::RequestId RestClient::appOpened(ParseCallback cb) {
+  return sendRequest(std::string(ANALYTICS) + "/AppOpened", json{{"at", ""}}, ANALYTICS, POST,
+                     std::move(cb));
+}
+
+engine::RequestId RestClient::logEvent(const std::string& type, const json& dimensions,
+                                       ParseCallback cb) {
+  const json dims = dimensions.is_object() ? dimensions : json::object();
+  return sendRequest(std::string(ANALYTICS) + "/" + type, json{{"dimensions", dims}}, ANALYTICS,
+                     POST, std::move(cb));
+}
+
+engine::RequestId RestClient::run(const std::string& function, const json& params,
+                                  ParseCallback cb) {
+  const json body = params.is_null() ? json{{"", ""}} : params;
+  return sendRequest(std::string(CLOUD) + "/" + function, body, CLOUD, POST, std::move(cb));
+}
+
+// ---- files ----
+
+engine::RequestId RestClient::uploadFile(const json& meta, ParseCallback cb) {
+  const auto filename = meta.find("filename");
+  if (filename == meta.end() || !filename->is_string() || filename->get<std::string>().empty()) {
+    return failAtOnce(kNeedFilename, FILE, std::move(cb));
+  }
+  const std::string path = filename->get<std::string>();
+  static const std::regex kFolderPrefix("[A-Za-z0-9]+/");
+  const std::string name = std::regex_replace(path, kFolderPrefix, "");
+  const auto baseDir = meta.find("baseDir");
+  const std::filesystem::path folder = baseDir != meta.end() && baseDir->is_string()
+                                           ? std::filesystem::path(baseDir->get<std::string>())
+                                           : temporaryDir_;
+  auto bytes = engine::readFile(folder / path);
+  if (!bytes) return failAtOnce("The file to upload cannot be read: " + path, FILE, std::move(cb));
+
+  engine::HttpRequest request;
+  request.method = POST;
+  request.url = getEndpoint(std::string(FILE) + "/" + name);
+  request.headers = newFileParams(getMimeType(name));
+  request.body = std::move(*bytes);
+  request.reportProgress = true;
+  return send(std::move(request), FILE, std::move(cb));
+}
+
+engine::RequestId RestClient::linkFile(const std::string& ownerKind, const std::string& ownerId,
+                                       const std::string& field, const std::string& fileName,
+                                       const std::string& fileUrl, ParseCallback cb) {
+  const json file{{"name", fileName}, {"url", fileUrl}, {"__type", "File"}};
+  return updateOwner(ownerKind, ownerId, json{{field, file}}, std::move(cb));
+}
+
+engine::RequestId RestClient::unlinkFile(const std::string& ownerKind, const std::string& ownerId,
+                                         const std::string& field, ParseCallback cb) {
+  return updateOwner(ownerKind, ownerId, json{{field, nullptr}}, std::move(cb));
+}
+
+engine::RequestId RestClient::deleteFile(const std::string& fileName, const std::string& masterKey,
+                                         ParseCallback cb) {
+  if (masterKey.empty()) return failAtOnce(kNeedMasterKey, FILE, std::move(cb));
+  return sendRequest(std::string(FILE) + "/" + fileName, json(), FILE, DELETE, std::move(cb),
+                     masterKey);
+}
+
+// ---- session and utilities ----
+
+std::string RestClient::setSessionToken(std::string token) {
+  sessionToken_ = std::move(token);
+  engine::log::addSecret(sessionToken_);
+  return sessionToken_;
+}
+
+void RestClient::cancelRequest(engine::RequestId id) { http_.cancel(id); }
+
+std::optional<std::string> RestClient::getMimeType(const std::string& fileName) {
+  std::string lower = fileName;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  static const std::pair<const char*, const char*> kTypes[] = {
+      {".txt", TEXT}, {".jpg", JPG}, {".jpeg", JPG}, {".png", PNG},
+      {".mov", MOV},  {".mp4", MP4}, {".m4v", M4V}};
+  for (const auto& [suffix, type] : kTypes) {
+    if (lower.find(suffix) != std::string::npos) return type;
+  }
+  return std::nullopt;
+}
+
+std::string RestClient::timestampToISODate(std::optional<std::int64_t> seconds) const {
+  using namespace std::chrono;
+  const std::int64_t s = seconds ? *seconds : loop_.now() / 1000;
+  const sys_seconds time{std::chrono::seconds(s)};
+  const auto day = floor<days>(time);
+  const year_month_day date{day};
+  const hh_mm_ss clock{time - day};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+                static_cast<int>(clock.seconds().count()));
+  return text;
+}
+
+// ---- lower layer ----
+
+engine::Headers RestClient::newRequestParams(const std::string& masterKey) const {
+  engine::Headers headers{{"X-Parse-Application-Id", appId_}, {"X-Parse-REST-API-Key", apiKey_}};
+  const std::string& master = masterKey.empty() ? masterKey_ : masterKey;
+  // A deployment without a master key in its settings sends none rather than an empty one.
+  if (!master.empty()) headers.emplace_back("X-Parse-Master-Key", master);
+  headers.emplace_back("X-Parse-REST-Client-Key", settings_.restClientKey);
+  if (!sessionToken_.empty()) headers.emplace_back("X-Parse-Session-Token", sessionToken_);
+  headers.emplace_back("Content-Type", "application/json");
+  return headers;
+}
+
+engine::Headers RestClient::newFileParams(const std::optional<std::string>& contentType) const {
+  engine::Headers headers{{"X-Parse-Application-Id", appId_}, {"X-Parse-REST-API-Key", apiKey_}};
+  if (contentType) headers.emplace_back("Content-Type", *contentType);
+  return headers;
+}
+
+engine::RequestId RestClient::sendRequest(const std::string& uri, const json& table,
+                                          const std::string& requestType, const std::string& method,
+                                          ParseCallback cb, const std::string& masterKey) {
+  engine::HttpRequest request;
+  request.method = method.empty() ? POST : method;
+  request.url = getEndpoint(uri);
+  request.headers = newRequestParams(masterKey);
+  if (!table.is_null()) {
+    request.body = table.dump(-1, ' ', false, json::error_handler_t::replace);
+  }
+  return send(std::move(request), requestType, std::move(cb));
+}
+
+std::string RestClient::buildQueryParams(const json& queryTable) {
+  std::string query;
+  if (!queryTable.is_object()) return query;
+  for (const auto& [key, value] : queryTable.items()) {
+    std::string encoded;
+    if (key == "where") {
+      encoded = percentEncode(value.dump(-1, ' ', false, json::error_handler_t::replace));
+    } else if (value.is_object() || value.is_array()) {
+      continue;
+    } else {
+      encoded = percentEncode(queryValueText(value));
+    }
+    if (!query.empty()) query += "&";
+    query += key + "=" + encoded;
+  }
+  return query;
+}
+
+engine::RequestId RestClient::sendQuery(const std::string& uri, const json& queryTable,
+                                        const std::string& requestType, ParseCallback cb) {
+  engine::HttpRequest request;
+  request.method = GET;
+  request.url = collapseWhitespace(getEndpoint(uri) + "?" + buildQueryParams(queryTable));
+  request.headers = newRequestParams();
+  return send(std::move(request), requestType, std::move(cb));
+}
+
+engine::RequestId RestClient::sendFile(const std::string& uri, const json& table,
+                                       const std::string& requestType, const std::string& method) {
+  return sendRequest(uri, table, requestType, method, {});
+}
+
+engine::RequestId RestClient::send(engine::HttpRequest request, const std::string& requestType,
+                                   ParseCallback cb) {
+  const engine::RequestId id =
+      http_.send(std::move(request), [this](const engine::HttpEvent& event) { onResponse(event); });
+  requestQueue_.push_back(QueueEntry{id, requestType, std::move(cb)});
+  return id;
+}
+
+engine::RequestId RestClient::failAtOnce(const std::string& message, const std::string& requestType,
+                                         ParseCallback cb) {
+  engine::log::warn(message);
+  ParseResponse record;
+  record.requestType = requestType;
+  record.error = message;
+  // Later, on the loop, like every other answer: callers never see their callback run inside the
+  // call.
+  loop_.after(0, [this, record, cb = std::move(cb)] { deliver(record, cb); });
+  return 0;
+}
+
+void RestClient::addDispatchListener(ParseCallback listener) {
+  dispatchListeners_.push_back(std::move(listener));
+}
+
+void RestClient::deliver(const ParseResponse& record, const ParseCallback& cb) {
+  if (cb) {
+    cb(record);
+    return;
+  }
+  for (const auto& listener : dispatchListeners_) loop_.guard([&] { listener(record); });
+}
+
+void RestClient::onResponse(const engine::HttpEvent& event) {
+  auto entry = std::find_if(requestQueue_.begin(), requestQueue_.end(),
+                            [&](const QueueEntry& e) { return e.requestId == event.id; });
+  if (event.kind == engine::HttpEvent::Kind::Progress) {
+    if (entry == requestQueue_.end() || !entry->callback) return;
+    ParseResponse progress;
+    progress.name = "parseProgress";
+    progress.requestId = event.id;
+    progress.bytesTransferred = event.bytesTransferred;
+    entry->callback(progress);
+    return;
+  }
+
+  ParseResponse record;
+  record.requestId = event.id;
+  record.networkError = event.networkError;
+  record.networkBytesTransferred = event.bytesTransferred;
+  record.httpStatusCode = event.status;
+  if (showStatusHeaders) record.headers = event.headers;
+
+  if (!event.networkError) {
+    auto body = json::parse(event.body, nullptr, /*allow_exceptions=*/false);
+    const bool structured = body.is_object() || body.is_array();
+    if (body.is_object()) {
+      if (auto code = body.find("code"); code != body.end() && code->is_number()) {
+        record.code = code->get<long long>();
+      }
+      if (auto error = body.find("error"); error != body.end()) {
+        record.error = error->is_string() ? error->get<std::string>() : error->dump();
+      }
+    }
+    const bool success = event.status >= 200 && event.status < 300;
+    if (!success && !record.error && body.is_object()) {
+      // Parse Server reports unexpected failures as {"code": 1, "message": ...} without `error`.
+      if (auto message = body.find("message"); message != body.end()) {
+        record.error = message->is_string() ? message->get<std::string>() : message->dump();
+      }
+    }
+    if (success && !record.error && structured) {
+      record.response = std::move(body);
+      if (!resultsInResponse && record.response->is_object() &&
+          record.response->contains("results")) {
+        record.results = (*record.response)["results"];
+        record.response->erase("results");
+      }
+    }
+  }
+
+  if (record.response && record.response->is_object()) {
+    // Sign-up and login answers carry the session: it must be a secret before anything is logged.
+    if (auto token = record.response->find("sessionToken");
+        token != record.response->end() && token->is_string()) {
+      engine::log::addSecret(token->get<std::string>());
+    }
+  }
+  writeDiagnostics(record);
+
+  ParseCallback callback;
+  if (entry != requestQueue_.end()) {
+    record.requestType = entry->requestType;
+    if (record.requestType == LOGIN && record.response) {
+      const auto token = record.response->find("sessionToken");
+      setSessionToken(token != record.response->end() && token->is_string()
+                          ? token->get<std::string>()
+                          : std::string());
+    }
+    callback = std::move(entry->callback);
+    requestQueue_.erase(entry);
+  }
+  deliver(record, callback);
+}
+
+std::string RestClient::diagnosticAlertText(const ParseResponse& record) {
+  char line[64];
+  std::snprintf(line, sizeof line, "Net Status: %d \n", record.httpStatusCode);
+  std::string text = line;
+  if (record.error) {
+    std::snprintf(line, sizeof line, "Parse Code: %lld \n", record.code.value_or(0));
+    text += line;
+    text += "Error: " + *record.error;
+  } else {
+    text += "Parse action was successful!";
+  }
+  return text;
+}
+
+void RestClient::writeDiagnostics(const ParseResponse& record) const {
+  if (showJSON && record.response) engine::log::info(record.response->dump());
+  if (showStatus) {
+    engine::log::info("parseResponse status=" + std::to_string(record.httpStatusCode) +
+                      " networkError=" + (record.networkError ? "true" : "false") +
+                      " bytes=" + std::to_string(record.networkBytesTransferred) +
+                      " code=" + (record.code ? std::to_string(*record.code) : "") +
+                      " error=" + record.error.value_or(""));
+  }
+  if (showAlert) {
+    const std::string text = diagnosticAlertText(record);
+    if (diagnosticAlert) {
+      diagnosticAlert("Parsed!", text);
+    } else {
+      engine::log::info("Parsed! " + text);
+    }
+  }
+}
+
+}  // namespace qmv::backend

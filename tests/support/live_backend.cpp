@@ -1,0 +1,84 @@
+#include "support/live_backend.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <atomic>
+#include <random>
+
+#include "engine/qt/qt_http.h"
+#include "engine/qt/qt_loop.h"
+#include "support/qt_app.h"
+
+namespace qmv::testing {
+
+struct LiveBackend::Parts {
+  explicit Parts(const app::Settings& settings, const std::filesystem::path& tmp)
+      : http(loop, settings.networkTimeoutMs), client(settings.backend, http, loop, tmp) {}
+  engine::QtLoop loop;
+  engine::QtHttp http;
+  backend::RestClient client;
+};
+
+LiveBackend::LiveBackend() : settings(app::Settings::builtIn()) {
+  ensureQtApp();
+  parts_ = std::make_unique<Parts>(settings, tmp.path());
+  parts_->client.init({{"appId", settings.backend.applicationId},
+                       {"apiKey", settings.backend.restApiKey},
+                       {"masterKey", settings.backend.masterKey}});
+}
+
+LiveBackend::~LiveBackend() = default;
+
+engine::Loop& LiveBackend::loop() { return parts_->loop; }
+engine::Http& LiveBackend::http() { return parts_->http; }
+backend::RestClient& LiveBackend::client() { return parts_->client; }
+
+bool LiveBackend::waitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+  QDeadlineTimer deadline(bound.count());
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  return true;
+}
+
+backend::ParseResponse LiveBackend::await(const std::function<void(backend::ParseCallback)>& call,
+                                          std::chrono::milliseconds bound) {
+  std::optional<backend::ParseResponse> answer;
+  call([&answer](const backend::ParseResponse& r) {
+    if (!r.isProgress()) answer = r;
+  });
+  if (!waitUntil([&] { return answer.has_value(); }, bound)) {
+    backend::ParseResponse none;
+    none.error = "no answer within the bound";
+    return none;
+  }
+  return *answer;
+}
+
+engine::HttpEvent LiveBackend::get(const std::string& url) {
+  std::optional<engine::HttpEvent> answer;
+  engine::HttpRequest request;
+  request.url = url;
+  http().send(request, [&answer](const engine::HttpEvent& e) {
+    if (e.kind == engine::HttpEvent::Kind::Ended) answer = e;
+  });
+  if (!waitUntil([&] { return answer.has_value(); })) {
+    engine::HttpEvent none;
+    none.networkError = true;
+    return none;
+  }
+  return *answer;
+}
+
+std::string LiveBackend::unique(const std::string& prefix) {
+  static const std::string run = [] {
+    std::random_device random;
+    return std::to_string(random() % 1'000'000'000);
+  }();
+  static std::atomic<int> counter{0};
+  return prefix + run + "x" + std::to_string(counter++);
+}
+
+}  // namespace qmv::testing

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/settings.h"
+#include "backend/rest_client.h"
+#include "engine/http.h"
+#include "engine/loop.h"
+#include "support/temp_dir.h"
+
+namespace qmv::testing {
+
+// The real clients over real HTTP against the local backend, on Qt's event loop. Tests wait only
+// for real answers, each wait bounded.
+class LiveBackend {
+ public:
+  LiveBackend();
+  ~LiveBackend();
+
+  // Runs the event loop until done() is true; false when the bound passed first.
+  bool waitUntil(const std::function<bool()>& done,
+                 std::chrono::milliseconds bound = std::chrono::seconds(20));
+  // Sends through the client and waits for the one answer.
+  backend::ParseResponse await(const std::function<void(backend::ParseCallback)>& call,
+                               std::chrono::milliseconds bound = std::chrono::seconds(20));
+  // A plain GET of an absolute URL (the devserver's own endpoints, file downloads).
+  engine::HttpEvent get(const std::string& url);
+  // A text unique to this test run, for names and ids that must not meet earlier runs' records.
+  static std::string unique(const std::string& prefix);
+
+  app::Settings settings;
+  engine::Loop& loop();
+  engine::Http& http();
+  backend::RestClient& client();
+  TempDir tmp;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace qmv::testing

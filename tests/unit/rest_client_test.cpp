@@ -1,0 +1,306 @@
+#include "backend/rest_client.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/manual_loop.h"
+#include "support/fake_http.h"
+#include "support/temp_dir.h"
+
+namespace qmv::backend {
+namespace {
+
+using nlohmann::json;
+using qmv::testing::FakeHttp;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+app::BackendSettings testSettings() {
+  return {"https://backend.test/1/", "app-id-value", "rest-key-value", "master-key-value",
+          "client-key-value"};
+}
+
+class RestClientTest : public ::testing::Test {
+ protected:
+  RestClientTest() {
+    client.init({{"appId", "app-id-value"},
+                 {"apiKey", "rest-key-value"},
+                 {"masterKey", "master-key-value"}});
+  }
+  ParseCallback record(std::vector<ParseResponse>& into) {
+    return [&into](const ParseResponse& r) { into.push_back(r); };
+  }
+
+  engine::ManualLoop loop;
+  FakeHttp http;
+  qmv::testing::TempDir tmp;
+  RestClient client{testSettings(), http, loop, tmp.path()};
+  std::vector<ParseResponse> answers;
+};
+
+TEST_F(RestClientTest, AnswersInOppositeOrderReachTheirOwnCallbacks) {
+  std::vector<ParseResponse> first, second;
+  const auto a = client.getObject("Message", "A", record(first));
+  const auto b = client.getObject("Message", "B", record(second));
+  http.respond(b, 200, R"({"objectId":"B"})");
+  http.respond(a, 200, R"({"objectId":"A"})");
+
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ((*first[0].response)["objectId"], "A");
+  EXPECT_EQ((*second[0].response)["objectId"], "B");
+  EXPECT_EQ(first[0].requestType, "classes");
+  EXPECT_EQ(client.queueSize(), 0u);
+}
+
+struct AnswerCase {
+  const char* name;
+  int status;
+  const char* body;
+  bool network;
+  bool ok;
+  std::optional<long long> code;
+  std::optional<std::string> error;
+};
+
+TEST_F(RestClientTest, AnswerHandling) {
+  const AnswerCase cases[] = {
+      {"success", 201, R"({"objectId":"x1"})", false, true, {}, {}},
+      {"200 with error", 200, R"({"code":141,"error":"boom"})", false, false, 141, "boom"},
+      {"not JSON", 200, "<html>gateway</html>", false, false, {}, {}},
+      {"empty body", 200, "", false, false, {}, {}},
+      {"network failure", 0, "", true, false, {}, {}},
+      {"500 with message only", 500, R"({"code":1,"message":"Internal server error."})", false,
+       false, 1, "Internal server error."},
+      {"404 with error", 404, R"({"code":101,"error":"Object not found."})", false, false, 101,
+       "Object not found."},
+      {"502 not JSON", 502, "Bad Gateway", false, false, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    answers.clear();
+    const auto id = client.createObject("Thing", {{"a", 1}}, record(answers));
+    if (c.network) {
+      http.failNetwork(id);
+    } else {
+      http.respond(id, c.status, c.body);
+    }
+    ASSERT_EQ(answers.size(), 1u);
+    const auto& r = answers[0];
+    EXPECT_EQ(r.name, "parseResponse");
+    EXPECT_EQ(r.ok(), c.ok);
+    EXPECT_EQ(r.networkError, c.network);
+    EXPECT_EQ(r.httpStatusCode, c.status);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.error, c.error);
+  }
+}
+
+TEST_F(RestClientTest, ResultsMoveOutOfResponseWhenAsked) {
+  client.resultsInResponse = false;
+  const auto id = client.getObjects("Message", json::object(), record(answers));
+  http.respond(id, 200, R"({"results":[{"objectId":"m1"}]})");
+  ASSERT_TRUE(answers[0].ok());
+  EXPECT_FALSE(answers[0].response->contains("results"));
+  EXPECT_EQ(answers[0].resultList().size(), 1u);
+}
+
+TEST_F(RestClientTest, LoginSetsOrEmptiesTheSessionToken) {
+  auto id = client.loginUser({{"username", "ana"}, {"password", "pw-123"}}, record(answers));
+  EXPECT_THAT(http.last().url, HasSubstr("https://backend.test/1/login?"));
+  EXPECT_EQ(http.last().method, "GET");
+  http.respond(id, 200, R"({"objectId":"u1","sessionToken":"r:tok"})");
+  EXPECT_EQ(client.getSessionToken(), "r:tok");
+  EXPECT_EQ(answers[0].requestType, "login");
+
+  client.getMe(record(answers));
+  EXPECT_EQ(FakeHttp::header(http.last(), "X-Parse-Session-Token"), "r:tok");
+
+  id = client.loginUser({{"username", "ana"}, {"password", "pw-123"}}, record(answers));
+  http.respond(id, 200, R"({"objectId":"u1"})");
+  EXPECT_EQ(client.getSessionToken(), "");
+
+  id = client.loginUser({{"authData", {{"anonymous", {{"id", "1"}}}}}}, record(answers));
+  EXPECT_EQ(http.last().method, "POST");
+  EXPECT_EQ(http.last().url, "https://backend.test/1/users");
+}
+
+TEST_F(RestClientTest, AnswersWithoutCallbackGoToTheDispatcherAndProgressIsDropped) {
+  std::vector<ParseResponse> dispatched;
+  client.addDispatchListener(record(dispatched));
+  const auto id = client.sendFile("classes/Thing", {{"a", 1}}, "classes", "POST");
+  http.progress(id, 10, 100);
+  EXPECT_TRUE(dispatched.empty());
+  http.respond(id, 201, R"({"objectId":"t"})");
+  ASSERT_EQ(dispatched.size(), 1u);
+  EXPECT_EQ(dispatched[0].requestType, "classes");
+  EXPECT_TRUE(dispatched[0].ok());
+}
+
+TEST_F(RestClientTest, UploadReportsProgressThenTheFile) {
+  std::filesystem::create_directories(tmp.path() / "sig");
+  ASSERT_TRUE(engine::writeFileAtomically(tmp.path() / "sig" / "abc.png", "PNGDATA"));
+  const auto id = client.uploadFile({{"filename", "sig/abc.png"}}, record(answers));
+  const auto& request = http.last();
+  EXPECT_EQ(request.url, "https://backend.test/1/files/abc.png");
+  EXPECT_EQ(request.body, "PNGDATA");
+  EXPECT_TRUE(request.reportProgress);
+  EXPECT_EQ(FakeHttp::header(request, "Content-Type"), "image/png");
+  EXPECT_EQ(FakeHttp::header(request, "X-Parse-Master-Key"), "");
+  EXPECT_EQ(FakeHttp::header(request, "X-Parse-REST-Client-Key"), "");
+
+  http.progress(id, 3, 7);
+  http.respond(id, 201, R"({"name":"f_abc.png","url":"http://x/f_abc.png"})");
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_TRUE(answers[0].isProgress());
+  EXPECT_EQ(answers[0].bytesTransferred, 3);
+  EXPECT_EQ(answers[1].requestType, "files");
+  EXPECT_EQ((*answers[1].response)["name"], "f_abc.png");
+}
+
+TEST_F(RestClientTest, QueryIsPercentEncodedWithoutWhiteSpace) {
+  const json where = {{"parentReceiverID", 12},
+                      {"read", false},
+                      {"MDate", {{"$gte", "2024-05-01"}}},
+                      {"name", "Ana \"Peña\" {x}"}};
+  client.getObjects(
+      "Message",
+      {{"where", where}, {"limit", 1000}, {"order", "-createdAt"}, {"skipped", {{"a", 1}}}},
+      record(answers));
+  const std::string url = http.last().url;
+  EXPECT_THAT(url, HasSubstr("https://backend.test/1/classes/Message?"));
+  EXPECT_THAT(url, HasSubstr("limit=1000"));
+  EXPECT_THAT(url, HasSubstr("order=%2DcreatedAt"));
+  EXPECT_THAT(url, Not(HasSubstr("skipped")));
+  for (const char* raw : {" ", "\"", "{", "}", "$", "\t", "\n"}) {
+    const std::string query = url.substr(url.find('?'));
+    EXPECT_EQ(query.find(raw), std::string::npos) << "raw " << raw;
+  }
+  const auto start = url.find("where=") + 6;
+  const auto encoded = url.substr(start, url.find('&', start) - start);
+  EXPECT_THAT(encoded, HasSubstr("%24gte"));
+  EXPECT_THAT(encoded, HasSubstr("%7B"));
+  EXPECT_THAT(encoded, HasSubstr("%22"));
+
+  client.getObjects("Installation", {{"where", {{"deviceToken", "t"}}}}, record(answers));
+  EXPECT_THAT(http.last().url, HasSubstr("https://backend.test/1/installations?where="));
+}
+
+TEST_F(RestClientTest, HeadersAndMasterKey) {
+  client.createObject("Thing", json::object(), {});
+  auto headers = http.last();
+  EXPECT_EQ(FakeHttp::header(headers, "X-Parse-Application-Id"), "app-id-value");
+  EXPECT_EQ(FakeHttp::header(headers, "X-Parse-REST-API-Key"), "rest-key-value");
+  EXPECT_EQ(FakeHttp::header(headers, "X-Parse-Master-Key"), "master-key-value");
+  EXPECT_EQ(FakeHttp::header(headers, "X-Parse-REST-Client-Key"), "client-key-value");
+  EXPECT_EQ(FakeHttp::header(headers, "Content-Type"), "application/json");
+  EXPECT_EQ(FakeHttp::header(headers, "X-Parse-Session-Token"), "");
+
+  client.deleteFile("f.png", "other-master", {});
+  EXPECT_EQ(FakeHttp::header(http.last(), "X-Parse-Master-Key"), "other-master");
+  EXPECT_EQ(http.last().method, "DELETE");
+
+  RestClient keyless{testSettings(), http, loop, tmp.path()};
+  keyless.init({{"appId", "a"}, {"apiKey", "b"}, {"masterKey", ""}});
+  keyless.createObject("Thing", json::object(), {});
+  for (const auto& [name, value] : http.last().headers) EXPECT_NE(name, "X-Parse-Master-Key");
+}
+
+TEST_F(RestClientTest, PreconditionsFailBeforeSending) {
+  const struct {
+    std::function<engine::RequestId()> call;
+    const char* message;
+  } cases[] = {
+      {[&] {
+         return client.updateUser("u1", {{"a", 1}}, record(answers));
+       },
+       "User must be logged in first, sessionToken cannot be nil."},
+      {[&] { return client.getMe(record(answers)); },
+       "User must be logged in first, sessionToken cannot be nil."},
+      {[&] { return client.deleteUser("u1", record(answers)); },
+       "User must be logged in first, sessionToken cannot be nil."},
+      {[&] {
+         return client.uploadFile({{"baseDir", "/tmp"}}, record(answers));
+       },
+       "A filename is required in the meta table"},
+      {[&] { return client.deleteFile("f.png", "", record(answers)); },
+       "Parse Master Key is required to delete a file."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    answers.clear();
+    EXPECT_EQ(c.call(), 0u);
+    EXPECT_TRUE(answers.empty()) << "callback ran inside the call";
+    loop.runDue();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(answers[0].ok());
+    EXPECT_EQ(answers[0].error, c.message);
+  }
+  EXPECT_TRUE(http.requests().empty());
+}
+
+TEST_F(RestClientTest, BodiesOfTheOperations) {
+  client.run("hello", nullptr, {});
+  EXPECT_EQ(http.last().url, "https://backend.test/1/functions/hello");
+  EXPECT_EQ(json::parse(http.last().body), json({{"", ""}}));
+
+  client.linkFile("Covid19Sig", "s1", "imgFile", "f.png", "http://f/f.png", {});
+  EXPECT_EQ(http.last().method, "PUT");
+  EXPECT_EQ(http.last().url, "https://backend.test/1/classes/Covid19Sig/s1");
+  EXPECT_EQ(
+      json::parse(http.last().body),
+      json({{"imgFile", {{"name", "f.png"}, {"url", "http://f/f.png"}, {"__type", "File"}}}}));
+
+  client.createRelation("users", "u1", "likes",
+                        json::array({{{"className", "Post"}, {"objectId", "p1"}}}), {});
+  EXPECT_EQ(http.last().url, "https://backend.test/1/users/u1");
+  EXPECT_EQ(json::parse(http.last().body)["likes"]["__op"], "AddRelation");
+  EXPECT_EQ(json::parse(http.last().body)["likes"]["objects"][0]["__type"], "Pointer");
+
+  client.appOpened({});
+  EXPECT_EQ(json::parse(http.last().body), json({{"at", ""}}));
+  EXPECT_EQ(client.timestampToISODate(1714572189), "2024-05-01T14:03:09Z");
+}
+
+TEST_F(RestClientTest, MimeTypes) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"Photo.JPEG", "image/jpeg"},    {"photo.jpg", "image/jpeg"},
+      {"notes.txt.png", "text/plain"}, {"clip.MOV", "video/quicktime"},
+      {"a.m4v", "video/x-m4v"},        {"a.mp4", "video/mp4"},
+      {"saveBtn.png", "image/png"},    {"archive.zip", std::nullopt}};
+  for (const auto& [name, type] : cases) EXPECT_EQ(RestClient::getMimeType(name), type) << name;
+}
+
+TEST_F(RestClientTest, DiagnosticsNeverLogKeys) {
+  std::vector<std::string> lines;
+  auto previous = engine::log::setSink(
+      [&](engine::log::Level, const std::string& line) { lines.push_back(line); });
+  client.showStatus = client.showJSON = client.showAlert = true;
+  auto id = client.loginUser({{"username", "ana"}, {"password", "pw-very-secret"}}, {});
+  http.respond(id, 200,
+               R"({"sessionToken":"r:session-secret","echo":"pw-very-secret master-key-value"})");
+  engine::log::info("url " + http.last().url);
+  engine::log::setSink(previous);
+
+  ASSERT_FALSE(lines.empty());
+  for (const auto& line : lines) {
+    for (const char* secret : {"pw-very-secret", "master-key-value", "r:session-secret"}) {
+      EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    }
+  }
+  ParseResponse failed;
+  failed.httpStatusCode = 404;
+  failed.code = 101;
+  failed.error = "Object not found.";
+  EXPECT_EQ(RestClient::diagnosticAlertText(failed),
+            "Net Status: 404 \nParse Code: 101 \nError: Object not found.");
+  ParseResponse fine;
+  fine.httpStatusCode = 200;
+  EXPECT_EQ(RestClient::diagnosticAlertText(fine),
+            "Net Status: 200 \nParse action was successful!");
+}
+
+}  // namespace
+}  // namespace qmv::backend

@@ -1,0 +1,100 @@
+'use strict';
+// Loads the demo data through the real REST API with the master key, so the data is exactly
+// what Parse Server itself would write for the app.
+//
+// seed/*.json, in name order, each: { "className", "key"?, "objects": [ ... ] }
+//   key        field whose value identifies an object: an existing one is updated, so seeding
+//              twice does not duplicate
+//   "_ref"     in an object: a name for it; later objects point at it with {"__ref": "name"}
+//
+// node seed.js             load the seed
+// node seed.js --if-empty  load it only when the database has no app class yet
+
+const fs = require('fs');
+const path = require('path');
+const settings = require('./settings').load();
+
+const headers = {
+  'X-Parse-Application-Id': settings.appId,
+  'X-Parse-Master-Key': settings.masterKey,
+  'Content-Type': 'application/json',
+};
+
+async function call(method, route, body) {
+  const res = await fetch(`${settings.serverURL}/${route}`, {
+    method,
+    headers,
+    body: body === undefined ? undefined : JSON.stringify(body),
+    signal: AbortSignal.timeout(15000),
+  });
+  const text = await res.text();
+  if (!res.ok) throw new Error(`${method} /${route} answered HTTP ${res.status}: ${text}`);
+  return JSON.parse(text);
+}
+
+function routeFor(className) {
+  const special = { _User: 'users', _Installation: 'installations', _Role: 'roles' };
+  return special[className] || `classes/${encodeURIComponent(className)}`;
+}
+
+function resolveRefs(value, refs) {
+  if (Array.isArray(value)) return value.map(v => resolveRefs(v, refs));
+  if (value && typeof value === 'object') {
+    if (typeof value.__ref === 'string') {
+      const target = refs.get(value.__ref);
+      if (!target) throw new Error(`seed refers to unknown "${value.__ref}"`);
+      return { __type: 'Pointer', className: target.className, objectId: target.objectId };
+    }
+    return Object.fromEntries(Object.entries(value).map(([k, v]) => [k, resolveRefs(v, refs)]));
+  }
+  return value;
+}
+
+async function isEmpty() {
+  const { results } = await call('GET', 'schemas');
+  return !results.some(s => !s.className.startsWith('_'));
+}
+
+async function seed() {
+  const dir = path.join(__dirname, 'seed');
+  const files = fs.readdirSync(dir).filter(f => f.endsWith('.json')).sort();
+  const refs = new Map();
+  let created = 0;
+  let updated = 0;
+  for (const file of files) {
+    const { className, key, objects } = JSON.parse(fs.readFileSync(path.join(dir, file), 'utf8'));
+    const route = routeFor(className);
+    for (const raw of objects) {
+      const { _ref, ...fields } = raw;
+      const data = resolveRefs(fields, refs);
+      let objectId;
+      if (key !== undefined) {
+        const where = encodeURIComponent(JSON.stringify({ [key]: data[key] }));
+        const found = await call('GET', `${route}?where=${where}&limit=1`);
+        if (found.results.length > 0) objectId = found.results[0].objectId;
+      }
+      if (objectId) {
+        await call('PUT', `${route}/${objectId}`, data);
+        updated++;
+      } else {
+        objectId = (await call('POST', route, data)).objectId;
+        created++;
+      }
+      if (_ref) refs.set(_ref, { className, objectId });
+    }
+  }
+  console.log(`seed: ${created} created, ${updated} updated from ${files.length} file(s)`);
+}
+
+async function main() {
+  if (process.argv.includes('--if-empty') && !(await isEmpty())) {
+    console.log('seed: database already has app data, not seeding');
+    return;
+  }
+  await seed();
+}
+
+main().catch(err => {
+  console.error(`seed failed: ${err.message}`);
+  process.exit(1);
+});

@@ -1,0 +1,100 @@
+'use strict';
+// The local backend process: Parse Server behind the app's REST base URL, plus the push
+// gateway. Started and stopped by ./ctl, which also owns PostgreSQL.
+
+const fs = require('fs');
+const path = require('path');
+const express = require('express');
+const { ParseServer } = require('parse-server');
+const FSFilesAdapter = require('@parse/fs-files-adapter');
+
+const settings = require('./settings').load();
+const { createSchemaCache } = require('./schema_cache');
+const { createRequestRewrite } = require('./request_rewrite');
+const { createKeptPushes } = require('./kept_pushes');
+const { KeepingPushAdapter } = require('./push_adapter');
+const { createGateway } = require('./gateway');
+
+// Keys never reach this log: only our own short messages and Parse Server warnings go here.
+function log(message) {
+  process.stderr.write(`${new Date().toISOString()} ${message}\n`);
+}
+
+function listen(app, host, port, name) {
+  return new Promise((resolve, reject) => {
+    const server = app.listen(port, host);
+    server.once('listening', () => resolve(server));
+    server.once('error', err => reject(new Error(`${name} cannot listen on ${host}:${port}: ${err.message}`)));
+  });
+}
+
+async function main() {
+  const stateDir = settings.stateDir;
+  fs.mkdirSync(path.join(stateDir, 'logs'), { recursive: true });
+  // The files adapter stores below the working directory, which puts uploads into the state folder.
+  process.chdir(stateDir);
+
+  const kept = createKeptPushes(path.join(stateDir, 'pushes.json'));
+
+  const parse = new ParseServer({
+    appId: settings.appId,
+    masterKey: settings.masterKey,
+    restAPIKey: settings.restAPIKey,
+    clientKey: settings.clientKey,
+    serverURL: settings.serverURL,
+    databaseURI: `postgres://postgres@127.0.0.1:${settings.databasePort}/qmv`,
+    masterKeyIps: ['127.0.0.1', '::1'],
+    cloud: path.join(__dirname, 'cloud', 'main.js'),
+    filesAdapter: new FSFilesAdapter(),
+    fileUpload: { enableForPublic: true, enableForAnonymousUser: true, enableForAuthenticatedUser: true },
+    allowClientClassCreation: true,
+    allowHeaders: ['X-Parse-REST-Client-Key'],
+    push: { adapter: new KeepingPushAdapter(kept) },
+    logsFolder: path.join(stateDir, 'logs'),
+    logLevel: 'warn',
+    verbose: false,
+  });
+  await parse.start();
+
+  const schema = createSchemaCache({
+    serverURL: settings.serverURL,
+    appId: settings.appId,
+    masterKey: settings.masterKey,
+    log,
+  });
+
+  const app = express();
+  app.disable('x-powered-by');
+  app.use(createRequestRewrite({ mountPath: settings.mountPath, schema, log }));
+  app.use(settings.mountPath, parse.app);
+
+  const servers = [
+    await listen(app, settings.backendHost, settings.backendPort, 'backend'),
+    await listen(createGateway(kept), settings.gatewayHost, settings.gatewayPort, 'push gateway'),
+  ];
+  log(`devserver up: backend ${settings.backendUrl}, push gateway ${settings.gatewayUrl}`);
+
+  let stopping = false;
+  const stop = async signal => {
+    if (stopping) return;
+    stopping = true;
+    log(`stopping on ${signal}`);
+    for (const s of servers) {
+      s.close();
+      s.closeAllConnections();
+    }
+    try {
+      await parse.handleShutdown();
+    } catch (err) {
+      log(`shutdown: ${err.message}`);
+    }
+    process.exit(0);
+  };
+  process.on('SIGTERM', () => stop('SIGTERM'));
+  process.on('SIGINT', () => stop('SIGINT'));
+}
+
+main().catch(err => {
+  log(`devserver failed to start: ${err && err.message ? err.message : err}`);
+  process.exit(1);
+});

@@ -1,0 +1,73 @@
+'use strict';
+// The app and the devserver must agree on ports and keys, so both read the same settings file
+// and nothing here carries a default for a key.
+
+const fs = require('fs');
+const path = require('path');
+
+const repoRoot = path.resolve(__dirname, '..');
+
+function resolveFromRepo(p) {
+  return path.isAbsolute(p) ? p : path.resolve(repoRoot, p);
+}
+
+function need(value, name, file) {
+  if (value === undefined || value === null || value === '') {
+    throw new Error(`${file}: missing "${name}"`);
+  }
+  return value;
+}
+
+function load() {
+  const file = resolveFromRepo(process.env.QMV_SETTINGS || 'config/local.json');
+  const raw = JSON.parse(fs.readFileSync(file, 'utf8'));
+  const backend = raw.backend || {};
+  const push = raw.push || {};
+  const devserver = raw.devserver || {};
+
+  const backendUrl = new URL(need(backend.url, 'backend.url', file));
+  const gatewayUrl = new URL(need(push.gatewayUrl, 'push.gatewayUrl', file));
+  // Parse Server wants its serverURL without the trailing slash the app uses as a base.
+  const mountPath = backendUrl.pathname.replace(/\/+$/, '') || '/';
+  const serverURL = backendUrl.origin + (mountPath === '/' ? '' : mountPath);
+
+  const stateDir = resolveFromRepo(process.env.QMV_STATE_DIR || '.state/devserver');
+
+  return {
+    file,
+    repoRoot,
+    stateDir,
+    appId: need(backend.applicationId, 'backend.applicationId', file),
+    restAPIKey: need(backend.restApiKey, 'backend.restApiKey', file),
+    masterKey: need(backend.masterKey, 'backend.masterKey', file),
+    clientKey: need(backend.restClientKey, 'backend.restClientKey', file),
+    backendUrl: backendUrl.href,
+    serverURL,
+    mountPath,
+    backendHost: backendUrl.hostname,
+    backendPort: Number(backendUrl.port || 80),
+    gatewayUrl: gatewayUrl.href,
+    gatewayHost: gatewayUrl.hostname,
+    gatewayPort: Number(gatewayUrl.port || 80),
+    databasePort: Number(need(devserver.databasePort, 'devserver.databasePort', file)),
+  };
+}
+
+module.exports = { load, repoRoot };
+
+// ctl sources this output, so only values without secrets are printed and all are shell-quoted.
+if (require.main === module) {
+  const s = load();
+  const q = v => `'${String(v).replace(/'/g, `'\\''`)}'`;
+  const out = {
+    SETTINGS_FILE: s.file,
+    STATE_DIR: s.stateDir,
+    BACKEND_URL: s.backendUrl,
+    BACKEND_HOST: s.backendHost,
+    BACKEND_PORT: s.backendPort,
+    GATEWAY_URL: s.gatewayUrl,
+    GATEWAY_PORT: s.gatewayPort,
+    DB_PORT: s.databasePort,
+  };
+  for (const [k, v] of Object.entries(out)) process.stdout.write(`${k}=${q(v)}\n`);
+}

@@ -1,0 +1,57 @@
+#include "backend/push_messages.h"
+
+#include "backend/record_fields.h"
+
+namespace qmv::backend::push {
+namespace {
+
+constexpr const char* kSound = "tts_voice_message.mp3";
+
+nlohmann::json request(const std::string& channel, nlohmann::json data) {
+  return {{"where", {{"channels", channel}}}, {"data", std::move(data)}};
+}
+
+nlohmann::json alerting(const std::string& channel, const std::string& alert) {
+  return request(channel, {{"alert", alert}, {"sound", kSound}, {"badge", "Increment"}});
+}
+
+}  // namespace
+
+std::string parentChannel(long long parentId) { return "parent" + std::to_string(parentId); }
+std::string therapistChannel(long long therapistId) {
+  return "therapist" + std::to_string(therapistId);
+}
+
+std::string ownChannel(const nlohmann::json& profile) {
+  const long long parentId = readId(profile, "parentID");
+  return parentId > 0 ? parentChannel(parentId) : therapistChannel(readId(profile, "therapistID"));
+}
+
+nlohmann::json newMessage(const std::string& channel, const std::string& senderUsername) {
+  return alerting(channel, senderUsername + " sent you a message");
+}
+
+nlohmann::json appointmentAnswer(long long therapistId, const std::string& appointmentTime,
+                                 bool confirmed) {
+  return alerting(therapistChannel(therapistId),
+                  "Appointment at " + appointmentTime + " has been " +
+                      (confirmed ? "confirmed" : "declined"));
+}
+
+nlohmann::json signatureReceived(long long therapistId, const std::string& signerName) {
+  return alerting(therapistChannel(therapistId),
+                  signerName + "'s signature was sent from Tamsorn Text");
+}
+
+nlohmann::json signatureError(const nlohmann::json& profile) {
+  return request(ownChannel(profile),
+                 {{"alert",
+                   "ERROR\nPlease send the signature again\nPor favor manda la firma otra vez"},
+                  {"sound", kSound}});
+}
+
+nlohmann::json ownChannelRefresh(const nlohmann::json& profile) {
+  return request(ownChannel(profile), nlohmann::json::object());
+}
+
+}  // namespace qmv::backend::push

@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <random>
 
 #include "app/profile_store.h"
@@ -40,9 +39,7 @@ pid_t startSaver(const std::string& helper, const std::string& dataDir, int& rea
 }
 
 TEST(ProfileCrash, KilledMidSaveAlwaysLeavesAValidProfile) {
-  const char* helpers = std::getenv("QMV_TEST_HELPERS");
-  ASSERT_NE(helpers, nullptr);
-  const std::string helper = std::string(helpers) + "/profile_saver";
+  const std::string helper = std::string(QMV_TEST_HELPERS) + "/profile_saver";
   qmv::testing::TempDir dir;
   std::mt19937 random(20261223);
   std::uniform_int_distribution<int> delayUs(0, 30'000);

@@ -1,0 +1,76 @@
+#include "engine/desktop/run_desktop.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
+#include <iostream>
+#include <memory>
+
+#include "engine/desktop/simulator_window.h"
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/qt/qt_graphics.h"
+#include "engine/qt/qt_loop.h"
+
+namespace qmv::engine {
+
+namespace {
+
+constexpr std::int64_t kSettleCheckMs = 100;
+constexpr std::int64_t kSettledForMs = 1000;
+// A screen that never settles (an endless animation) is taken as it is after this long.
+constexpr std::int64_t kLongestWaitMs = 20000;
+
+void shootWhenSettled(Platform& platform, const SimulatorWindow& window,
+                      const std::filesystem::path& path, std::int64_t deadline) {
+  Loop& loop = platform.loop();
+  const bool settled =
+      platform.transitions().idle() && loop.now() - window.lastChangeMs() >= kSettledForMs;
+  if (!settled && loop.now() < deadline) {
+    loop.after(kSettleCheckMs, [&platform, &window, path, deadline] {
+      shootWhenSettled(platform, window, path, deadline);
+    });
+    return;
+  }
+  const bool saved = platform.stage().saveScreenshot(path);
+  if (saved) log::info("screenshot written to " + path.string());
+  QCoreApplication::exit(saved ? 0 : 1);
+}
+
+}  // namespace
+
+int runDesktop(int argc, char** argv, const DesktopApp& app) {
+  QApplication application(argc, argv);
+  application.setApplicationName(QString::fromStdString(app.name));
+
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  const CommandLineResult parsed = parseCommandLine(arguments);
+  if (!parsed.options) {
+    std::cerr << parsed.error << "\n";
+    return 2;
+  }
+  const DesktopOptions& options = *parsed.options;
+
+  QtLoop loop;
+  QtGraphics graphics(app.assetDir);
+  Platform platform(loop, graphics, *findDeviceProfile(options.device));
+  SimulatorWindow window(platform, graphics, QString::fromStdString(app.name));
+
+  platform.system().setHooks({
+      [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
+      // Leaving from inside a callback would cut it short; the loop's next turn ends the run.
+      [&loop] { loop.after(0, [] { QCoreApplication::quit(); }); },
+      [&window](int badge) { window.showBadge(badge); },
+      {},
+  });
+
+  loop.guard([&] { app.start(platform, options); });
+  window.show();
+  if (!options.screenshot.empty()) {
+    shootWhenSettled(platform, window, options.screenshot, loop.now() + kLongestWaitMs);
+  }
+  return application.exec();
+}
+
+}  // namespace qmv::engine

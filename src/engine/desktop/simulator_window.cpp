@@ -1,0 +1,165 @@
+#include "engine/desktop/simulator_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTouchEvent>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "engine/platform.h"
+#include "engine/qt/qt_graphics.h"
+#include "engine/text_input.h"
+
+namespace qmv::engine {
+
+namespace {
+
+constexpr int kMouseTouchId = 0;
+constexpr int kFirstFingerId = 100;
+constexpr double kInitialWindowHeight = 800;
+// One notch of a mouse wheel (120 eighths of a degree) scrolls this many content units.
+constexpr double kWheelStep = 40;
+
+}  // namespace
+
+SimulatorWindow::SimulatorWindow(Platform& platform, QtGraphics& graphics, QString appName)
+    : platform_(platform), graphics_(graphics), appName_(std::move(appName)) {
+  const DeviceProfile& profile = platform.profile();
+  const double scale = kInitialWindowHeight / profile.contentHeight;
+  resize(static_cast<int>(std::lround(profile.contentWidth * scale)),
+         static_cast<int>(std::lround(profile.contentHeight * scale)));
+  setAttribute(Qt::WA_AcceptTouchEvents);
+  setFocusPolicy(Qt::StrongFocus);
+  showBadge(0);
+  lastChangeMs_ = platform.loop().now();
+  platform.stage().setChangeListener([this] {
+    lastChangeMs_ = platform_.loop().now();
+    update();
+  });
+}
+
+SimulatorWindow::~SimulatorWindow() { platform_.stage().setChangeListener({}); }
+
+void SimulatorWindow::showBadge(int badge) {
+  const QString device = QString::fromStdString(platform_.profile().name);
+  setWindowTitle(badge > 0 ? QString("%1 (%2) - %3").arg(appName_).arg(badge).arg(device)
+                           : QString("%1 - %2").arg(appName_, device));
+}
+
+SimulatorWindow::Placement SimulatorWindow::placement() const {
+  const Stage& stage = platform_.stage();
+  const double scale = std::min(width() / stage.contentWidth(), height() / stage.contentHeight());
+  return {scale, QPointF((width() - stage.contentWidth() * scale) / 2,
+                         (height() - stage.contentHeight() * scale) / 2)};
+}
+
+QPointF SimulatorWindow::toContent(QPointF windowPoint) const {
+  const Placement place = placement();
+  return (windowPoint - place.offset) / place.scale;
+}
+
+void SimulatorWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::black);  // the letterbox bars
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                         QPainter::TextAntialiasing);
+  const Placement place = placement();
+  painter.translate(place.offset);
+  painter.scale(place.scale, place.scale);
+  const Stage& stage = platform_.stage();
+  painter.setClipRect(QRectF(0, 0, stage.contentWidth(), stage.contentHeight()));
+  graphics_.paintStage(painter, stage);
+}
+
+void SimulatorWindow::touchAt(TouchPhase phase, QPointF windowPoint, int id) {
+  const QPointF point = toContent(windowPoint);
+  platform_.stage().touch(phase, point.x(), point.y(), id);
+}
+
+void SimulatorWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton)
+    touchAt(TouchPhase::Began, event->position(), kMouseTouchId);
+}
+
+void SimulatorWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton)
+    touchAt(TouchPhase::Moved, event->position(), kMouseTouchId);
+}
+
+void SimulatorWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton)
+    touchAt(TouchPhase::Ended, event->position(), kMouseTouchId);
+}
+
+void SimulatorWindow::wheelEvent(QWheelEvent* event) {
+  const QPointF point = toContent(event->position());
+  platform_.stage().wheel(point.x(), point.y(), -event->angleDelta().y() / 120.0 * kWheelStep);
+}
+
+bool SimulatorWindow::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel: {
+      auto* touch = static_cast<QTouchEvent*>(event);
+      for (const QEventPoint& point : touch->points()) {
+        const int id = kFirstFingerId + point.id();
+        if (event->type() == QEvent::TouchCancel) {
+          touchAt(TouchPhase::Cancelled, point.position(), id);
+        } else if (point.state() == QEventPoint::Pressed) {
+          touchAt(TouchPhase::Began, point.position(), id);
+        } else if (point.state() == QEventPoint::Released) {
+          touchAt(TouchPhase::Ended, point.position(), id);
+        } else if (point.state() == QEventPoint::Updated) {
+          touchAt(TouchPhase::Moved, point.position(), id);
+        }
+      }
+      event->accept();
+      return true;
+    }
+    default:
+      return QWidget::event(event);
+  }
+}
+
+void SimulatorWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F5) return setSuspended(true);
+  if (event->key() == Qt::Key_F6) return setSuspended(false);
+  TextInput* input = platform_.stage().keyboardFocus();
+  if (!input) return QWidget::keyPressEvent(event);
+  if (event->matches(QKeySequence::Paste)) {
+    input->typeText(QGuiApplication::clipboard()->text().toStdString());
+  } else if (event->key() == Qt::Key_Backspace) {
+    input->backspace();
+  } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    input->pressReturn();
+  } else if (event->key() == Qt::Key_Escape) {
+    platform_.stage().setKeyboardFocus(nullptr);
+  } else if (!event->text().isEmpty() && event->text().at(0).isPrint()) {
+    input->typeText(event->text().toStdString());
+  }
+}
+
+void SimulatorWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowStateChange) setSuspended(isMinimized());
+  QWidget::changeEvent(event);
+}
+
+void SimulatorWindow::setSuspended(bool suspended) {
+  if (suspended == suspended_) return;
+  suspended_ = suspended;
+  platform_.events().emitSystem(suspended ? SystemEvent::Suspend : SystemEvent::Resume);
+}
+
+void SimulatorWindow::closeEvent(QCloseEvent* event) {
+  platform_.events().emitSystem(SystemEvent::Exit);
+  event->accept();
+  QCoreApplication::quit();
+}
+
+}  // namespace qmv::engine

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+
+namespace qmv::engine {
+
+class Platform;
+class QtGraphics;
+enum class TouchPhase;
+
+// The phone on the desktop: the stage letterboxed into the window, mouse and touches as touch
+// phases in content coordinates, keys to the focused text input. F5 and minimising suspend the
+// app, F6 and restoring resume it, closing the window sends the exit event and quits.
+class SimulatorWindow : public QWidget {
+ public:
+  SimulatorWindow(Platform& platform, QtGraphics& graphics, QString appName);
+  ~SimulatorWindow() override;
+
+  void showBadge(int badge);
+  // When the picture last changed, on the loop's clock.
+  std::int64_t lastChangeMs() const { return lastChangeMs_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  struct Placement {
+    double scale;
+    QPointF offset;
+  };
+  Placement placement() const;
+  QPointF toContent(QPointF windowPoint) const;
+  void touchAt(TouchPhase phase, QPointF windowPoint, int id);
+  void setSuspended(bool suspended);
+
+  Platform& platform_;
+  QtGraphics& graphics_;
+  QString appName_;
+  bool suspended_ = false;
+  std::int64_t lastChangeMs_ = 0;
+};
+
+}  // namespace qmv::engine

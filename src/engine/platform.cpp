@@ -1,0 +1,14 @@
+#include "engine/platform.h"
+
+namespace qmv::engine {
+
+Platform::Platform(Loop& loop, Graphics& graphics, const DeviceProfile& profile)
+    : loop_(loop),
+      events_(loop),
+      stage_(profile, graphics, loop),
+      transitions_(loop),
+      scenes_(stage_, transitions_),
+      alerts_(stage_),
+      activity_(stage_) {}
+
+}  // namespace qmv::engine

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/activity_indicator.h"
+#include "engine/alerts.h"
+#include "engine/device_profile.h"
+#include "engine/events.h"
+#include "engine/scenes.h"
+#include "engine/stage.h"
+#include "engine/system.h"
+#include "engine/transitions.h"
+
+namespace qmv::engine {
+
+class Graphics;
+class Loop;
+
+// The engine services one simulated phone offers its app, over one loop and one drawing system.
+// Each phone of a test has its own, so two apps can run side by side in one process.
+class Platform {
+ public:
+  Platform(Loop& loop, Graphics& graphics, const DeviceProfile& profile);
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  Loop& loop() const { return loop_; }
+  const DeviceProfile& profile() const { return stage_.profile(); }
+  Stage& stage() { return stage_; }
+  Transitions& transitions() { return transitions_; }
+  SceneManager& scenes() { return scenes_; }
+  Alerts& alerts() { return alerts_; }
+  ActivityIndicator& activity() { return activity_; }
+  Events& events() { return events_; }
+  System& system() { return system_; }
+
+ private:
+  Loop& loop_;
+  Events events_;
+  Stage stage_;
+  Transitions transitions_;
+  SceneManager scenes_;
+  Alerts alerts_;
+  ActivityIndicator activity_;
+  System system_;
+};
+
+}  // namespace qmv::engine

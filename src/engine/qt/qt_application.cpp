@@ -1,0 +1,17 @@
+#include "engine/qt/qt_application.h"
+
+#include <QApplication>
+
+namespace qmv::engine {
+
+void ensureQtApplication() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "qmv-text";
+  static char* argv[] = {name, nullptr};
+  // Never deleted: destroying it during exit would run after Qt's own process-wide objects are
+  // gone, and crash.
+  new QApplication(argc, argv);
+}
+
+}  // namespace qmv::engine

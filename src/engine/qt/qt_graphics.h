@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QImage>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+#include "engine/graphics.h"
+
+class QPainter;
+
+namespace qmv::engine {
+
+class Stage;
+class Image;
+class TexturedQuad;
+class TextInput;
+
+// The display tree drawn with QPainter. Images come from the asset folder and are kept once
+// loaded; a missing one is reported once and drawn as a placeholder.
+class QtGraphics : public Graphics {
+ public:
+  explicit QtGraphics(std::filesystem::path assetDir);
+
+  Size measureText(const std::string& text, const TextStyle& style, double wrapWidth) override;
+  std::optional<Size> imageSize(const std::string& file) override;
+  bool writePng(const std::vector<const DisplayObject*>& objects, Size contentSize,
+                double pixelRatio, std::optional<Color> background,
+                const std::filesystem::path& path) override;
+
+  // Draws the whole stage in content coordinates: the painter's transform does the scaling.
+  void paintStage(QPainter& painter, const Stage& stage);
+
+ private:
+  const QImage* image(const std::string& file);
+  void paintAt(QPainter& painter, const DisplayObject& object);
+  void paint(QPainter& painter, const DisplayObject& object);
+  void paintImage(QPainter& painter, const Image& image);
+  void paintQuad(QPainter& painter, const TexturedQuad& quad);
+  void paintTextInput(QPainter& painter, const TextInput& input);
+
+  std::filesystem::path assetDir_;
+  std::map<std::string, QImage> images_;
+  std::set<std::string> missing_;
+};
+
+}  // namespace qmv::engine

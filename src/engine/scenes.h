@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/transitions.h"
+
+namespace qmv::engine {
+
+class Group;
+class Stage;
+
+enum class ScenePhase { Will, Did };
+enum class SceneEffect { None, Fade, SlideUp, SlideDown };
+
+// A screen. Its view group is made for it once, before create(), and kept with it.
+class Scene {
+ public:
+  virtual ~Scene() = default;
+  virtual void create(Group& /*view*/, const nlohmann::json& /*params*/) {}
+  virtual void show(ScenePhase /*phase*/, Group& /*view*/, const nlohmann::json& /*params*/) {}
+  virtual void hide(ScenePhase /*phase*/, Group& /*view*/) {}
+  virtual void destroy(Group& /*view*/) {}
+};
+
+struct SceneChange {
+  SceneEffect effect = SceneEffect::None;
+  std::int64_t time = 500;  // ms
+  nlohmann::json params = nlohmann::json::object();
+};
+
+// Named screens, each built on its first use (the factory is the screen's module loading: it may
+// subscribe to events there) and kept for the whole run unless removed. A change of screen runs
+// the outgoing hide(Will) and the incoming show(Will), then the effect, then hide(Did) and
+// show(Did). With no effect (or time 0) the whole change happens inside gotoScene(). Going to the
+// screen that is shown does nothing; a change asked for during an effect first ends that effect.
+class SceneManager {
+ public:
+  using Factory = std::function<std::unique_ptr<Scene>()>;
+
+  SceneManager(Stage& stage, Transitions& transitions);
+  ~SceneManager();
+  SceneManager(const SceneManager&) = delete;
+  SceneManager& operator=(const SceneManager&) = delete;
+
+  void registerScene(const std::string& name, Factory factory);
+  void gotoScene(const std::string& name, SceneChange change = {});
+  // Destroys a screen that is not shown; the next visit builds it anew.
+  void removeScene(const std::string& name);
+
+  const std::string& currentScene() const { return current_; }
+  Scene* loadedScene(const std::string& name) const;
+  bool changing() const { return !effectMoves_.empty(); }
+
+ private:
+  struct Loaded {
+    std::unique_ptr<Scene> scene;
+    Group* view = nullptr;
+  };
+
+  Loaded* load(const std::string& name, const nlohmann::json& params);
+  void runEffect(Loaded* outgoing, Loaded& incoming, const SceneChange& change);
+  void finishChange(Loaded* outgoing, Loaded& incoming, const nlohmann::json& params);
+
+  Stage& stage_;
+  Transitions& transitions_;
+  std::map<std::string, Factory> factories_;
+  std::map<std::string, Loaded> loaded_;
+  std::string current_;
+  std::vector<TransitionId> effectMoves_;
+};
+
+}  // namespace qmv::engine

@@ -1,0 +1,219 @@
+#include "engine/table_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/loop.h"
+#include "engine/shapes.h"
+#include "engine/stage.h"
+
+namespace qmv::engine {
+
+namespace {
+
+// A touch that moves further than this is a drag, not a row press.
+constexpr double kDragSlop = 6;
+const Color kCategoryColor{0.82, 0.85, 0.88, 1};
+const Color kSeparatorColor{0.88, 0.88, 0.88, 1};
+
+}  // namespace
+
+TableView::TableView(Group& parent, Transitions& transitions, TableViewOptions options)
+    : transitions_(transitions),
+      options_(std::move(options)),
+      view_(std::static_pointer_cast<Group>(parent.newGroup()->shared_from_this())) {
+  view_->setPosition(options_.left, options_.top);
+  view_->setClip(Bounds{0, 0, options_.width, options_.height});
+  Rect* background = view_->newRect(0, 0, options_.width, options_.height);
+  background->setAnchor(0, 0);
+  background->setFillColor(options_.backgroundColor);
+  content_ = view_->newGroup();
+  view_->setTouchListener([this](const TouchEvent& event) { return handleTouch(event); });
+  view_->setWheelListener([this](double deltaY) {
+    stopScrolling();
+    setOffset(scrollOffset() + deltaY);
+    return true;
+  });
+}
+
+TableView::~TableView() {
+  stopScrolling();
+  view_->removeSelf();
+}
+
+void TableView::insertRow(RowOptions row) {
+  const double top = contentHeight();
+  rows_.push_back({std::move(row), top, nullptr});
+  updateRows();
+}
+
+void TableView::deleteRow(std::size_t index) {
+  if (index >= rows_.size()) return;
+  release(rows_[index]);
+  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+  pressed_.reset();
+  relayout();
+}
+
+void TableView::deleteAllRows() {
+  for (Row& row : rows_) release(row);
+  rows_.clear();
+  pressed_.reset();
+  relayout();
+}
+
+void TableView::reloadData() {
+  for (Row& row : rows_) release(row);
+  updateRows();
+}
+
+std::size_t TableView::renderedRows() const {
+  return static_cast<std::size_t>(
+      std::count_if(rows_.begin(), rows_.end(), [](const Row& row) { return row.group; }));
+}
+
+Group* TableView::rowGroup(std::size_t index) const {
+  return index < rows_.size() ? rows_[index].group : nullptr;
+}
+
+double TableView::contentHeight() const {
+  return rows_.empty() ? 0 : rows_.back().top + rows_.back().options.height;
+}
+
+double TableView::scrollOffset() const { return -content_->y(); }
+
+double TableView::maxScrollOffset() const {
+  return std::max(0.0, contentHeight() - options_.height);
+}
+
+void TableView::scrollTo(double offset, std::int64_t time) {
+  stopScrolling();
+  offset = std::clamp(offset, 0.0, maxScrollOffset());
+  if (time <= 0) {
+    setOffset(offset);
+    return;
+  }
+  TransitionOptions move;
+  move.y = -offset;
+  move.time = time;
+  move.easing = Easing::OutCubic;
+  move.onFrame = [this] { updateRows(); };
+  move.onComplete = [this] { scroll_.reset(); };
+  scroll_ = transitions_.to(*content_, std::move(move));
+}
+
+void TableView::stopScrolling() {
+  if (scroll_) transitions_.cancel(*scroll_);
+  scroll_.reset();
+}
+
+void TableView::setOffset(double offset) {
+  content_->setY(-std::clamp(offset, 0.0, maxScrollOffset()));
+  updateRows();
+}
+
+void TableView::relayout() {
+  double top = 0;
+  for (Row& row : rows_) {
+    row.top = top;
+    if (row.group) row.group->setY(top);
+    top += row.options.height;
+  }
+  setOffset(scrollOffset());
+}
+
+// Rows within half a view of the visible part are drawn; rows more than two views away are let
+// go, so scrolling back and forth a little does not draw the same rows over and over.
+void TableView::updateRows() {
+  const double offset = scrollOffset();
+  const double h = options_.height;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    Row& row = rows_[i];
+    const double bottom = row.top + row.options.height;
+    if (!row.group && bottom >= offset - h / 2 && row.top <= offset + 1.5 * h) {
+      render(i);
+    } else if (row.group && (bottom < offset - 2 * h || row.top > offset + 3 * h)) {
+      release(row);
+    }
+  }
+}
+
+void TableView::render(std::size_t index) {
+  Row& row = rows_[index];
+  const RowOptions& o = row.options;
+  row.group = content_->newGroup();
+  row.group->setY(row.top);
+  Rect* background = row.group->newRect(0, 0, options_.width, o.height);
+  background->setAnchor(0, 0);
+  background->setFillColor(o.rowColor.value_or(o.isCategory ? kCategoryColor : colors::white));
+  if (!options_.noLines) {
+    row.group->newLine(0, o.height - 0.5, options_.width, o.height - 0.5)
+        ->setStroke(kSeparatorColor, 1);
+  }
+  if (!options_.onRowRender) return;
+  Group& group = *row.group;
+  const RowRenderEvent event{index, group, options_.width, o.height, o.isCategory, o.params};
+  view_->stage().loop().guard([&] { options_.onRowRender(event); });
+}
+
+void TableView::release(Row& row) {
+  if (!row.group) return;
+  row.group->removeSelf();
+  row.group = nullptr;
+}
+
+std::optional<std::size_t> TableView::rowAt(double contentY) const {
+  const auto it = std::upper_bound(rows_.begin(), rows_.end(), contentY,
+                                   [](double y, const Row& row) { return y < row.top; });
+  if (it == rows_.begin()) return std::nullopt;
+  const auto index = static_cast<std::size_t>(it - rows_.begin()) - 1;
+  if (contentY >= rows_[index].top + rows_[index].options.height) return std::nullopt;
+  return index;
+}
+
+bool TableView::handleTouch(const TouchEvent& event) {
+  Loop& loop = view_->stage().loop();
+  const auto tellRow = [&](RowTouchPhase phase) {
+    if (!pressed_ || !options_.onRowTouch || *pressed_ >= rows_.size()) return;
+    const RowTouchEvent touch{phase, *pressed_, rows_[*pressed_].options.params};
+    loop.guard([&] { options_.onRowTouch(touch); });
+  };
+  const auto tellDrag = [&](TouchPhase phase) {
+    if (!options_.onDrag) return;
+    const DragEvent drag{phase, scrollOffset()};
+    loop.guard([&] { options_.onDrag(drag); });
+  };
+  const double dy = event.y - event.yStart;
+  switch (event.phase) {
+    case TouchPhase::Began: {
+      stopScrolling();
+      dragStartOffset_ = scrollOffset();
+      dragging_ = false;
+      const double top = view_->parentOrigin().y + view_->y();
+      pressed_ = rowAt(event.y - top + scrollOffset());
+      tellRow(RowTouchPhase::Press);
+      tellDrag(TouchPhase::Began);
+      break;
+    }
+    case TouchPhase::Moved:
+      if (!dragging_ && std::abs(dy) > kDragSlop) {
+        dragging_ = true;
+        tellRow(RowTouchPhase::Cancelled);
+        pressed_.reset();
+      }
+      if (dragging_) {
+        setOffset(dragStartOffset_ - dy);
+        tellDrag(TouchPhase::Moved);
+      }
+      break;
+    case TouchPhase::Ended:
+    case TouchPhase::Cancelled:
+      tellRow(event.phase == TouchPhase::Ended ? RowTouchPhase::Release : RowTouchPhase::Cancelled);
+      pressed_.reset();
+      tellDrag(event.phase);
+      break;
+  }
+  return true;
+}
+
+}  // namespace qmv::engine

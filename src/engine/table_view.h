@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+#include "engine/color.h"
+#include "engine/display_object.h"
+#include "engine/transitions.h"
+
+namespace qmv::engine {
+
+struct RowOptions {
+  double height = 40;
+  bool isCategory = false;  // a heading row, drawn on a grey band
+  std::optional<Color> rowColor;
+  nlohmann::json params = nlohmann::json::object();  // the screen's own data for the row
+};
+
+struct RowRenderEvent {
+  std::size_t index;
+  Group& row;  // origin at the row's top left; empty but for its background and separator
+  double width;
+  double height;
+  bool isCategory;
+  const nlohmann::json& params;
+};
+
+enum class RowTouchPhase { Press, Release, Cancelled };
+
+struct RowTouchEvent {
+  RowTouchPhase phase;
+  std::size_t index;
+  const nlohmann::json& params;
+};
+
+struct DragEvent {
+  TouchPhase phase;
+  double offset;  // how far the content is scrolled, from the top
+};
+
+struct TableViewOptions {
+  double left = 0;
+  double top = 0;
+  double width = 320;
+  double height = 480;
+  bool noLines = false;
+  Color backgroundColor = colors::white;
+  std::function<void(const RowRenderEvent&)> onRowRender;
+  std::function<void(const RowTouchEvent&)> onRowTouch;
+  std::function<void(const DragEvent&)> onDrag;
+};
+
+// A scrolling list of rows of known heights. Only rows in or near view exist as display objects:
+// the screen draws a row in onRowRender when it comes near view, and the table releases it again
+// once it is far out of view. Dragging (or the mouse wheel) scrolls; a touch that does not drag
+// is a row press and release.
+class TableView {
+ public:
+  TableView(Group& parent, Transitions& transitions, TableViewOptions options);
+  ~TableView();
+  TableView(const TableView&) = delete;
+  TableView& operator=(const TableView&) = delete;
+
+  Group& view() const { return *view_; }
+
+  void insertRow(RowOptions row);
+  void deleteRow(std::size_t index);
+  void deleteAllRows();
+  // Draws every row near view again, for when the data behind them changed.
+  void reloadData();
+  std::size_t numRows() const { return rows_.size(); }
+  std::size_t renderedRows() const;
+  // The drawn group of a row, or nothing when the row is not drawn now.
+  Group* rowGroup(std::size_t index) const;
+
+  double contentHeight() const;
+  double scrollOffset() const;
+  double maxScrollOffset() const;
+  // Moves to an offset (kept within the content) at once, or over time ms.
+  void scrollTo(double offset, std::int64_t time = 0);
+
+ private:
+  struct Row {
+    RowOptions options;
+    double top = 0;
+    Group* group = nullptr;
+  };
+
+  bool handleTouch(const TouchEvent& event);
+  std::optional<std::size_t> rowAt(double contentY) const;
+  void setOffset(double offset);
+  void relayout();
+  void updateRows();
+  void render(std::size_t index);
+  void release(Row& row);
+  void stopScrolling();
+
+  Transitions& transitions_;
+  TableViewOptions options_;
+  std::shared_ptr<Group> view_;
+  Group* content_;
+  std::vector<Row> rows_;
+  std::optional<TransitionId> scroll_;
+  double dragStartOffset_ = 0;
+  bool dragging_ = false;
+  std::optional<std::size_t> pressed_;
+};
+
+}  // namespace qmv::engine

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <vector>
+
+#include "engine/desktop/command_line.h"
+#include "engine/desktop/simulator_window.h"
+#include "engine/qt/headless_platform.h"
+#include "engine/shapes.h"
+#include "engine/text_input.h"
+#include "engine_test_assets.h"
+
+namespace qmv::engine {
+namespace {
+
+TEST(CommandLineTest, ReadsTheShellsOptionsAndLeavesTheRest) {
+  const auto parsed = parseCommandLine({"--device", "android", "--data-dir=/tmp/phone2",
+                                        "--position", "41.8,-87.6", "--screenshot", "s.png"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->device, "android");
+  EXPECT_EQ(parsed.options->dataDir, "/tmp/phone2");
+  EXPECT_EQ(parsed.options->screenshot, "s.png");
+  EXPECT_EQ(parsed.options->others, (std::vector<std::string>{"--position", "41.8,-87.6"}));
+  EXPECT_EQ(parseCommandLine({}).options->device, "iphone");
+}
+
+TEST(CommandLineTest, RejectsUnknownDevicesAndMissingValues) {
+  for (const auto& arguments : std::vector<std::vector<std::string>>{
+           {"--device", "nokia"}, {"--data-dir"}, {"--device", "iphone", "--screenshot"}}) {
+    const auto parsed = parseCommandLine(arguments);
+    EXPECT_FALSE(parsed.options);
+    EXPECT_FALSE(parsed.error.empty());
+  }
+}
+
+// The iPhone's 320 x 693 content in a window 600 wide and 693 high: scale 1, bars 140 wide.
+class SimulatorWindowTest : public ::testing::Test {
+ protected:
+  SimulatorWindowTest() { window.resize(600, 693); }
+
+  void mouse(QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, window.mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &event);
+  }
+  void key(int code, const QString& text = {}) {
+    QKeyEvent event(QEvent::KeyPress, code, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(&window, &event);
+  }
+
+  testing::TestAssets assets;
+  HeadlessPlatform phone{assets.dir()};
+  SimulatorWindow window{phone, phone.graphics(), "QMV Text"};
+};
+
+TEST_F(SimulatorWindowTest, MouseBecomesTouchesInContentCoordinates) {
+  std::vector<Point> seen;
+  phone.stage().root().newRect(160, 346, 320, 693)->setTouchListener([&](const TouchEvent& e) {
+    seen.push_back({e.x, e.y});
+    return true;
+  });
+  mouse(QEvent::MouseButtonPress, {190, 50}, Qt::LeftButton);
+  mouse(QEvent::MouseMove, {200, 60}, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, {200, 60}, Qt::NoButton);
+  EXPECT_EQ(seen, (std::vector<Point>{{50, 50}, {60, 60}, {60, 60}}));
+
+  window.resize(320 * 2, 693 * 2 + 100);  // taller than the phone: bars above and below
+  seen.clear();
+  mouse(QEvent::MouseButtonPress, {100, 50 + 100}, Qt::LeftButton);
+  EXPECT_EQ(seen, (std::vector<Point>{{50, 50}}));
+}
+
+TEST_F(SimulatorWindowTest, PaintsTheStageBetweenBlackBars) {
+  phone.stage().root().newRect(160, 346, 320, 693)->setFillColor({0, 0.5, 0, 1});
+  const QImage shown = window.grab().toImage();
+  EXPECT_EQ(shown.pixelColor(10, 300), QColor(Qt::black));
+  EXPECT_EQ(shown.pixelColor(590, 300), QColor(Qt::black));
+  EXPECT_EQ(shown.pixelColor(300, 300), QColor(0, 128, 0));
+}
+
+TEST_F(SimulatorWindowTest, KeysTypeIntoTheFocusedFieldAndSuspendOrResume) {
+  std::vector<std::string> heard;
+  phone.events().onSystem([&](SystemEvent e) {
+    heard.push_back(e == SystemEvent::Suspend  ? "suspend"
+                    : e == SystemEvent::Resume ? "resume"
+                                               : "exit");
+  });
+  TextInput* field = phone.stage().root().newTextInput({});
+  phone.stage().setKeyboardFocus(field);
+  key(Qt::Key_H, "h");
+  key(Qt::Key_I, "i");
+  key(Qt::Key_Backspace);
+  key(Qt::Key_F5);
+  key(Qt::Key_F5);
+  key(Qt::Key_F6);
+  EXPECT_EQ(field->text(), "h");
+  EXPECT_EQ(heard, (std::vector<std::string>{"suspend", "resume"}));
+}
+
+TEST_F(SimulatorWindowTest, BadgeShowsInTheTitle) {
+  window.showBadge(4);
+  EXPECT_TRUE(window.windowTitle().contains("(4)"));
+  window.showBadge(0);
+  EXPECT_FALSE(window.windowTitle().contains("("));
+}
+
+}  // namespace
+}  // namespace qmv::engine

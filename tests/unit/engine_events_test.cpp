@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/qt/headless_platform.h"
+#include "engine_test_assets.h"
+
+namespace qmv::engine {
+namespace {
+
+class EventsTest : public ::testing::Test {
+ protected:
+  testing::TestAssets assets;
+  HeadlessPlatform phone{assets.dir()};
+  Events& events = phone.events();
+  std::vector<std::string> heard;
+};
+
+TEST_F(EventsTest, SubscribersHearEventsInOrderEvenPastOneThatThrows) {
+  events.onSystem([&](SystemEvent) { heard.push_back("menu"); });
+  events.onSystem([&](SystemEvent) {
+    heard.push_back("Messages");
+    throw std::runtime_error("boom");
+  });
+  events.onSystem([&](SystemEvent e) {
+    heard.push_back(e == SystemEvent::Suspend ? "signature suspend" : "signature other");
+  });
+  events.onUnhandledError([&](const std::string& message) {
+    heard.push_back("error " + message);
+    return true;
+  });
+  events.emitSystem(SystemEvent::Suspend);
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"menu", "Messages", "error boom", "signature suspend"}));
+}
+
+TEST_F(EventsTest, NotificationsCarryTokenAlertAndPayload) {
+  events.onNotification([&](const Notification& n) {
+    heard.push_back(n.kind == Notification::Kind::Registration
+                        ? "token " + n.token
+                        : "alert " + n.alert + " " + n.payload["badge"].dump());
+  });
+  events.emitNotification({Notification::Kind::Registration, "abc123", "", {}});
+  events.emitNotification(
+      {Notification::Kind::Remote, "", "Please confirm therapy", {{"badge", 2}}});
+  EXPECT_EQ(heard, (std::vector<std::string>{"token abc123", "alert Please confirm therapy 2"}));
+}
+
+TEST_F(EventsTest, ErrorsEscapingTimersGoToListenersUntilOneHandlesThem) {
+  std::vector<std::string> logged;
+  const auto previous =
+      log::setSink([&](log::Level, const std::string& line) { logged.push_back(line); });
+  phone.loop().after(10, [] { throw std::runtime_error("before any listener"); });
+  phone.manualLoop().advance(10);
+  EXPECT_EQ(logged.size(), 1u);
+
+  events.onUnhandledError([&](const std::string&) {
+    heard.push_back("declines");
+    return false;
+  });
+  events.onUnhandledError([&](const std::string& message) {
+    heard.push_back("handles " + message);
+    return true;
+  });
+  phone.loop().after(10, [] { throw std::runtime_error("late"); });
+  phone.manualLoop().advance(10);
+  log::setSink(previous);
+  EXPECT_EQ(heard, (std::vector<std::string>{"declines", "handles late"}));
+  EXPECT_EQ(logged.size(), 1u);
+}
+
+TEST_F(EventsTest, SystemRequestsAreRecordedAndPassedToTheShell) {
+  System& system = phone.system();
+  std::vector<std::string> shell;
+  system.setHooks({[&](const std::string& url) { shell.push_back("open " + url); },
+                   [&] { shell.push_back("exit"); },
+                   [&](int badge) { shell.push_back("badge " + std::to_string(badge)); },
+                   [&] { shell.push_back("clear"); }});
+  system.openUrl("https://example.org/app");
+  system.setBadge(3);
+  system.clearNotifications();
+  system.requestExit();
+  EXPECT_EQ(shell,
+            (std::vector<std::string>{"open https://example.org/app", "badge 3", "clear", "exit"}));
+  EXPECT_EQ(system.openedUrls(), std::vector<std::string>{"https://example.org/app"});
+  EXPECT_EQ(system.badge(), 3);
+  EXPECT_TRUE(system.exitRequested());
+}
+
+}  // namespace
+}  // namespace qmv::engine

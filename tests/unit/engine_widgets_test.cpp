@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/check_box.h"
+#include "engine/image.h"
+#include "engine/qt/headless_platform.h"
+#include "engine/shapes.h"
+#include "engine/table_view.h"
+#include "engine/text.h"
+#include "engine/text_input.h"
+#include "engine_test_assets.h"
+
+namespace qmv::engine {
+namespace {
+
+class WidgetsTest : public ::testing::Test {
+ protected:
+  testing::TestAssets assets;
+  HeadlessPlatform phone{assets.dir()};
+  Stage& stage = phone.stage();
+  ManualLoop& loop = phone.manualLoop();
+};
+
+class TableViewTest : public WidgetsTest {
+ protected:
+  // 1,000 rows of 50 units in a table 500 high: ten rows fill the view.
+  std::unique_ptr<TableView> thousandRows(TableViewOptions options = {}) {
+    options.top = 100;
+    options.width = 320;
+    options.height = 500;
+    options.onRowRender = [this](const RowRenderEvent& e) {
+      drawn.push_back(e.index);
+      e.row.newText({"Row " + std::to_string(e.index), 10, e.height / 2, 0, {}, colors::black})
+          ->setAnchor(0, 0.5);
+    };
+    auto table = std::make_unique<TableView>(stage.root(), phone.transitions(), options);
+    for (int i = 0; i < 1000; ++i) table->insertRow({50, i % 100 == 0, {}, {{"id", i}}});
+    return table;
+  }
+  std::vector<std::size_t> drawn;
+};
+
+TEST_F(TableViewTest, DrawsOnlyRowsNearViewAndDrawsThemAgainWhenTheyComeBack) {
+  auto table = thousandRows();
+  EXPECT_EQ(table->contentHeight(), 50000);
+  // The view shows rows 0..9; half a view more below is made ready.
+  EXPECT_EQ(drawn.size(), 16u);
+  EXPECT_EQ(*std::max_element(drawn.begin(), drawn.end()), 15u);
+
+  drawn.clear();
+  table->scrollTo(20000);
+  EXPECT_EQ(table->scrollOffset(), 20000);
+  const std::set<std::size_t> near(drawn.begin(), drawn.end());
+  EXPECT_TRUE(near.count(400) && near.count(409));
+  EXPECT_LE(table->renderedRows(), 21u + 16u);
+  EXPECT_EQ(table->rowGroup(0), nullptr) << "rows far out of view are released";
+
+  drawn.clear();
+  table->scrollTo(0);
+  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 0u), 1);
+  EXPECT_LE(table->renderedRows(), 40u);
+}
+
+TEST_F(TableViewTest, AnimatedScrollDrawsRowsOnTheWayAndStopsAtTheEnd) {
+  auto table = thousandRows();
+  table->scrollTo(1e9, 300);  // beyond the end: kept within the content
+  loop.advance(150);
+  EXPECT_GT(table->scrollOffset(), 0);
+  loop.advance(150);
+  EXPECT_EQ(table->scrollOffset(), table->maxScrollOffset());
+  EXPECT_EQ(table->maxScrollOffset(), 50000 - 500);
+  EXPECT_NE(table->rowGroup(999), nullptr);
+}
+
+TEST_F(TableViewTest, DraggingScrollsAndReportsWhileAStillTouchPressesARow) {
+  std::vector<std::string> seen;
+  TableViewOptions options;
+  options.onRowTouch = [&](const RowTouchEvent& e) {
+    static const char* phases[] = {"press", "release", "cancelled"};
+    seen.push_back(std::string(phases[static_cast<int>(e.phase)]) + " " + e.params["id"].dump());
+  };
+  options.onDrag = [&](const DragEvent& e) {
+    if (e.phase == TouchPhase::Ended) seen.push_back("drag end " + std::to_string(int(e.offset)));
+  };
+  auto table = thousandRows(options);
+
+  stage.touch(TouchPhase::Began, 100, 100 + 125);  // the middle of row 2
+  stage.touch(TouchPhase::Ended, 100, 100 + 125);
+  stage.touch(TouchPhase::Began, 100, 400);
+  stage.touch(TouchPhase::Moved, 100, 300);
+  stage.touch(TouchPhase::Moved, 100, 200);
+  stage.touch(TouchPhase::Ended, 100, 200);
+  EXPECT_EQ(seen, (std::vector<std::string>{"press 2", "release 2", "drag end 0", "press 6",
+                                            "cancelled 6", "drag end 200"}));
+  EXPECT_EQ(table->scrollOffset(), 200);
+
+  stage.touch(TouchPhase::Began, 100, 200);
+  stage.touch(TouchPhase::Moved, 100, 600);  // past the top: stays at the top
+  EXPECT_EQ(table->scrollOffset(), 0);
+  stage.touch(TouchPhase::Ended, 100, 600);
+  stage.wheel(100, 300, 120);
+  EXPECT_EQ(table->scrollOffset(), 120);
+}
+
+TEST_F(TableViewTest, CategoryRowsLinesAndDeletionShowInThePicture) {
+  TableViewOptions options;
+  options.noLines = true;
+  auto table = thousandRows(options);
+  table->deleteRow(1);
+  EXPECT_EQ(table->numRows(), 999u);
+  EXPECT_EQ(table->rowGroup(1)->y(), 50) << "rows below a deleted one move up";
+  drawn.clear();
+  table->reloadData();
+  EXPECT_EQ(drawn.size(), table->renderedRows());
+
+  ASSERT_TRUE(stage.saveScreenshot(assets.output("table.png")));
+  const QImage screen = testing::loadPicture(assets.output("table.png"));
+  const QColor category = screen.pixelColor(3 * 300, 3 * (100 + 25));
+  const QColor plain = screen.pixelColor(3 * 300, 3 * (100 + 75));
+  const QColor rowEdge = screen.pixelColor(3 * 300, 3 * (100 + 100) - 1);
+  EXPECT_LT(category.red(), 230);
+  EXPECT_EQ(plain, QColor(Qt::white));
+  EXPECT_EQ(rowEdge, QColor(Qt::white)) << "no separator lines";
+
+  table->deleteAllRows();
+  EXPECT_EQ(table->contentHeight(), 0);
+  EXPECT_EQ(table->renderedRows(), 0u);
+}
+
+TEST_F(WidgetsTest, CheckBoxFlipsOnPressAndShowsTheFrameOfItsState) {
+  const Bounds on{2, 232, 200, 200}, off{2, 434, 200, 200};
+  std::vector<bool> pressed;
+  CheckBox box(stage.root(), {"boxes.png", on, off, 50, 50, 30, 30, false,
+                              [&](bool state) { pressed.push_back(state); }});
+  EXPECT_EQ(box.image().frame(), off);
+  stage.touch(TouchPhase::Began, 50, 50);
+  stage.touch(TouchPhase::Ended, 50, 50);
+  EXPECT_TRUE(box.isOn());
+  EXPECT_EQ(box.image().frame(), on);
+  stage.touch(TouchPhase::Began, 50, 50);
+  box.setState(true);
+  EXPECT_EQ(pressed, (std::vector<bool>{true, false}));
+  EXPECT_EQ(box.image().frame(), on);
+}
+
+TEST_F(WidgetsTest, TextFieldReportsFocusEditsAndSubmitWithItsText) {
+  std::vector<std::string> events;
+  TextInputOptions options;
+  options.x = 160;
+  options.y = 100;
+  options.width = 260;
+  options.placeholder = "Username";
+  options.returnKey = ReturnKey::Next;
+  options.onEdit = [&](const EditEvent& e) {
+    static const char* phases[] = {"began", "editing", "ended", "submitted"};
+    events.push_back(std::string(phases[static_cast<int>(e.phase)]) + " " + e.text);
+  };
+  TextInput* name = stage.root().newTextInput(options);
+  options.secure = true;
+  options.y = 150;
+  options.onEdit = {};
+  TextInput* password = stage.root().newTextInput(options);
+
+  stage.touch(TouchPhase::Began, 160, 100);
+  stage.touch(TouchPhase::Ended, 160, 100);
+  EXPECT_TRUE(name->hasFocus());
+  name->typeText("añ");
+  name->backspace();
+  name->typeText("x\n");
+  stage.setKeyboardFocus(password);
+  password->typeText("sécret");
+  EXPECT_EQ(events, (std::vector<std::string>{"began ", "editing a", "editing añ", "editing a",
+                                              "editing ax", "submitted ax", "ended ax"}));
+  EXPECT_EQ(password->text(), "sécret");
+  EXPECT_EQ(password->displayText(), "\u2022\u2022\u2022\u2022\u2022\u2022");
+
+  name->setText("set by app");
+  EXPECT_EQ(events.size(), 7u);
+}
+
+TEST_F(WidgetsTest, TextBoxTakesLineBreaksAndFieldsShowInScreenshots) {
+  TextInputOptions options;
+  options.x = 160;
+  options.y = 100;
+  options.width = 260;
+  options.height = 80;
+  options.multiline = true;
+  options.placeholder = "Write a message";
+  TextInput* box = stage.root().newTextInput(options);
+  box->typeText("one\ntwo");
+  EXPECT_EQ(box->text(), "one\ntwo");
+
+  ASSERT_TRUE(stage.saveScreenshot(assets.output("before.png")));
+  box->setText("");
+  ASSERT_TRUE(stage.saveScreenshot(assets.output("after.png")));
+  EXPECT_NE(testing::loadPicture(assets.output("before.png")),
+            testing::loadPicture(assets.output("after.png")));
+}
+
+}  // namespace
+}  // namespace qmv::engine

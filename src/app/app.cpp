@@ -1,0 +1,32 @@
+#include "app/app.h"
+
+#include "engine/platform.h"
+#include "engine/scenes.h"
+#include "scenes/register_scenes.h"
+
+namespace qmv::app {
+
+App::App(engine::Platform& platform, engine::Http& http, engine::Keychain& keychain,
+         engine::Device device, Settings settings)
+    : platform_(platform),
+      http_(http),
+      device_(std::move(device)),
+      settings_(std::move(settings)),
+      profiles_(device_.documentsDir, keychain),
+      rest_(settings_.backend, http_, platform.loop(), device_.temporaryDir),
+      saveNotice_(platform.loop(), platform.alerts(), profiles_, rest_) {}
+
+App::~App() = default;
+
+void App::start() {
+  rest_.init({{"appId", settings_.backend.applicationId},
+              {"apiKey", settings_.backend.restApiKey},
+              {"masterKey", settings_.backend.masterKey}});
+  rest_.diagnosticAlert = [this](const std::string& title, const std::string& message) {
+    platform_.alerts().show(title, message, {"OK"});
+  };
+  scenes::registerScenes(*this);
+  platform_.scenes().gotoScene("menu", {engine::SceneEffect::None, 0});
+}
+
+}  // namespace qmv::app

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "app/profile_store.h"
+#include "app/save_progress_notice.h"
+#include "app/settings.h"
+#include "backend/rest_client.h"
+#include "engine/device.h"
+
+namespace qmv::engine {
+class Http;
+class Keychain;
+class Platform;
+}  // namespace qmv::engine
+
+namespace qmv::app {
+
+// All app-wide state of one phone. Two Apps (a parent's phone and a therapist's) can run side by
+// side in one process, each on its own platform, folders and keychain.
+class App {
+ public:
+  App(engine::Platform& platform, engine::Http& http, engine::Keychain& keychain,
+      engine::Device device, Settings settings);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // From process start to the first usable screen: keys to the backend client, then the login
+  // screen, with no transition.
+  void start();
+
+  engine::Platform& platform() const { return platform_; }
+  engine::Http& http() const { return http_; }
+  const engine::Device& device() const { return device_; }
+  const Settings& settings() const { return settings_; }
+  ProfileStore& profiles() { return profiles_; }
+  backend::RestClient& rest() { return rest_; }
+  SaveProgressNotice& saveNotice() { return saveNotice_; }
+
+  // The running version; set when the login screen's module is first loaded.
+  double currentUpdate = 0;
+  // True once the broadcast check has run in the current foreground period.
+  bool calledCheckBroadcastMsgs = false;
+  // The newest version the backend announced, once the update check has answered.
+  std::optional<double> latestUpdate;
+
+ private:
+  engine::Platform& platform_;
+  engine::Http& http_;
+  engine::Device device_;
+  Settings settings_;
+  ProfileStore profiles_;
+  backend::RestClient rest_;
+  SaveProgressNotice saveNotice_;
+};
+
+}  // namespace qmv::app

@@ -1,0 +1,73 @@
+#include "app/save_progress_notice.h"
+
+#include "app/language.h"
+#include "app/profile_store.h"
+#include "backend/push_messages.h"
+#include "backend/record_fields.h"
+#include "backend/rest_client.h"
+#include "engine/log.h"
+#include "engine/loop.h"
+
+namespace qmv::app {
+namespace {
+
+constexpr std::int64_t kSavingAlertMs = 10'000;
+
+}  // namespace
+
+SaveProgressNotice::SaveProgressNotice(engine::Loop& loop, engine::Alerts& alerts,
+                                       ProfileStore& profiles, backend::RestClient& rest)
+    : loop_(loop), alerts_(alerts), profiles_(profiles), rest_(rest) {}
+
+std::string SaveProgressNotice::langPreference() {
+  return backend::readText(profiles_.loadGameData(), "langPreference");
+}
+
+engine::AlertId SaveProgressNotice::showSavingAlert() {
+  canShowSigFailure_ = false;
+  if (!savingAlert_) {
+    const std::string lang = langPreference();
+    savingAlert_ =
+        alerts_.show(localized(lang, "Saving", "Guardando", Joiner::Label),
+                     localized(lang, "Please wait...", "Por favor espera...", Joiner::Message), {});
+  }
+  // Never cancelled: a timer left from an earlier save may close a later alert early, and then
+  // finds no alert, or reports the failure that is pending at that moment.
+  loop_.after(kSavingAlertMs, [this] { dismissSavingAlert(); });
+  return *savingAlert_;
+}
+
+void SaveProgressNotice::dismissSavingAlert(std::optional<engine::AlertId> alert) {
+  const std::optional<engine::AlertId> target = alert ? alert : savingAlert_;
+  if (!target) return;
+  alerts_.cancel(*target);
+  if (target == savingAlert_) savingAlert_.reset();
+  if (canShowSigFailure_) showSigError("the saving alert closed while a retry was running");
+}
+
+void SaveProgressNotice::showSigError(const std::string& cause) {
+  engine::log::warn("signature not saved: " + cause);
+  canShowSigFailure_ = false;
+  dismissSavingAlert();
+  if (!appSuspended_) {
+    const std::string lang = langPreference();
+    alerts_.show("ERROR",
+                 localized(lang, "Please sign again", "Por favor firma otra vez", Joiner::Message),
+                 {"OK"});
+  } else {
+    rest_.sendPush(backend::push::signatureError(profiles_.loadGameData()),
+                   [](const backend::ParseResponse&) {});
+  }
+}
+
+void SaveProgressNotice::clearFailure(std::optional<engine::AlertId> alert) {
+  canShowSigFailure_ = false;
+  dismissSavingAlert(alert);
+}
+
+void SaveProgressNotice::appSuspended() {
+  appSuspended_ = true;
+  if (canShowSigFailure_) showSigError("the app left the foreground during a retry");
+}
+
+}  // namespace qmv::app

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/alerts.h"
+
+namespace qmv::engine {
+class Loop;
+}
+namespace qmv::backend {
+class RestClient;
+}
+
+namespace qmv::app {
+
+class ProfileStore;
+
+// Keeps the parent informed while a signature is saved: a "Saving" alert without buttons, closed
+// by success or after 10 seconds, and one "Please sign again" error per failure, which becomes a
+// push to the user's own channel while the app is in the background.
+class SaveProgressNotice {
+ public:
+  SaveProgressNotice(engine::Loop& loop, engine::Alerts& alerts, ProfileStore& profiles,
+                     backend::RestClient& rest);
+
+  engine::AlertId showSavingAlert();
+  void dismissSavingAlert(std::optional<engine::AlertId> alert = std::nullopt);
+  // The cause names what failed for the log; the user sees the same error for every cause.
+  void showSigError(const std::string& cause);
+  void clearFailure(std::optional<engine::AlertId> alert = std::nullopt);
+  void updateFailure() { canShowSigFailure_ = true; }
+
+  // The app leaves the foreground (or exits): a pending failure is reported now, as a push.
+  void appSuspended();
+  void appResumed() { appSuspended_ = false; }
+
+  bool canShowSigFailure() const { return canShowSigFailure_; }
+  std::optional<engine::AlertId> savingAlert() const { return savingAlert_; }
+
+ private:
+  std::string langPreference();
+
+  engine::Loop& loop_;
+  engine::Alerts& alerts_;
+  ProfileStore& profiles_;
+  backend::RestClient& rest_;
+  std::optional<engine::AlertId> savingAlert_;
+  bool canShowSigFailure_ = false;
+  bool appSuspended_ = false;
+};
+
+}  // namespace qmv::app

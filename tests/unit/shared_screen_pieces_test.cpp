@@ -17,12 +17,25 @@ namespace {
 using engine::Easing;
 using nlohmann::json;
 
+app::BackendSettings testBackend() {
+  app::BackendSettings backend;
+  backend.url = "https://b.test/1/";
+  return backend;
+}
+
+PanelOptions panelAt(const char* location, std::int64_t speed) {
+  PanelOptions options;
+  options.location = location;
+  options.speed = speed;
+  return options;
+}
+
 class ScreenPiecesTest : public ::testing::Test {
  protected:
   ScreenPiecesTest() {
     qmv::testing::ensureQtApp();
     phone = std::make_unique<engine::HeadlessPlatform>(std::string(QMV_SOURCE_DIR) + "/assets");
-    rest = std::make_unique<backend::RestClient>(app::BackendSettings{"https://b.test/1/"}, http,
+    rest = std::make_unique<backend::RestClient>(testBackend(), http,
                                                  phone->loop(), dir.path());
     profiles = std::make_unique<ProfileStore>(dir.path(), keychain);
     json profile = profiles->loadGameData();
@@ -77,7 +90,7 @@ TEST_F(ScreenPiecesTest, PanelsWaitOutsideTheirEdgeAndSlideAgainstIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.location);
-    Panel panel = makePanel({.location = c.location, .speed = 500});
+    Panel panel = makePanel(panelAt(c.location, 500));
     auto& group = panel.group();
     EXPECT_EQ(panel.width(), c.width);
     EXPECT_EQ(panel.height(), c.height);
@@ -97,11 +110,11 @@ TEST_F(ScreenPiecesTest, PanelsWaitOutsideTheirEdgeAndSlideAgainstIt) {
 }
 
 TEST_F(ScreenPiecesTest, PanelOfSpeedZeroMovesAtOnceAndClipsItsSize) {
-  Panel panel = makePanel({.location = "bottom",
-                           .height = 200,
-                           .speed = 0,
-                           .inEasing = Easing::OutBack,
-                           .outEasing = Easing::OutCubic});
+  PanelOptions options = panelAt("bottom", 0);
+  options.height = 200;
+  options.inEasing = Easing::OutBack;
+  options.outEasing = Easing::OutCubic;
+  Panel panel = makePanel(options);
   panel.show();
   EXPECT_EQ(panel.group().y(), phone->stage().contentHeight() - 200);
   ASSERT_TRUE(panel.group().clip().has_value());

@@ -1,0 +1,191 @@
+#include "backend/installation.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+
+#include "app/identity.h"
+#include "backend/push_messages.h"
+#include "backend/record_fields.h"
+
+namespace qmv::backend {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kInstallLog = "InstallLog";
+constexpr const char* kVisitorInstallLog = "VisitorInstallLog";
+// Parse Server's code for a record that does not exist (any more).
+constexpr long long kObjectNotFound = 101;
+
+// Ids go into request paths; one that is not a plain backend id counts as none, so a damaged
+// profile or answer cannot point a request at another path.
+std::string storedId(const json& record, const std::string& field) {
+  std::string id = readText(record, field);
+  const bool plain = std::all_of(id.begin(), id.end(),
+                                 [](unsigned char c) { return std::isalnum(c) != 0 || c == '_'; });
+  return plain ? id : std::string();
+}
+
+bool isVisitor(const json& profile) {
+  const auto it = profile.find("visitor");
+  return it != profile.end() && it->is_boolean() && it->get<bool>();
+}
+
+bool backendLacksRecord(const ParseResponse& answer) {
+  return !answer.ok() && answer.code == kObjectNotFound;
+}
+
+void ignoreAnswer(const ParseResponse&) {}
+
+}  // namespace
+
+DeviceInstallation::DeviceInstallation(RestClient& rest, app::ProfileStore& profiles,
+                                       engine::Loop& loop, const engine::Device& device,
+                                       PlatformToken platformToken)
+    : rest_(rest),
+      profiles_(profiles),
+      loop_(loop),
+      platform_(device.platform),
+      deviceId_(device.deviceId),
+      appName_(device.appName),
+      platformToken_(std::move(platformToken)) {}
+
+json DeviceInstallation::channels(const json& profile, ChannelOrder order) const {
+  if (isVisitor(profile)) return json::array();
+  std::string plain;
+  if (const long long parentId = readId(profile, "parentID"); parentId > 0) {
+    plain = push::parentChannel(parentId);
+  } else if (const long long therapistId = readId(profile, "therapistID"); therapistId > 0) {
+    plain = push::therapistChannel(therapistId);
+  } else {
+    return json::array();
+  }
+  // Pushes to a user go to the plain channel; the platform one lets the backend reach one platform.
+  const std::string onPlatform = plain + platform_;
+  return order == ChannelOrder::PlainFirst ? json::array({plain, onPlatform})
+                                           : json::array({onPlatform, plain});
+}
+
+void DeviceInstallation::createInstallation(const std::string& token) {
+  json profile = profiles_.loadGameData();
+  const std::string installationId = storedId(profile, "installationID");
+  if (installationId.empty()) {
+    json record{{"channels", channels(profile, ChannelOrder::PlainFirst)},
+                {"installationId", deviceId_},
+                {"appName", appName_},
+                {"deviceType", platform_},
+                {"onUpdate", app::kCurrentUpdate}};
+    if (!token.empty()) record["deviceToken"] = token;
+    // Whatever the creation answered, the id is looked up by token: without one there is nothing
+    // to look for, and the next registration report or sign-in tries again.
+    rest_.createInstallation(record, [this, token](const ParseResponse&) {
+      if (!token.empty()) rememberInstallationOf(token);
+    });
+    return;
+  }
+
+  if (!profile.contains("deviceToken")) {
+    profile["deviceToken"] = platformToken_();
+    profiles_.saveGameData(profile);
+  }
+  json update{{"channels", channels(profile, ChannelOrder::PlatformFirst)},
+              {"onUpdate", app::kCurrentUpdate}};
+  // An empty token would erase the one the backend holds, and with it the device's pushes.
+  if (const std::string stored = readText(profile, "deviceToken"); !stored.empty()) {
+    update["deviceToken"] = stored;
+  }
+  rest_.updateInstallation(installationId, update, ignoreAnswer);
+}
+
+void DeviceInstallation::rememberInstallationOf(const std::string& token) {
+  json profile = profiles_.loadGameData();
+  // The token is stored once: later ones only reach a creation, never the stored value.
+  if (readText(profile, "deviceToken").empty()) {
+    profile["deviceToken"] = token;
+    profiles_.saveGameData(profile);
+  }
+  const json query{{"where", {{"deviceToken", readText(profile, "deviceToken")}}}};
+  rest_.getObjects("Installation", query, [this](const ParseResponse& answer) {
+    const json found = answer.resultList();
+    if (!found.is_array() || found.empty()) return;
+    const std::string id = storedId(found.front(), "objectId");
+    if (id.empty()) return;
+    json latest = profiles_.loadGameData();
+    latest["installationID"] = id;
+    profiles_.saveGameData(latest);
+  });
+}
+
+void DeviceInstallation::createInstallLog() {
+  const json profile = profiles_.loadGameData();
+  const std::string logId = storedId(profile, "logID");
+  if (logId.empty()) {
+    createLog(profile);
+    return;
+  }
+  updateLog(isVisitor(profile) ? kVisitorInstallLog : kInstallLog, logId);
+}
+
+void DeviceInstallation::createLog(const json& profile) {
+  const bool visitor = isVisitor(profile);
+  json record{{"installationId", deviceId_},
+              {"appName", appName_},
+              {"deviceType", platform_},
+              {"deviceToken", readText(profile, "deviceToken")},
+              {"parentID", readId(profile, "parentID")},
+              {"therapistID", readId(profile, "therapistID")},
+              {"MDate", today()},
+              {"onUpdate", app::kCurrentUpdate}};
+  if (!visitor) record["channels"] = channels(profile, ChannelOrder::PlainFirst);
+  rest_.createObject(visitor ? kVisitorInstallLog : kInstallLog, record,
+                     [this](const ParseResponse& answer) {
+                       if (!answer.ok()) return;
+                       const std::string id = storedId(*answer.response, "objectId");
+                       if (id.empty()) return;
+                       json latest = profiles_.loadGameData();
+                       latest["logID"] = id;
+                       profiles_.saveGameData(latest);
+                     });
+}
+
+void DeviceInstallation::updateLog(const std::string& logClass, const std::string& logId) {
+  // Only an answer that the record is gone replaces it: a network failure says nothing about the
+  // log, and replacing it then would leave the practice two logs for one device.
+  rest_.getObject(logClass, logId, [this, logClass, logId](const ParseResponse& found) {
+    if (!found.ok()) {
+      if (backendLacksRecord(found)) replaceLog();
+      return;
+    }
+    const json profile = profiles_.loadGameData();
+    json update{{"deviceToken", readText(profile, "deviceToken")},
+                {"parentID", readId(profile, "parentID")},
+                {"therapistID", readId(profile, "therapistID")},
+                {"MDate", today()},
+                {"onUpdate", app::kCurrentUpdate}};
+    if (logClass == kInstallLog) {
+      update["channels"] = channels(profile, ChannelOrder::PlatformFirst);
+    }
+    rest_.updateObject(logClass, logId, update, [this](const ParseResponse& updated) {
+      if (backendLacksRecord(updated)) replaceLog();
+    });
+  });
+}
+
+void DeviceInstallation::replaceLog() {
+  json profile = profiles_.loadGameData();
+  profile.erase("logID");
+  profiles_.saveGameData(profile);
+  createLog(profile);
+}
+
+std::string DeviceInstallation::today() const {
+  const auto seconds = static_cast<std::time_t>(loop_.now() / 1000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+}  // namespace qmv::backend

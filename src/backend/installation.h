@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/profile_store.h"
+#include "backend/parse_response.h"
+#include "backend/rest_client.h"
+#include "engine/device.h"
+#include "engine/loop.h"
+
+namespace qmv::backend {
+
+// Keeps this device reachable by pushes (its installation record, subscribed to the signed-in
+// user's channels) and its install log, which tells the practice who uses the device and when
+// the app last signed in there. Neither operation reports a result: both only change the profile
+// (`deviceToken`, `installationID`, `logID`) and the backend. Answers arrive later, so the object
+// must outlive the requests it sends.
+class DeviceInstallation {
+ public:
+  // The push token that the platform holds now; empty while it has reported none.
+  using PlatformToken = std::function<std::string()>;
+
+  DeviceInstallation(RestClient& rest, app::ProfileStore& profiles, engine::Loop& loop,
+                     const engine::Device& device, PlatformToken platformToken);
+
+  // Creates the installation while the profile knows none, else updates it. `token` is the push
+  // token when the caller has one (a registration report), empty otherwise (sign-in).
+  void createInstallation(const std::string& token);
+  // Creates the install log while the profile knows none, else updates it; a log that the backend
+  // no longer has is replaced by a new one.
+  void createInstallLog();
+
+ private:
+  enum class ChannelOrder { PlainFirst, PlatformFirst };
+
+  nlohmann::json channels(const nlohmann::json& profile, ChannelOrder order) const;
+  void rememberInstallationOf(const std::string& token);
+  void createLog(const nlohmann::json& profile);
+  void updateLog(const std::string& logClass, const std::string& logId);
+  void replaceLog();
+  std::string today() const;
+
+  RestClient& rest_;
+  app::ProfileStore& profiles_;
+  engine::Loop& loop_;
+  std::string platform_;
+  std::string deviceId_;
+  std::string appName_;
+  PlatformToken platformToken_;
+};
+
+}  // namespace qmv::backend

@@ -14,7 +14,9 @@ App::App(engine::Platform& platform, engine::Http& http, engine::Keychain& keych
       settings_(std::move(settings)),
       profiles_(device_.documentsDir, keychain),
       rest_(settings_.backend, http_, platform.loop(), device_.temporaryDir),
-      saveNotice_(platform.loop(), platform.alerts(), profiles_, rest_) {}
+      saveNotice_(platform.loop(), platform.alerts(), profiles_, rest_),
+      directory_(settings_.directory, http_, platform.loop()),
+      installation_(rest_, profiles_, platform.loop(), device_, [this] { return pushToken; }) {}
 
 App::~App() = default;
 

@@ -6,6 +6,8 @@
 #include "app/profile_store.h"
 #include "app/save_progress_notice.h"
 #include "app/settings.h"
+#include "backend/directory_client.h"
+#include "backend/installation.h"
 #include "backend/rest_client.h"
 #include "engine/device.h"
 
@@ -38,6 +40,8 @@ class App {
   ProfileStore& profiles() { return profiles_; }
   backend::RestClient& rest() { return rest_; }
   SaveProgressNotice& saveNotice() { return saveNotice_; }
+  backend::DirectoryClient& directory() { return directory_; }
+  backend::DeviceInstallation& installation() { return installation_; }
 
   // The running version; set when the login screen's module is first loaded.
   double currentUpdate = 0;
@@ -45,6 +49,8 @@ class App {
   bool calledCheckBroadcastMsgs = false;
   // The newest version the backend announced, once the update check has answered.
   std::optional<double> latestUpdate;
+  // The token the push service gave this device, once its registration has answered.
+  std::string pushToken;
 
  private:
   engine::Platform& platform_;
@@ -54,6 +60,8 @@ class App {
   ProfileStore profiles_;
   backend::RestClient rest_;
   SaveProgressNotice saveNotice_;
+  backend::DirectoryClient directory_;
+  backend::DeviceInstallation installation_;
 };
 
 }  // namespace qmv::app

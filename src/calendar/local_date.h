@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace qmv::calendar {
+
+// Local dates and times after the C library's local time (TZ honoured), from a clock reading in
+// milliseconds since the epoch (Loop::now()).
+
+// "%Y-%m-%d": the form of every date the app writes and compares on the backend.
+std::string localDateText(std::int64_t epochMs);
+// The same form for the day `days` before (negative: after) the given moment, counted in
+// calendar days, so that a change to or from daylight saving time does not shift it.
+std::string localDateTextDaysBefore(std::int64_t epochMs, int days);
+
+// The broken-down local time as the profile stores it: year, month (1-12), day, hour, min, sec,
+// wday (1 = Sunday ... 7 = Saturday), yday and isdst.
+nlohmann::json dateRecord(std::int64_t epochMs);
+
+}  // namespace qmv::calendar

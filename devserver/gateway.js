@@ -1,17 +1,48 @@
 'use strict';
-// The push gateway: where kept pushes can be read. The phones' device gateway joins it later,
-// on the same port, so the app needs only one push URL.
+// The push gateway: kept pushes for tests, and the device API through which phones register
+// and long-poll for their notifications, on one port so the app needs only one push URL.
 
 const express = require('express');
+const { clampWait } = require('./devices');
 
-function createGateway(kept) {
+const PLATFORMS = new Set(['ios', 'android']);
+const MAX_DEVICE_ID = 200;
+
+function createGateway(kept, devices) {
   const app = express();
   app.disable('x-powered-by');
+  app.disable('etag');
   app.get('/health', (req, res) => res.json({ status: 'ok' }));
   app.get('/pushes', (req, res) => res.json(kept.list()));
   app.delete('/pushes', (req, res) => {
     kept.clear();
     res.json({ cleared: true });
+  });
+
+  app.post('/devices', express.json(), (req, res) => {
+    const { platform, deviceId } = req.body || {};
+    if (!PLATFORMS.has(platform)) return res.status(400).json({ error: 'platform must be "ios" or "android"' });
+    if (typeof deviceId !== 'string' || deviceId === '' || deviceId.length > MAX_DEVICE_ID) {
+      return res.status(400).json({ error: `deviceId must be a text of 1 to ${MAX_DEVICE_ID} characters` });
+    }
+    return res.json(devices.register(platform, deviceId));
+  });
+
+  app.get('/devices/:token/notifications', (req, res) => {
+    const after = req.query.after === undefined ? 0 : Number(req.query.after);
+    const wait = clampWait(req.query.wait);
+    if (!Number.isSafeInteger(after) || after < 0) return res.status(400).json({ error: 'after must be a whole number' });
+    if (wait === null) return res.status(400).json({ error: 'wait must be a whole number of milliseconds' });
+    const drop = devices.poll(req.params.token, after, wait, items => {
+      if (!res.writableEnded) res.json(items);
+    });
+    res.on('close', drop);
+    return undefined;
+  });
+
+  app.use((err, req, res, next) => {
+    void next;
+    res.status(err.status || 500).json({ error: err.message });
   });
   return app;
 }

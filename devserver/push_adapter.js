@@ -1,12 +1,14 @@
 'use strict';
-// Stands in for APNs/FCM: nothing leaves the machine, every push is kept instead so tests can
-// see whom it reached and with what. Each device counts as delivered, so push status is normal.
+// Stands in for APNs/FCM: nothing leaves the machine. Every push is kept so tests can see whom it
+// reached and with what, and handed to the gateway's devices by installation token. Each device
+// counts as delivered, so push status is normal.
 
 const { CLIENT_PUSH_KEY } = require('./request_rewrite');
 
 class KeepingPushAdapter {
-  constructor(kept) {
+  constructor(kept, devices) {
     this.kept = kept;
+    this.devices = devices;
   }
 
   getValidPushTypes() {
@@ -30,6 +32,10 @@ class KeepingPushAdapter {
       data: client.data !== undefined ? client.data : body.data,
       installations: reached,
     });
+    // The payload as a phone gets it: with "Increment" the badge is already this device's number.
+    for (const i of installations) {
+      if (i.deviceToken) this.devices.deliver(i.deviceToken, body.data);
+    }
     return Promise.resolve(
       installations.map(i => ({
         device: { deviceToken: i.deviceToken, deviceType: i.deviceType },

@@ -2,10 +2,16 @@
 // Loads the demo data through the real REST API with the master key, so the data is exactly
 // what Parse Server itself would write for the app.
 //
-// seed/*.json, in name order, each: { "className", "key"?, "objects": [ ... ] }
+// seed/NN-*.json, in name order, each: { "className", "key"?, "defaults"?, "objects": [ ... ] }
 //   key        field whose value identifies an object: an existing one is updated, so seeding
 //              twice does not duplicate
+//   defaults   fields every object of the file gets unless it sets them itself
 //   "_ref"     in an object: a name for it; later objects point at it with {"__ref": "name"}
+// Dates relative to the day of seeding, in local time, so the demo never goes stale:
+//   {"__day": -1}                          "%Y-%m-%d" of yesterday
+//   {"__dayText": "{10},{16},Spring Break"} the text with each {n} made the date n days on
+//   {"__at": {"day": -3, "time": "15:30"}} a Parse Date at that local time
+// seed/directory.json is the practice directory's data, read by the directory service.
 //
 // node seed.js             load the seed
 // node seed.js --if-empty  load it only when the database has no app class yet
@@ -37,15 +43,40 @@ function routeFor(className) {
   return special[className] || `classes/${encodeURIComponent(className)}`;
 }
 
-function resolveRefs(value, refs) {
-  if (Array.isArray(value)) return value.map(v => resolveRefs(v, refs));
+// Noon keeps a daylight-saving change from moving the date to a neighbouring day.
+function dayFromToday(offset, hours = 12, minutes = 0) {
+  const d = new Date();
+  d.setHours(12, 0, 0, 0);
+  d.setDate(d.getDate() + offset);
+  d.setHours(hours, minutes, 0, 0);
+  return d;
+}
+
+function dayText(offset) {
+  const d = dayFromToday(offset);
+  const two = n => String(n).padStart(2, '0');
+  return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
+}
+
+function localTime({ day, time }) {
+  const [h, m] = time.split(':').map(Number);
+  return { __type: 'Date', iso: dayFromToday(day, h, m).toISOString() };
+}
+
+function resolve(value, refs) {
+  if (Array.isArray(value)) return value.map(v => resolve(v, refs));
   if (value && typeof value === 'object') {
     if (typeof value.__ref === 'string') {
       const target = refs.get(value.__ref);
       if (!target) throw new Error(`seed refers to unknown "${value.__ref}"`);
       return { __type: 'Pointer', className: target.className, objectId: target.objectId };
     }
-    return Object.fromEntries(Object.entries(value).map(([k, v]) => [k, resolveRefs(v, refs)]));
+    if (typeof value.__day === 'number') return dayText(value.__day);
+    if (typeof value.__dayText === 'string') {
+      return value.__dayText.replace(/\{([+-]?\d+)\}/g, (_, n) => dayText(Number(n)));
+    }
+    if (value.__at) return localTime(value.__at);
+    return Object.fromEntries(Object.entries(value).map(([k, v]) => [k, resolve(v, refs)]));
   }
   return value;
 }
@@ -57,16 +88,16 @@ async function isEmpty() {
 
 async function seed() {
   const dir = path.join(__dirname, 'seed');
-  const files = fs.readdirSync(dir).filter(f => f.endsWith('.json')).sort();
+  const files = fs.readdirSync(dir).filter(f => /^\d+-.*\.json$/.test(f)).sort();
   const refs = new Map();
   let created = 0;
   let updated = 0;
   for (const file of files) {
-    const { className, key, objects } = JSON.parse(fs.readFileSync(path.join(dir, file), 'utf8'));
+    const { className, key, defaults = {}, objects } = JSON.parse(fs.readFileSync(path.join(dir, file), 'utf8'));
     const route = routeFor(className);
     for (const raw of objects) {
-      const { _ref, ...fields } = raw;
-      const data = resolveRefs(fields, refs);
+      const { _ref, ...fields } = { ...defaults, ...raw };
+      const data = resolve(fields, refs);
       let objectId;
       if (key !== undefined) {
         const where = encodeURIComponent(JSON.stringify({ [key]: data[key] }));

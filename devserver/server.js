@@ -1,6 +1,6 @@
 'use strict';
-// The local backend process: Parse Server behind the app's REST base URL, plus the push
-// gateway. Started and stopped by ./ctl, which also owns PostgreSQL.
+// The local backend process: Parse Server behind the app's REST base URL, the push gateway and
+// the practice directory. Started and stopped by ./ctl, which also owns PostgreSQL.
 
 const fs = require('fs');
 const path = require('path');
@@ -14,6 +14,8 @@ const { createRequestRewrite } = require('./request_rewrite');
 const { createKeptPushes } = require('./kept_pushes');
 const { KeepingPushAdapter } = require('./push_adapter');
 const { createGateway } = require('./gateway');
+const { createDevices } = require('./devices');
+const { createDirectory } = require('./directory');
 
 // Keys never reach this log: only our own short messages and Parse Server warnings go here.
 function log(message) {
@@ -35,6 +37,7 @@ async function main() {
   process.chdir(stateDir);
 
   const kept = createKeptPushes(path.join(stateDir, 'pushes.json'));
+  const devices = createDevices();
 
   const parse = new ParseServer({
     appId: settings.appId,
@@ -49,7 +52,7 @@ async function main() {
     fileUpload: { enableForPublic: true, enableForAnonymousUser: true, enableForAuthenticatedUser: true },
     allowClientClassCreation: true,
     allowHeaders: ['X-Parse-REST-Client-Key'],
-    push: { adapter: new KeepingPushAdapter(kept) },
+    push: { adapter: new KeepingPushAdapter(kept, devices) },
     logsFolder: path.join(stateDir, 'logs'),
     logLevel: 'warn',
     verbose: false,
@@ -70,9 +73,15 @@ async function main() {
 
   const servers = [
     await listen(app, settings.backendHost, settings.backendPort, 'backend'),
-    await listen(createGateway(kept), settings.gatewayHost, settings.gatewayPort, 'push gateway'),
+    await listen(createGateway(kept, devices), settings.gatewayHost, settings.gatewayPort, 'push gateway'),
+    await listen(
+      createDirectory({ basePath: settings.directoryPath, apiKey: settings.directoryApiKey }),
+      settings.directoryHost,
+      settings.directoryPort,
+      'directory',
+    ),
   ];
-  log(`devserver up: backend ${settings.backendUrl}, push gateway ${settings.gatewayUrl}`);
+  log(`devserver up: backend ${settings.backendUrl}, push gateway ${settings.gatewayUrl}, directory ${settings.directoryUrl}`);
 
   let stopping = false;
   const stop = async signal => {

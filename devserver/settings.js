@@ -23,10 +23,12 @@ function load() {
   const raw = JSON.parse(fs.readFileSync(file, 'utf8'));
   const backend = raw.backend || {};
   const push = raw.push || {};
+  const directory = raw.directory || {};
   const devserver = raw.devserver || {};
 
   const backendUrl = new URL(need(backend.url, 'backend.url', file));
   const gatewayUrl = new URL(need(push.gatewayUrl, 'push.gatewayUrl', file));
+  const directoryUrl = new URL(need(directory.url, 'directory.url', file));
   // Parse Server wants its serverURL without the trailing slash the app uses as a base.
   const mountPath = backendUrl.pathname.replace(/\/+$/, '') || '/';
   const serverURL = backendUrl.origin + (mountPath === '/' ? '' : mountPath);
@@ -49,6 +51,12 @@ function load() {
     gatewayUrl: gatewayUrl.href,
     gatewayHost: gatewayUrl.hostname,
     gatewayPort: Number(gatewayUrl.port || 80),
+    directoryUrl: directoryUrl.href,
+    directoryHost: directoryUrl.hostname,
+    directoryPort: Number(directoryUrl.port || 80),
+    // The app appends "webapi/..." to the directory URL, so the service lives below its path.
+    directoryPath: directoryUrl.pathname.endsWith('/') ? directoryUrl.pathname : `${directoryUrl.pathname}/`,
+    directoryApiKey: need(directory.apiKey, 'directory.apiKey', file),
     databasePort: Number(need(devserver.databasePort, 'devserver.databasePort', file)),
   };
 }
@@ -67,6 +75,7 @@ if (require.main === module) {
     BACKEND_PORT: s.backendPort,
     GATEWAY_URL: s.gatewayUrl,
     GATEWAY_PORT: s.gatewayPort,
+    DIRECTORY_URL: s.directoryUrl,
     DB_PORT: s.databasePort,
   };
   for (const [k, v] of Object.entries(out)) process.stdout.write(`${k}=${q(v)}\n`);

@@ -97,3 +97,70 @@ test('a count without conditions is exact, also with the master key', async () =
   const r = await api('GET', `classes/${cls}?count=1&limit=0`);
   assert.equal(r.body.count, 3);
 });
+
+function localDay(offset) {
+  const d = new Date();
+  d.setHours(12, 0, 0, 0);
+  d.setDate(d.getDate() + offset);
+  const two = n => String(n).padStart(2, '0');
+  return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
+}
+
+test('the directory answers its three requests with the key, and "Access denied" without', async () => {
+  const get = async (route, key) => {
+    const res = await fetch(`${s.directoryUrl}webapi/${route}?apiKey=${key}`, { signal: AbortSignal.timeout(10000) });
+    return { status: res.status, text: await res.text() };
+  };
+  const parents = await get('parents/patientdetails', s.directoryApiKey);
+  assert.ok(parents.text.startsWith('<parents>') && parents.text.includes('<username>ana.pena</username>'));
+  const therapist = await get(`therapists/username/${encodeURIComponent('Begoña')}`, s.directoryApiKey);
+  assert.match(therapist.text, /<tid>14<\/tid><firstName>Begoña<\/firstName>/);
+  assert.ok((await get('therapists', s.directoryApiKey)).text.includes('<tid>156</tid>'));
+  for (const route of ['parents/patientdetails', 'therapists/username/lucia', 'therapists']) {
+    const denied = await get(route, 'x'.repeat(20));
+    assert.equal(denied.status, 403);
+    assert.ok(denied.text.includes('Access denied'), denied.text);
+  }
+});
+
+test('the seed answers the queries of sign-in, update check, list building and calendar', async () => {
+  const find = async (cls, w) => (await api('GET', `classes/${cls}?${where(w)}`, undefined, { master: false })).body.results;
+  const [version] = await find('TherapistFile', { ID: 0 });
+  assert.equal(version.latestMessengerUpdate, 1.56);
+
+  const today = localDay(0);
+  assert.equal((await find('VisitorCode', { visitorCode: 'visit1', validDate: { $gte: today } }))[0].username, 'ana.pena');
+  assert.deepEqual(await find('VisitorCode', { visitorCode: 'visit0', validDate: { $gte: today } }), []);
+
+  const offices = await find('TherapistFile', { office: 1, officeShow: 1 });
+  assert.deepEqual(offices.filter(o => o.notActive !== true).map(o => o.ID).sort(), [156, 157]);
+  assert.deepEqual((await find('PatientFile', { ID: 1003 }))[0].ptTID1_1, 12);
+
+  const preemptive = await find('BackupVisit', { parentID: 501, type: 30, VDate: { $gte: today } });
+  assert.deepEqual(preemptive.map(v => v.preEmpDateString).sort(), [localDay(10), localDay(40), localDay(40)]);
+  const days = await find('PatientCalDay', { parentID: 501, makeupType: 1, VDate: { $gte: localDay(-30) } });
+  assert.equal(days.length, 8);
+  assert.equal(days[0].NSStartTime.__type, 'Date');
+  assert.ok(days.some(d => (d.preEmpDates || []).includes(`${localDay(10)},${localDay(16)},Spring Break`)));
+});
+
+test('a push reaches the device gateway queue of the installation token', async () => {
+  const reg = await fetch(`${s.gatewayUrl}devices`, {
+    method: 'POST', headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ platform: 'android', deviceId: `device-${run}` }),
+  });
+  const { token, seq } = await reg.json();
+  const channel = `therapist${run}`;
+  const created = await api('POST', 'installations', {
+    deviceType: 'android', deviceToken: token, channels: [channel], installationId: crypto.randomUUID(),
+  });
+  assert.equal(created.status, 201, JSON.stringify(created.body));
+
+  const polled = fetch(`${s.gatewayUrl}devices/${token}/notifications?after=${seq}&wait=15000`, {
+    signal: AbortSignal.timeout(20000),
+  });
+  const alert = `gateway ${run}`;
+  await api('POST', 'push', { where: { channels: channel }, data: { alert, badge: 'Increment', sound: 'tts_voice_message.mp3' } });
+  const got = await (await polled).json();
+  assert.deepEqual(got.map(n => [n.alert, n.badge, n.sound, n.data.alert]), [[alert, 1, 'tts_voice_message.mp3', alert]]);
+});

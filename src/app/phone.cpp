@@ -1,0 +1,47 @@
+#include "app/phone.h"
+
+#include "app/app.h"
+#include "app/identity.h"
+#include "engine/events.h"
+#include "engine/platform.h"
+#include "engine/qt/gateway_push_client.h"
+#include "engine/qt/qt_http.h"
+#include "engine/qt/secret_keychain.h"
+
+namespace qmv::app {
+
+Phone::Phone(engine::Platform& platform, const std::filesystem::path& dataDir, Settings settings)
+    : platform_(platform),
+      keychain_(engine::openKeychain(dataDir)),
+      http_(std::make_unique<engine::QtHttp>(platform.loop(), settings.networkTimeoutMs)) {
+  auto device = engine::openDevice(dataDir, platform.profile().platform, kAppName);
+  const engine::PushDevice pushDevice{device.platform, device.deviceId};
+  const std::string gateway = settings.pushGatewayUrl;
+  app_ =
+      std::make_unique<App>(platform, *http_, *keychain_, std::move(device), std::move(settings));
+  push_ = std::make_unique<engine::GatewayPushClient>(
+      platform.loop(), *http_, gateway, pushDevice,
+      [this](std::string token) {
+        engine::Notification registration;
+        registration.kind = engine::Notification::Kind::Registration;
+        registration.token = std::move(token);
+        platform_.events().emitNotification(registration);
+      },
+      [this](const std::string& alert, std::optional<int> /*badge*/,
+             const std::string& payloadJson) {
+        engine::Notification remote;
+        remote.alert = alert;
+        remote.payload = nlohmann::json::parse(payloadJson, nullptr, false);
+        if (!remote.payload.is_object()) remote.payload = nlohmann::json::object();
+        platform_.events().emitNotification(remote);
+      });
+}
+
+Phone::~Phone() = default;
+
+void Phone::start() {
+  app_->start();
+  push_->start();
+}
+
+}  // namespace qmv::app

@@ -83,7 +83,7 @@ void QtHttp::finish(RequestId id) {
   for (const auto& [name, value] : reply->rawHeaderPairs()) {
     event.headers.emplace_back(name.toStdString(), value.toStdString());
   }
-  const QByteArray body = reply->readAll();
+  const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();  // aborted: closed
   event.bytesTransferred = body.size();
   if (!pending.downloadPath.empty() && !event.networkError && event.status / 100 == 2) {
     if (!writeFileAtomically(pending.downloadPath,

@@ -7,6 +7,7 @@
 #include "app/identity.h"
 #include "backend/push_messages.h"
 #include "backend/record_fields.h"
+#include "calendar/local_date.h"
 
 namespace qmv::backend {
 namespace {
@@ -179,13 +180,6 @@ void DeviceInstallation::replaceLog() {
   createLog(profile);
 }
 
-std::string DeviceInstallation::today() const {
-  const auto seconds = static_cast<std::time_t>(loop_.now() / 1000);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-  return text;
-}
+std::string DeviceInstallation::today() const { return calendar::localDateText(loop_.now()); }
 
 }  // namespace qmv::backend

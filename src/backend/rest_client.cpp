@@ -38,6 +38,11 @@ std::string collapseWhitespace(const std::string& url) {
   return out;
 }
 
+// Ids come from answers and stored profiles: encoded, a damaged one cannot reach another path.
+std::string objectPath(const std::string& cls, const std::string& id) {
+  return std::string(RestClient::OBJECT) + "/" + cls + "/" + percentEncode(id);
+}
+
 json pointer(const std::string& cls, const std::string& id) {
   return json{{"__type", "Pointer"}, {"className", cls}, {"objectId", id}};
 }
@@ -72,20 +77,17 @@ engine::RequestId RestClient::createObject(const std::string& cls, const json& f
 
 engine::RequestId RestClient::getObject(const std::string& cls, const std::string& id,
                                         ParseCallback cb) {
-  return sendRequest(std::string(OBJECT) + "/" + cls + "/" + id, json(), OBJECT, GET,
-                     std::move(cb));
+  return sendRequest(objectPath(cls, id), json(), OBJECT, GET, std::move(cb));
 }
 
 engine::RequestId RestClient::updateObject(const std::string& cls, const std::string& id,
                                            const json& fields, ParseCallback cb) {
-  return sendRequest(std::string(OBJECT) + "/" + cls + "/" + id, fields, OBJECT, PUT,
-                     std::move(cb));
+  return sendRequest(objectPath(cls, id), fields, OBJECT, PUT, std::move(cb));
 }
 
 engine::RequestId RestClient::deleteObject(const std::string& cls, const std::string& id,
                                            ParseCallback cb) {
-  return sendRequest(std::string(OBJECT) + "/" + cls + "/" + id, json(), OBJECT, DELETE,
-                     std::move(cb));
+  return sendRequest(objectPath(cls, id), json(), OBJECT, DELETE, std::move(cb));
 }
 
 engine::RequestId RestClient::getObjects(const std::string& cls, const json& query,
@@ -119,7 +121,7 @@ engine::RequestId RestClient::relationOp(const char* op, const std::string& cls,
     pointers.push_back(pointer(object.value("className", ""), object.value("objectId", "")));
   }
   const std::string uri =
-      cls == USER ? std::string(USER) + "/" + id : std::string(OBJECT) + "/" + cls + "/" + id;
+      cls == USER ? std::string(USER) + "/" + percentEncode(id) : objectPath(cls, id);
   return sendRequest(uri, json{{field, {{"__op", op}, {"objects", pointers}}}}, OBJECT, PUT,
                      std::move(cb));
 }
@@ -146,7 +148,7 @@ engine::RequestId RestClient::createUser(const json& fields, ParseCallback cb) {
 }
 
 engine::RequestId RestClient::getUser(const std::string& id, ParseCallback cb) {
-  return sendRequest(std::string(USER) + "/" + id, json(), USER, GET, std::move(cb));
+  return sendRequest(std::string(USER) + "/" + percentEncode(id), json(), USER, GET, std::move(cb));
 }
 
 engine::RequestId RestClient::getUsers(const json& query, ParseCallback cb) {
@@ -164,7 +166,7 @@ engine::RequestId RestClient::loginUser(const json& fields, ParseCallback cb) {
 engine::RequestId RestClient::updateUser(const std::string& id, const json& fields,
                                          ParseCallback cb) {
   if (sessionToken_.empty()) return failAtOnce(kNeedSession, USER, std::move(cb));
-  return sendRequest(std::string(USER) + "/" + id, fields, USER, PUT, std::move(cb));
+  return sendRequest(std::string(USER) + "/" + percentEncode(id), fields, USER, PUT, std::move(cb));
 }
 
 engine::RequestId RestClient::getMe(ParseCallback cb) {
@@ -174,7 +176,8 @@ engine::RequestId RestClient::getMe(ParseCallback cb) {
 
 engine::RequestId RestClient::deleteUser(const std::string& id, ParseCallback cb) {
   if (sessionToken_.empty()) return failAtOnce(kNeedSession, USER, std::move(cb));
-  return sendRequest(std::string(USER) + "/" + id, json(), USER, DELETE, std::move(cb));
+  return sendRequest(std::string(USER) + "/" + percentEncode(id), json(), USER, DELETE,
+                     std::move(cb));
 }
 
 engine::RequestId RestClient::requestPassword(const std::string& email, ParseCallback cb) {
@@ -189,12 +192,12 @@ engine::RequestId RestClient::createInstallation(const json& fields, ParseCallba
 
 engine::RequestId RestClient::updateInstallation(const std::string& id, const json& fields,
                                                  ParseCallback cb) {
-  return sendRequest(std::string(INSTALLATION) + "/" + id, fields, INSTALLATION, PUT,
+  return sendRequest(std::string(INSTALLATION) + "/" + percentEncode(id), fields, INSTALLATION, PUT,
                      std::move(cb));
 }
 
 engine::RequestId RestClient::getInstallation(const std::string& id, ParseCallback cb) {
-  return sendRequest(std::string(INSTALLATION) + "/" + id, json(), INSTALLATION, GET,
+  return sendRequest(std::string(INSTALLATION) + "/" + percentEncode(id), json(), INSTALLATION, GET,
                      std::move(cb));
 }
 
@@ -207,7 +210,7 @@ engine::RequestId RestClient::createRole(const json& fields, ParseCallback cb) {
 }
 
 engine::RequestId RestClient::getRole(const std::string& id, ParseCallback cb) {
-  return sendRequest(std::string(ROLE) + "/" + id, json(), ROLE, GET, std::move(cb));
+  return sendRequest(std::string(ROLE) + "/" + percentEncode(id), json(), ROLE, GET, std::move(cb));
 }
 
 engine::RequestId RestClient::appOpened(ParseCallback cb) {

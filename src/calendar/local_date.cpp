@@ -14,7 +14,7 @@ std::tm localTime(std::int64_t epochMs) {
 }
 
 std::string format(const std::tm& local) {
-  char text[16];
+  char text[40];  // room for any int, so the compiler sees no truncation
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday);
   return text;

@@ -317,11 +317,12 @@ QImage paintBadge()
     QImage img = canvas(72, 72);
     QPainter p(&img);
     smooth(p);
-    p.fillPath(circle({36, 36}, 34), Qt::white);
-    p.fillPath(circle({36, 36}, 30), vertical(6, 66, QColor(0xF5, 0x6B, 0x5C), QColor(0xDB, 0x3E, 0x3A)));
+    // Near-white, so the tint the screens give it becomes its colour; the ring stays a shade darker.
+    p.fillPath(circle({36, 36}, 34), QColor(0xD2, 0xD6, 0xD8));
+    p.fillPath(circle({36, 36}, 30), vertical(6, 66, Qt::white, QColor(0xEC, 0xEE, 0xEF)));
     QPainterPath gloss;
     gloss.addEllipse(QRectF(16, 11, 40, 20));
-    p.fillPath(gloss, withAlpha(Qt::white, 30));
+    p.fillPath(gloss, withAlpha(Qt::white, 60));
     return img;
 }
 

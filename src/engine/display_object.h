@@ -144,6 +144,10 @@ class Group : public DisplayObject {
   void setClip(std::optional<Bounds> clip);
   const std::optional<Bounds>& clip() const { return clip_; }
 
+  // A group of pure decoration (ink, thousands of shapes) is skipped by hit testing as a whole.
+  void setTouchesPassThrough(bool pass) { touchesPassThrough_ = pass; }
+  bool touchesPassThrough() const { return touchesPassThrough_; }
+
   // A group's size is the extent of its children; setting it has no effect.
   void setSize(double width, double height) override;
   double width() const override { return bounds().width; }
@@ -169,6 +173,7 @@ class Group : public DisplayObject {
 
   std::vector<std::shared_ptr<DisplayObject>> children_;
   std::optional<Bounds> clip_;
+  bool touchesPassThrough_ = false;
 };
 
 }  // namespace qmv::engine

@@ -18,6 +18,7 @@ void collectHits(const std::shared_ptr<DisplayObject>& object, Point point,
   if (!object->isVisible() || object->alpha() <= 0) return;
   if (object->kind() == DisplayKind::Group) {
     const auto& group = static_cast<const Group&>(*object);
+    if (group.touchesPassThrough()) return;
     const Point local{point.x - group.x(), point.y - group.y()};
     if (group.clip() && !group.clip()->contains(local)) return;
     const std::size_t before = hits.size();

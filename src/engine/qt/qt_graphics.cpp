@@ -206,7 +206,16 @@ void QtGraphics::paintImage(QPainter& painter, const Image& image) {
   }
   const QRectF part = image.frame() ? toQRect(*image.frame()) : QRectF(source->rect());
   painter.setOpacity(painter.opacity() * image.tint().a);
-  painter.drawImage(box, tinted(*source, image.tint()), part);
+  painter.drawImage(box, tintedImage(image.file(), *source, image.tint()), part);
+}
+
+const QImage& QtGraphics::tintedImage(const std::string& file, const QImage& source,
+                                      const Color& tint) {
+  if (tint.r == 1 && tint.g == 1 && tint.b == 1) return source;
+  const auto key = std::make_tuple(file, tint.r, tint.g, tint.b);
+  auto it = tinted_.find(key);
+  if (it == tinted_.end()) it = tinted_.emplace(key, tinted(source, tint)).first;
+  return it->second;
 }
 
 void QtGraphics::paintQuad(QPainter& painter, const TexturedQuad& quad) {
@@ -224,7 +233,7 @@ void QtGraphics::paintQuad(QPainter& painter, const TexturedQuad& quad) {
   if (!texture) {
     painter.setBrush(toQColor({quad.tint().r, quad.tint().g, quad.tint().b, 1}));
   } else {
-    QBrush brush(tinted(*texture, quad.tint()));
+    QBrush brush(tintedImage(quad.textureFile(), *texture, quad.tint()));
     brush.setTransform(QTransform().rotate(quad.textureRotation()));
     painter.setBrush(brush);
   }

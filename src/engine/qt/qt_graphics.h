@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "engine/graphics.h"
 
@@ -34,6 +35,9 @@ class QtGraphics : public Graphics {
 
  private:
   const QImage* image(const std::string& file);
+  // The asset multiplied by a tint, made once per file and tint: a signature repaints thousands
+  // of quads of one pen texture in one colour.
+  const QImage& tintedImage(const std::string& file, const QImage& source, const Color& tint);
   void paintAt(QPainter& painter, const DisplayObject& object);
   void paint(QPainter& painter, const DisplayObject& object);
   void paintImage(QPainter& painter, const Image& image);
@@ -43,6 +47,7 @@ class QtGraphics : public Graphics {
   std::filesystem::path assetDir_;
   std::map<std::string, QImage> images_;
   std::set<std::string> missing_;
+  std::map<std::tuple<std::string, double, double, double>, QImage> tinted_;
 };
 
 }  // namespace qmv::engine

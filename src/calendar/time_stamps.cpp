@@ -1,0 +1,87 @@
+#include "calendar/time_stamps.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "calendar/local_date.h"
+
+namespace qmv::calendar {
+
+namespace {
+
+std::tm brokenDown(int year, int month, int day, int hour, int min, int sec) {
+  std::tm fields{};
+  fields.tm_year = year - 1900;
+  fields.tm_mon = month - 1;
+  fields.tm_mday = day;
+  fields.tm_hour = hour;
+  fields.tm_min = min;
+  fields.tm_sec = sec;
+  fields.tm_isdst = -1;  // the zone's rule for that day decides
+  return fields;
+}
+
+std::int64_t localTime(int year, int month, int day, int hour, int min, int sec) {
+  std::tm local = brokenDown(year, month, day, hour, min, sec);
+  return static_cast<std::int64_t>(std::mktime(&local)) * 1000;
+}
+
+int field(const nlohmann::json& record, const char* name) {
+  const auto it = record.find(name);
+  return it != record.end() && it->is_number() ? it->get<int>() : 0;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> isoTimeToEpochMs(const std::string& isoText) {
+  int year = 0, month = 0, day = 0, hour = 0, min = 0, sec = 0, used = 0;
+  unsigned fraction = 0;
+  if (std::sscanf(isoText.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%u%n", &year, &month, &day, &hour, &min,
+                  &sec, &fraction, &used) != 7 ||
+      used + 1 != static_cast<int>(isoText.size()) || isoText.back() != 'Z' || hour > 23 ||
+      min > 59 || sec > 59) {
+    return std::nullopt;
+  }
+  std::tm utc = brokenDown(year, month, day, hour, min, sec);
+  const std::time_t seconds = timegm(&utc);
+  // A day the calendar does not have (30 February) would roll over into the next month.
+  if (utc.tm_year != year - 1900 || utc.tm_mon != month - 1 || utc.tm_mday != day) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(seconds) * 1000;
+}
+
+std::optional<nlohmann::json> makeTimeStampFull(const std::string& isoText) {
+  // The zone's offset on that day, not today's, so a time from before a clock change keeps its
+  // hour.
+  const std::optional<std::int64_t> epochMs = isoTimeToEpochMs(isoText);
+  if (!epochMs) return std::nullopt;
+  return dateRecord(*epochMs);
+}
+
+nlohmann::json localMidnight(int year, int month, int day) {
+  return dateRecord(localTime(year, month, day, 0, 0, 0));
+}
+
+std::int64_t localTimeOf(const nlohmann::json& record) {
+  if (!record.is_object()) return 0;
+  return localTime(field(record, "year"), field(record, "month"), field(record, "day"),
+                   field(record, "hour"), field(record, "min"), field(record, "sec"));
+}
+
+std::optional<nlohmann::json> makeTimeStampFlipped(const std::string& dateText) {
+  int year = 0, month = 0, day = 0, used = 0;
+  if (dateText.size() != 10 ||
+      std::sscanf(dateText.c_str(), "%4d-%2d-%2d%n", &year, &month, &day, &used) != 3 ||
+      used != 10) {
+    return std::nullopt;
+  }
+  nlohmann::json midnight = localMidnight(year, month, day);
+  // As above: no rolling over from a day that does not exist.
+  if (midnight["year"] != year || midnight["month"] != month || midnight["day"] != day) {
+    return std::nullopt;
+  }
+  return midnight;
+}
+
+}  // namespace qmv::calendar

@@ -209,9 +209,9 @@ void BM_LongStrokeStaysFlat(benchmark::State& state) {
   reportGoal("signature canvas per touch sample, samples 9001-10000 of one stroke",
              percentOfInterval(canvasWindows.last), kPerSampleUnit, "< 1 %");
   reportGoal("signature canvas long stroke, late / early sample cost",
-             canvasWindows.last / canvasWindows.first, "x", "< 1.5 x (flat)");
+             canvasWindows.last / canvasWindows.first, "ratio", "< 1.5 (flat)");
   reportGoal("signature geometry long stroke, late / early sample cost",
-             geometry.last / geometry.first, "x", "< 1.5 x (flat)");
+             geometry.last / geometry.first, "ratio", "< 1.5 (flat)");
 }
 BENCHMARK(BM_LongStrokeStaysFlat)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -64,8 +64,8 @@ double plainMs = 0;
 
 void reportRatio() {
   if (exportMs > 0 && plainMs > 0) {
-    reportGoal("signature PNG export / plain PNG encode at 960x2079", exportMs / plainMs, "x",
-               "< 3 x");
+    reportGoal("signature PNG export / plain PNG encode at 960x2079", exportMs / plainMs, "ratio",
+               "< 3");
   }
 }
 

@@ -16,7 +16,8 @@ App::App(engine::Platform& platform, engine::Http& http, engine::Keychain& keych
       rest_(settings_.backend, http_, platform.loop(), device_.temporaryDir),
       saveNotice_(platform.loop(), platform.alerts(), profiles_, rest_),
       directory_(settings_.directory, http_, platform.loop()),
-      installation_(rest_, profiles_, platform.loop(), device_, [this] { return pushToken; }) {}
+      installation_(rest_, profiles_, platform.loop(), device_, [this] { return pushToken; }),
+      updateCheck_(*this) {}
 
 App::~App() = default;
 

@@ -6,6 +6,7 @@
 #include "app/profile_store.h"
 #include "app/save_progress_notice.h"
 #include "app/settings.h"
+#include "app/update_check.h"
 #include "backend/directory_client.h"
 #include "backend/installation.h"
 #include "backend/rest_client.h"
@@ -42,6 +43,7 @@ class App {
   SaveProgressNotice& saveNotice() { return saveNotice_; }
   backend::DirectoryClient& directory() { return directory_; }
   backend::DeviceInstallation& installation() { return installation_; }
+  UpdateCheck& updateCheck() { return updateCheck_; }
 
   // The running version; set when the login screen's module is first loaded.
   double currentUpdate = 0;
@@ -62,6 +64,7 @@ class App {
   SaveProgressNotice saveNotice_;
   backend::DirectoryClient directory_;
   backend::DeviceInstallation installation_;
+  UpdateCheck updateCheck_;
 };
 
 }  // namespace qmv::app

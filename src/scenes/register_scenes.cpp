@@ -3,13 +3,20 @@
 #include "app/app.h"
 #include "engine/platform.h"
 #include "engine/scenes.h"
+#include "scenes/bubble_messages/bubble_messages_scene.h"
 #include "scenes/menu/menu_scene.h"
+#include "scenes/messages/messages_scene.h"
+#include "scenes/signature/signature_scene.h"
 
 namespace qmv::scenes {
 
 void registerScenes(app::App& app) {
   auto& scenes = app.platform().scenes();
   scenes.registerScene("menu", [&app] { return std::make_unique<MenuScene>(app); });
+  scenes.registerScene("Messages", [&app] { return std::make_unique<MessagesScene>(app); });
+  scenes.registerScene("BubbleMessages",
+                       [&app] { return std::make_unique<BubbleMessagesScene>(app); });
+  scenes.registerScene("signature", [&app] { return std::make_unique<SignatureScene>(app); });
 }
 
 }  // namespace qmv::scenes

@@ -2,32 +2,262 @@
 
 #include "app/app.h"
 #include "app/identity.h"
+#include "backend/record_fields.h"
 #include "engine/display_object.h"
+#include "engine/events.h"
 #include "engine/image.h"
 #include "engine/platform.h"
 #include "engine/stage.h"
 #include "engine/system.h"
+#include "engine/text.h"
+#include "engine/text_input.h"
 
 namespace qmv::scenes {
+namespace {
 
-MenuScene::MenuScene(app::App& app) : app_(app) {
-  // Loading the login screen's module: the profile (created with defaults when missing), the
-  // running version and the broadcast flag, before anything else asks for them.
-  profile_ = app_.profiles().loadGameData();
-  app_.currentUpdate = app::kCurrentUpdate;
-  app_.calledCheckBroadcastMsgs = false;
+using nlohmann::json;
+
+constexpr std::size_t kLeastFieldCharacters = 2;
+constexpr std::size_t kPasswordCharactersBeforeLiveCheck = 3;
+constexpr const char* kConfirmTherapyAlert = "Please confirm therapy";
+constexpr std::int64_t kConfirmTherapyFadeMs = 500;
+
+// Image sizes in logical units: the files hold three pixels per unit.
+constexpr double kCardWidth = 300, kCardHeight = 200;
+constexpr double kErrorWidth = 300, kErrorHeight = 80;
+constexpr double kFieldWidth = 240, kFieldHeight = 38;
+constexpr double kButtonWidth = 200, kButtonHeight = 44;
+constexpr double kAppsButtonSize = 44;
+
+const engine::Color kErrorRed = engine::Color::rgb255(200, 40, 40);
+const engine::Color kButtonText = engine::colors::white;
+
+// Characters, not bytes: "ñ" is one.
+std::size_t characters(const std::string& utf8) {
+  std::size_t count = 0;
+  for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
 }
 
-void MenuScene::create(engine::Group& view, const nlohmann::json& /*params*/) {
+bool isVisitor(const json& profile) {
+  const auto it = profile.find("visitor");
+  return it != profile.end() && it->is_boolean() && it->get<bool>();
+}
+
+}  // namespace
+
+MenuScene::MenuScene(app::App& app) : app_(app), flow_(app, *this) {
+  // Loading the login screen's module: the profile (created with defaults when missing), the
+  // running version and the broadcast flag, before anything else asks for them.
+  app_.profiles().loadGameData();
+  app_.currentUpdate = app::kCurrentUpdate;
+  app_.calledCheckBroadcastMsgs = false;
+  auto& events = app_.platform().events();
+  events.onSystem([this, alive = alive_](engine::SystemEvent event) {
+    if (*alive) onSystem(event);
+  });
+  events.onNotification([this, alive = alive_](const engine::Notification& notification) {
+    if (*alive) onNotification(notification);
+  });
+}
+
+MenuScene::~MenuScene() { *alive_ = false; }
+
+void MenuScene::create(engine::Group& view, const json& /*params*/) {
   app_.platform().system().clearNotifications();
   const auto& stage = app_.platform().stage();
+  const double top = stage.profile().safeTop;
   engine::ImageOptions background;
   background.file = "background.jpg";
   background.width = stage.contentWidth();
-  background.height = stage.contentHeight();
+  background.height = stage.contentHeight() - top;
   auto* image = view.newImage(background);
-  image->setPosition(stage.contentWidth() / 2, stage.contentHeight() / 2);
+  image->setPosition(stage.contentWidth() / 2, top + background.height / 2);
   image->setAlpha(0.8);
+  buildForm(view);
+
+  const json profile = app_.profiles().loadGameData();
+  if (!isVisitor(profile)) usernameField_->setText(backend::readText(profile, "username"));
+  app_.profiles().saveGameData(profile);
+  enableDisableLogin();
+}
+
+void MenuScene::buildForm(engine::Group& view) {
+  const auto& stage = app_.platform().stage();
+  const double centerX = stage.contentWidth() / 2;
+  const double cardY =
+      stage.profile().safeTop + (stage.contentHeight() - stage.profile().safeTop) * 0.42;
+
+  engine::ImageOptions card;
+  card.file = "backsplash.png";
+  card.width = kCardWidth;
+  card.height = kCardHeight;
+  view.newImage(card)->setPosition(centerX, cardY);
+
+  engine::ImageOptions error;
+  error.file = "errorSplash.png";
+  error.width = kErrorWidth;
+  error.height = kErrorHeight;
+  errorImage_ = view.newImage(error);
+  errorImage_->setPosition(centerX, cardY - kCardHeight / 2 - kErrorHeight / 2 - 4);
+  errorImage_->setVisible(false);
+  engine::TextOptions errorText;
+  errorText.width = kErrorWidth - 100;  // the warning sign takes the left part of the image
+  errorText.style = {13, true, engine::TextAlign::Center};
+  errorText.color = kErrorRed;
+  errorLine_ = view.newText(errorText);
+  errorLine_->setPosition(centerX + 28, errorImage_->y());
+
+  engine::TextInputOptions field;
+  field.width = kFieldWidth;
+  field.height = kFieldHeight;
+  field.returnKey = engine::ReturnKey::Done;
+  field.fontSize = 16;
+  field.placeholder = "username";
+  field.onEdit = [this](const engine::EditEvent& event) { onUsernameEdit(event); };
+  usernameField_ = view.newTextInput(field);
+  usernameField_->setPosition(centerX, cardY - 52);
+
+  field.placeholder = "password";
+  field.secure = true;
+  field.onEdit = [this](const engine::EditEvent& event) { onPasswordEdit(event); };
+  passwordField_ = view.newTextInput(field);
+  passwordField_->setPosition(centerX, cardY - 2);
+
+  engine::ImageButtonOptions login;
+  login.defaultFile = "solid_button.png";
+  login.width = kButtonWidth;
+  login.height = kButtonHeight;
+  login.onRelease = [this] { onLoginBtnRelease(); };
+  auto* button = view.newImageButton(login);
+  button->setPosition(centerX, cardY + 58);
+  engine::TextOptions label;
+  label.text = "Log In";
+  label.style = {18, true, engine::TextAlign::Center};
+  label.color = kButtonText;
+  loginLabel_ = view.newText(label);
+  loginLabel_->setPosition(button->x(), button->y());
+
+  engine::ImageButtonOptions apps;
+  apps.defaultFile = "apps_btn.png";
+  apps.width = kAppsButtonSize;
+  apps.height = kAppsButtonSize;
+  apps.onRelease = [this] {
+    const auto& stores = app_.settings().stores;
+    const bool android = app_.platform().profile().platform == "android";
+    app_.platform().system().openUrl(android ? stores.androidDeveloper : stores.iosDeveloper);
+  };
+  auto* appsButton = view.newImageButton(apps);
+  appsButton->setPosition(
+      stage.contentWidth() - kAppsButtonSize / 2 - 10,
+      stage.contentHeight() - stage.profile().safeBottom - kAppsButtonSize / 2 - 10);
+}
+
+void MenuScene::show(engine::ScenePhase phase, engine::Group& /*view*/, const json& /*params*/) {
+  showFields(true);
+  sceneHidden_ = false;
+  if (phase != engine::ScenePhase::Did) return;
+  if (!app_.calledCheckBroadcastMsgs) checkBroadcastMessages();
+  app_.updateCheck().queryForLatestUpdate();
+}
+
+void MenuScene::hide(engine::ScenePhase phase, engine::Group& /*view*/) {
+  if (phase != engine::ScenePhase::Will) return;
+  dismissKeyboard();
+  clearPassword();
+  showFields(false);
+  sceneHidden_ = true;
+}
+
+void MenuScene::checkBroadcastMessages() { app_.calledCheckBroadcastMsgs = true; }
+
+void MenuScene::onUsernameEdit(const engine::EditEvent& event) {
+  if (event.phase != engine::EditPhase::Ended && event.phase != engine::EditPhase::Submitted) {
+    return;
+  }
+  if (!username().empty() && !password().empty()) dismissKeyboard();
+  enableDisableLogin();
+  if (event.phase == engine::EditPhase::Submitted) onLoginBtnRelease();
+}
+
+void MenuScene::onPasswordEdit(const engine::EditEvent& event) {
+  if (event.phase == engine::EditPhase::Editing) {
+    if (characters(password()) > kPasswordCharactersBeforeLiveCheck) enableDisableLogin();
+    return;
+  }
+  if (event.phase != engine::EditPhase::Ended && event.phase != engine::EditPhase::Submitted) {
+    return;
+  }
+  dismissKeyboard();
+  enableDisableLogin();
+  if (event.phase == engine::EditPhase::Submitted) onLoginBtnRelease();
+}
+
+void MenuScene::enableDisableLogin() {
+  if (!loginLabel_) return;
+  loginEnabled_ = characters(username()) >= kLeastFieldCharacters &&
+                  characters(password()) >= kLeastFieldCharacters;
+  loginLabel_->setAlpha(loginEnabled_ ? 1.0 : 0.5);
+}
+
+void MenuScene::onLoginBtnRelease() {
+  if (loginEnabled_) flow_.onLoginBtnRelease();
+}
+
+void MenuScene::showFields(bool shown) {
+  if (!usernameField_) return;
+  usernameField_->setVisible(shown);
+  passwordField_->setVisible(shown);
+}
+
+void MenuScene::dismissKeyboard() { app_.platform().stage().setKeyboardFocus(nullptr); }
+
+void MenuScene::onSystem(engine::SystemEvent event) {
+  if (event == engine::SystemEvent::Suspend) {
+    showFields(false);
+    app_.calledCheckBroadcastMsgs = false;
+  } else if (event == engine::SystemEvent::Resume && !sceneHidden_) {
+    showFields(true);
+  }
+}
+
+void MenuScene::onNotification(const engine::Notification& notification) {
+  if (notification.kind == engine::Notification::Kind::Registration) {
+    app_.pushToken = notification.token;
+    app_.installation().createInstallation(notification.token);
+    return;
+  }
+  app_.platform().system().clearNotifications();
+  if (notification.alert == kConfirmTherapyAlert) {
+    app_.platform().scenes().gotoScene("Messages",
+                                       {engine::SceneEffect::Fade, kConfirmTherapyFadeMs});
+  }
+}
+
+std::string MenuScene::username() const {
+  return usernameField_ ? usernameField_->text() : std::string();
+}
+
+std::string MenuScene::password() const {
+  return passwordField_ ? passwordField_->text() : std::string();
+}
+
+void MenuScene::setUsername(const std::string& text) {
+  if (!usernameField_) return;
+  usernameField_->setText(text);
+  enableDisableLogin();
+}
+
+void MenuScene::clearPassword() {
+  if (!passwordField_) return;
+  passwordField_->setText("");
+  enableDisableLogin();
+}
+
+void MenuScene::setErrorLine(const std::string& text) {
+  if (!errorLine_) return;
+  errorLine_->setText(text);
+  if (!text.empty()) errorImage_->setVisible(true);
 }
 
 }  // namespace qmv::scenes

@@ -1,25 +1,79 @@
 #pragma once
 
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/scenes.h"
+#include "scenes/menu/sign_in_fields.h"
+#include "scenes/menu/sign_in_flow.h"
 
 namespace qmv::app {
 class App;
 }
 
+namespace qmv::engine {
+class ImageButton;
+class Image;
+class Text;
+class TextInput;
+struct EditEvent;
+struct Notification;
+enum class SystemEvent;
+}  // namespace qmv::engine
+
 namespace qmv::scenes {
 
-// The login screen, the first screen of every run.
-class MenuScene : public engine::Scene {
+// The login screen `menu`, the first screen of every run: user name, password, Log In, the
+// error line and the apps button. After the hand-off it stays hidden for the rest of the run,
+// while its sign-in state stays alive for the re-check on resume.
+class MenuScene : public engine::Scene, private SignInFields {
  public:
   explicit MenuScene(app::App& app);
+  ~MenuScene() override;
 
   void create(engine::Group& view, const nlohmann::json& params) override;
+  void show(engine::ScenePhase phase, engine::Group& view, const nlohmann::json& params) override;
+  void hide(engine::ScenePhase phase, engine::Group& view) override;
+
+  // Called by the conversation list when the app returns to the foreground.
+  void resetAndCallSetURL() { flow_.resetAndCallSetURL(); }
+
+  bool loginEnabled() const { return loginEnabled_; }
 
  private:
+  void buildForm(engine::Group& view);
+  void onUsernameEdit(const engine::EditEvent& event);
+  void onPasswordEdit(const engine::EditEvent& event);
+  void enableDisableLogin();
+  void onLoginBtnRelease();
+  void showFields(bool shown);
+  void dismissKeyboard();
+  // The broadcast check comes with a later screen's work; until then only its flag is kept,
+  // and the busy indicator is left alone, since nothing would switch it off again.
+  void checkBroadcastMessages();
+
+  void onSystem(engine::SystemEvent event);
+  void onNotification(const engine::Notification& notification);
+
+  // SignInFields
+  std::string username() const override;
+  std::string password() const override;
+  void setUsername(const std::string& text) override;
+  void clearPassword() override;
+  void setErrorLine(const std::string& text) override;
+
   app::App& app_;
-  nlohmann::json profile_;
+  SignInFlow flow_;
+  engine::TextInput* usernameField_ = nullptr;
+  engine::TextInput* passwordField_ = nullptr;
+  engine::Text* loginLabel_ = nullptr;
+  engine::Image* errorImage_ = nullptr;
+  engine::Text* errorLine_ = nullptr;
+  bool loginEnabled_ = true;
+  bool sceneHidden_ = false;
+  // Event subscriptions outlive the scene; they check this before touching it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace qmv::scenes

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "engine/alerts.h"
+
+namespace qmv::app {
+
+class App;
+
+// The newest version as its titles show it: a decimal number without trailing zeros (1.6, 1.57, 2).
+std::string versionText(double version);
+
+// Run each time a main screen has come into view: asks the backend for the newest version, tells
+// the user when an update is required, and otherwise makes sure a language is chosen and copied
+// onto the backend's records of the parent's children, so the practice writes in that language.
+class UpdateCheck {
+ public:
+  explicit UpdateCheck(App& app);
+
+  void queryForLatestUpdate();
+  // The update alert's button: the first one accepts the required update.
+  void updateOnComplete(const engine::AlertResult& result);
+  // Opens the app's store page and ends the app one second later.
+  void acceptRequiredUpdate();
+
+  void checkForLangPreference();
+  void onLangPreferenceComplete(const engine::AlertResult& result);
+
+  // Brings one `PatientFile` record in line with the profile's preference.
+  void saveLangPreferenceOnPtFile(const nlohmann::json& ptFile);
+  // Given no record: starts the copy to all of the parent's patient records.
+  void saveLangPreferenceOnPtFile();
+  // The copy, one patient at a time, from the n-th (1-based) id of the profile's `pids` on.
+  void queryForPatientFiles(std::size_t n);
+
+ private:
+  void showUpdateAlert(double latest);
+
+  App& app_;
+  bool queryingForPatientFiles_ = false;
+  // At most one of each alert at a time: several screens may come into view while one is open.
+  std::optional<engine::AlertId> updateAlert_;
+  std::optional<engine::AlertId> languageAlert_;
+};
+
+}  // namespace qmv::app

@@ -1,0 +1,96 @@
+#include "backend/message_record.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "backend/directory_text.h"
+#include "backend/record_fields.h"
+#include "backend/rest_client.h"
+#include "calendar/local_date.h"
+
+namespace qmv::backend::message {
+namespace {
+
+bool hasField(const nlohmann::json& record, const char* field) {
+  return record.is_object() && record.contains(field) && !record.at(field).is_null();
+}
+
+bool isTrue(const nlohmann::json& record, const char* field) {
+  return hasField(record, field) && record.at(field).is_boolean() && record.at(field).get<bool>();
+}
+
+}  // namespace
+
+std::string dateTimeText(std::int64_t epochMs) {
+  const std::time_t seconds = static_cast<std::time_t>(epochMs / 1000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  // The POSIX "%x, %I:%M %p" with the zero before each slash and colon dropped, written out so
+  // that no locale the platform may have set can change it.
+  const int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+  char text[64];
+  std::snprintf(text, sizeof text, "%d/%d/%02d, %d:%02d %s", local.tm_mon + 1, local.tm_mday,
+                local.tm_year % 100, hour12, local.tm_min, local.tm_hour < 12 ? "AM" : "PM");
+  return text;
+}
+
+std::string messageDate(std::int64_t epochMs) { return calendar::localDateText(epochMs); }
+
+nlohmann::json newMessageFields(nlohmann::json fields, std::int64_t epochMs, double currentUpdate) {
+  fields["dateTime"] = dateTimeText(epochMs);
+  fields["MDate"] = messageDate(epochMs);
+  fields["read"] = false;
+  fields["onUpdate"] = currentUpdate;
+  return fields;
+}
+
+void createMessage(RestClient& rest, const nlohmann::json& fields,
+                   std::function<void(const ParseResponse&)> onStored) {
+  rest.createObject(kMessageClass, fields,
+                    [&rest, fields, onStored = std::move(onStored)](const ParseResponse& answer) {
+                      if (onStored) onStored(answer);
+                      rest.createObject(kCopyClass, fields, {});
+                    });
+}
+
+long long conversationSender(const nlohmann::json& message) {
+  return hasField(message, "senderID") ? readId(message, "senderID")
+                                       : readId(message, "parentSenderID");
+}
+
+bool isUnread(const nlohmann::json& message) {
+  return hasField(message, "read") && message.at("read").is_boolean() &&
+         !message.at("read").get<bool>();
+}
+
+bool isAnswered(const nlohmann::json& message) { return isTrue(message, "answered"); }
+
+bool isGroupText(const nlohmann::json& message) { return readId(message, "group") == 1; }
+bool isReminder(const nlohmann::json& message) { return readId(message, "reminder") > 0; }
+bool isSaturdayReminder(const nlohmann::json& message) {
+  return readId(message, "saturdayReminder") == 1;
+}
+bool isVisitConfirmation(const nlohmann::json& message) {
+  return readId(message, "signatureConfirmation") > 0;
+}
+bool hasImage(const nlohmann::json& message) { return hasField(message, "imgFile"); }
+bool isSurvey(const nlohmann::json& message) { return readId(message, "survey") > 0; }
+bool isOfficeNotice(const nlohmann::json& message) {
+  return readId(message, "senderID") == kOfficeId && readId(message, "receiverID") > 0;
+}
+bool isBroadcast(const nlohmann::json& message) {
+  return readId(message, "parentSenderID") == kOfficeId;
+}
+long long questionId(const nlohmann::json& message) { return readId(message, "questionID"); }
+
+bool needsAnswer(const nlohmann::json& message) {
+  if (isAnswered(message)) return false;
+  return isSurvey(message) || isReminder(message) ||
+         (isVisitConfirmation(message) && !hasImage(message));
+}
+
+int appointmentCount(const std::string& text) {
+  return static_cast<int>(split("\n" + text, kConfirmDeclineMarker).size()) - 1;
+}
+
+}  // namespace qmv::backend::message

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "backend/parse_response.h"
+
+namespace qmv::backend {
+
+class RestClient;
+
+// The backend class `Message`: texts, notices, reminders, visit confirmations, surveys and
+// broadcasts all share it, and a kind follows from a few number fields and from markers in the
+// text. Every helper here takes a record as the backend sends it (ids as numbers or numeric text,
+// fields possibly missing) and never throws.
+namespace message {
+
+inline constexpr const char* kMessageClass = "Message";
+// Every message the app creates is written again here; the app never reads it back.
+inline constexpr const char* kCopyClass = "Message1";
+
+// The practice's office writes under this id (in `senderID` or `parentSenderID`) and name.
+inline constexpr long long kOfficeId = 156;
+inline constexpr const char* kOfficeSenderName = "Tamsorn Therapy Services";
+
+// Markers in `text`; none of them is shown to the user.
+inline constexpr const char* kConfirmDeclineMarker = "addconfirmdeclinebuttons";
+inline constexpr const char* kDeclineOnlyMarker = "adddeclinebuttononly";
+// The survey question ends here; after it the text holds "PID:" and the patients' ids.
+inline constexpr const char* kSurveyMarker = "addSurveyQuestion";
+// A telephone number is written "tel:" and enclosed in "!!!"; the number stays as plain text.
+inline constexpr const char* kTelMarker = "tel:";
+inline constexpr const char* kTelEnclosure = "!!!";
+
+// The local time of writing as the records show it: "3/5/24, 9:07 AM" (no leading zero on month,
+// day or hour; the minutes keep theirs). Two moments of the same minute give the same text, so
+// order always comes from `createdAt`.
+std::string dateTimeText(std::int64_t epochMs);
+// The local date of writing, "%Y-%m-%d": the field every time window compares on.
+std::string messageDate(std::int64_t epochMs);
+
+// The fields of a new message completed with what every created message carries: `dateTime`,
+// `MDate`, `read` false and `onUpdate`.
+nlohmann::json newMessageFields(nlohmann::json fields, std::int64_t epochMs, double currentUpdate);
+
+// Creates the `Message`, then its `Message1` copy with the very same fields. `onStored` runs when
+// the backend has answered the first creation, whatever the answer, before the copy is sent: the
+// push of a new text goes there.
+void createMessage(RestClient& rest, const nlohmann::json& fields,
+                   std::function<void(const ParseResponse&)> onStored = {});
+
+// Who wrote a message as a conversation row counts it: `senderID` when present, else
+// `parentSenderID` (0 when neither is there).
+long long conversationSender(const nlohmann::json& message);
+
+// `read` is exactly false; a message without the field is not unread and is never marked read.
+bool isUnread(const nlohmann::json& message);
+// `answered` absent counts as not answered.
+bool isAnswered(const nlohmann::json& message);
+
+// The kinds. A field may hold a number or numeric text.
+bool isGroupText(const nlohmann::json& message);          // `group` 1
+bool isReminder(const nlohmann::json& message);           // `reminder` above 0
+bool isSaturdayReminder(const nlohmann::json& message);   // `saturdayReminder` 1
+bool isVisitConfirmation(const nlohmann::json& message);  // `signatureConfirmation` above 0
+bool hasImage(const nlohmann::json& message);             // `imgFile` present
+bool isSurvey(const nlohmann::json& message);             // `survey` above 0
+bool isOfficeNotice(const nlohmann::json& message);       // `senderID` 156 to a therapist
+bool isBroadcast(const nlohmann::json& message);          // `parentSenderID` 156
+// The 1-based number of a survey question; 0 when missing.
+long long questionId(const nlohmann::json& message);
+
+// A message that waits for its receiver's answer stays unread until answered: an unanswered
+// survey, reminder, or visit confirmation without an image.
+bool needsAnswer(const nlohmann::json& message);
+
+// How many appointments a confirm/decline text holds: the pieces of a line break followed by the
+// text, cut at the confirm/decline marker, less one. Two or more: one pair of buttons per piece.
+int appointmentCount(const std::string& text);
+
+}  // namespace message
+}  // namespace qmv::backend

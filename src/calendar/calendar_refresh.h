@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/profile_store.h"
+#include "backend/parse_response.h"
+#include "backend/rest_client.h"
+#include "engine/loop.h"
+
+namespace qmv::calendar {
+
+// Keeps the profile's calendar cache (`preemptives`, `ptCalDays`, `holidays`) in line with the
+// backend, so the signature screen can plan a holiday without a query of its own. Every sign-in
+// answer starts a refresh; the two queries run one after the other, and each answer reloads the
+// profile right before changing it, so fields that other screens wrote meanwhile survive. A
+// failed query keeps the last good content.
+class CalendarRefresh {
+ public:
+  CalendarRefresh(backend::RestClient& rest, app::ProfileStore& profiles, engine::Loop& loop);
+
+  void getPreemptivesAndPtCalDays();
+
+ private:
+  void backupVisitCallback(const backend::ParseResponse& answer);
+  void ptCalDayCallback(const backend::ParseResponse& answer);
+
+  backend::RestClient& rest_;
+  app::ProfileStore& profiles_;
+  engine::Loop& loop_;
+};
+
+}  // namespace qmv::calendar

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+
+#include "engine/platform.h"
+#include "engine/qt/qt_graphics.h"
+#include "engine/qt/qt_loop.h"
+
+namespace qmv::engine {
+
+namespace detail {
+// Built before the Platform that refers to them.
+struct OffscreenParts {
+  explicit OffscreenParts(std::filesystem::path assetDir)
+      : offscreenGraphics(std::move(assetDir)) {}
+  QtLoop offscreenLoop;
+  QtGraphics offscreenGraphics;
+};
+}  // namespace detail
+
+// A phone without a window on real time, over Qt's event loop: for tests against the local
+// backend and for the tour, which wait for real answers. Needs a running QGuiApplication.
+class OffscreenPlatform : private detail::OffscreenParts, public Platform {
+ public:
+  OffscreenPlatform(std::filesystem::path assetDir, const DeviceProfile& device)
+      : OffscreenParts(std::move(assetDir)), Platform(offscreenLoop, offscreenGraphics, device) {}
+
+  QtGraphics& graphics() { return offscreenGraphics; }
+};
+
+}  // namespace qmv::engine

@@ -1,0 +1,290 @@
+#include "scenes/menu/sign_in_flow.h"
+
+#include "app/app.h"
+#include "backend/directory_text.h"
+#include "backend/record_fields.h"
+#include "calendar/local_date.h"
+#include "engine/platform.h"
+#include "scenes/menu/sign_in_answers.h"
+
+namespace qmv::scenes {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::int64_t kParentHandOffMs = 2000;
+constexpr std::int64_t kDelayedHandOffMs = 1000;
+constexpr std::int64_t kHandOffMs = 500;
+constexpr std::int64_t kFadeMs = 500;
+constexpr std::int64_t kSlideDownMs = 1000;
+
+bool isVisitor(const json& profile) {
+  const auto it = profile.find("visitor");
+  return it != profile.end() && it->is_boolean() && it->get<bool>();
+}
+
+// The whole local date counts: the same day of the month in another month is another day.
+bool checkedToday(const json& lastPIDCheck, std::int64_t nowMs) {
+  if (!lastPIDCheck.is_object()) return false;
+  const json today = calendar::dateRecord(nowMs);
+  for (const char* field : {"year", "month", "day"}) {
+    const auto it = lastPIDCheck.find(field);
+    if (it == lastPIDCheck.end() || !it->is_number() || *it != today[field]) return false;
+  }
+  return true;
+}
+
+// An empty password is no password: it never matches, not even another empty one.
+bool samePassword(const std::string& a, const std::string& b) { return !a.empty() && a == b; }
+
+}  // namespace
+
+SignInFlow::SignInFlow(app::App& app, SignInFields& fields)
+    : app_(app), fields_(fields), calendar_(app.rest(), app.profiles(), app.platform().loop()) {}
+
+SignInFlow::~SignInFlow() { *alive_ = false; }
+
+void SignInFlow::after(std::int64_t ms, std::function<void()> step) {
+  app_.platform().loop().after(ms, [alive = alive_, step = std::move(step)] {
+    if (*alive) step();
+  });
+}
+
+void SignInFlow::onLoginBtnRelease() {
+  fields_.setErrorLine("");
+  numQueries_ = 0;
+  recheck_ = false;
+  json profile = app_.profiles().loadGameData();
+  const bool returningUser =
+      fields_.username() == backend::readText(profile, "username") &&
+      samePassword(fields_.password(), backend::readText(profile, "password"));
+  if (!returningUser) {
+    showLoading(true, false);
+    return;
+  }
+  registerDevice();
+  const auto lastCheck = profile.find("lastPIDCheck");
+  if (lastCheck == profile.end() || !lastCheck->is_object() || !lastCheck->contains("day")) {
+    profile["lastPIDCheck"] = json{{"day", -1}};
+    app_.profiles().saveGameData(profile);
+  }
+  showLoading(!checkedToday(profile["lastPIDCheck"], app_.platform().loop().now()), false);
+  if (backend::readText(profile, "name").empty() && backend::readId(profile, "parentID") == 0) {
+    setURL();
+  }
+}
+
+void SignInFlow::resetAndCallSetURL() {
+  numQueries_ = 0;
+  recheck_ = true;
+  setURL();
+}
+
+void SignInFlow::setURL() {
+  const std::string username = fields_.username();
+  const std::string password = fields_.password();
+  const std::string& accessCode = app_.settings().visitorAccessCode;
+  if (!accessCode.empty() && (password == accessCode || username == accessCode)) {
+    startVisitorSignIn(password == accessCode ? username : password);
+    return;
+  }
+  json profile = app_.profiles().loadGameData();
+  profile["visitor"] = false;
+  app_.profiles().saveGameData(profile);
+  auto onAnswer = [this, alive = alive_](const backend::DirectoryAnswer& answer) {
+    if (*alive) networkListener(answer);
+  };
+  if (numQueries_ == 0) {
+    app_.directory().requestParentList(onAnswer);
+  } else {
+    app_.directory().requestTherapistByUsername(username, onAnswer);
+  }
+}
+
+void SignInFlow::startVisitorSignIn(const std::string& visitorCode) {
+  json profile = app_.profiles().loadGameData();
+  profile["visitor"] = true;
+  app_.profiles().saveGameData(profile);
+  const json where{
+      {"visitorCode", visitorCode},
+      {"validDate", {{"$gte", calendar::localDateText(app_.platform().loop().now())}}}};
+  app_.rest().getObjects(
+      "VisitorCode", {{"where", where}}, [this, alive = alive_](const backend::ParseResponse& r) {
+        if (!*alive) return;
+        const json codes = r.resultList();
+        const std::string parent =
+            codes.is_array() && !codes.empty() ? backend::readText(codes.front(), "username") : "";
+        if (parent.empty()) {
+          showLoading(false, true, SignInError::Login);
+          return;
+        }
+        json latest = app_.profiles().loadGameData();
+        latest["username"] = parent;
+        app_.profiles().saveGameData(latest);
+        app_.directory().requestParentList([this, alive](const backend::DirectoryAnswer& answer) {
+          if (*alive) networkListener(answer);
+        });
+      });
+}
+
+std::string SignInFlow::comparedPassword() {
+  if (!recheck_) return fields_.password();
+  return backend::readText(app_.profiles().loadGameData(), "password");
+}
+
+void SignInFlow::networkListener(const backend::DirectoryAnswer& answer) {
+  // The parent list holds every parent's password: it is read here and kept nowhere.
+  if (answer.failed({backend::kSignInFailureMarker})) {
+    const json profile = app_.profiles().loadGameData();
+    if (samePassword(backend::readText(profile, "password"), comparedPassword())) {
+      ignoreNetworkError_ = true;
+      app_.platform().scenes().gotoScene("Messages", {engine::SceneEffect::Fade, kFadeMs});
+    } else {
+      showLoading(false, true, SignInError::Network);
+    }
+  } else if (answer.text.find("parents") != std::string::npos) {
+    parentListStep(answer.text);
+  } else {
+    accountStep(answer.text);
+  }
+  calendar_.getPreemptivesAndPtCalDays();
+}
+
+void SignInFlow::parentListStep(const std::string& parentList) {
+  json profile = app_.profiles().loadGameData();
+  profile["pids"] = json::array();
+  // An accepted visitor code stands for the parent's password: the visitor takes the entries of
+  // the parent whom the code named, compares no password and keeps the stored one.
+  const bool visitor = isVisitor(profile);
+  const std::string username =
+      visitor ? backend::readText(profile, "username") : fields_.username();
+  const auto entries = userEntries(parentList, username);
+  if (entries.empty()) {
+    // Therapists are not in the parent list: a name it lacks may be a therapist's.
+    if (!visitor && numQueries_ == 0) {
+      numQueries_ = 1;
+      showLoading(true, false);
+    } else {
+      showLoading(false, true, SignInError::Login);
+    }
+    return;
+  }
+  bool identityTaken = false;
+  for (const auto& entry : entries) {
+    badPassword_ = false;
+    const std::string typed = comparedPassword();
+    if (!visitor && !samePassword(backend::tagValue(entry, "password").value_or(""), typed)) {
+      badPassword_ = true;
+      showLoading(false, true, SignInError::Login);
+      continue;
+    }
+    if (!visitor) {
+      ignorePasswordError_ = true;
+      profile["password"] = typed;
+    }
+    profile["username"] = backend::tagValue(entry, "username").value_or(username);
+    if (const auto pid = backend::tagNumber(entry, "pid")) profile["pids"].push_back(*pid);
+    if (const auto parentId = backend::tagNumber(entry, "parentid"))
+      profile["parentID"] = *parentId;
+    app_.profiles().saveGameData(profile);
+    identityTaken = true;
+  }
+  if (identityTaken) registerDevice();
+  if (badPassword_ == false) {
+    after(kParentHandOffMs, [this] {
+      if (badPassword_ != false) return;
+      app_.platform().scenes().gotoScene("Messages", {engine::SceneEffect::Fade, kFadeMs});
+      hideLoading();
+    });
+  }
+}
+
+void SignInFlow::accountStep(const std::string& text) {
+  const AccountAnswer answer = readAccountAnswer(text);
+  json profile = app_.profiles().loadGameData();
+  const bool visitor = isVisitor(profile);
+  const bool passwordMatches = samePassword(answer.password, comparedPassword());
+  // A visitor's code stands for a parent's account, never for a therapist record.
+  if (numQueries_ == 0 && answer.isAccountRecord() && (passwordMatches || visitor || loggedIn_)) {
+    takeAccountRecord(answer.record);
+    return;
+  }
+  if (numQueries_ == 1 && !visitor && (passwordMatches || loggedIn_)) {
+    takeTherapistRecord(text, answer.password);
+    return;
+  }
+  profile["lastPIDCheck"] = calendar::dateRecord(app_.platform().loop().now());
+  app_.profiles().saveGameData(profile);
+  if (numQueries_ == 0) {
+    numQueries_ = 1;
+    showLoading(true, false);
+  } else {
+    showLoading(false, true, SignInError::Login);
+  }
+}
+
+void SignInFlow::takeAccountRecord(const json& record) {
+  const std::string username = fields_.username();
+  json profile = app_.profiles().loadGameData();
+  profile["therapistID"] = 0;
+  const auto pids = record.find("pids");
+  profile["pids"] = pids != record.end() && pids->is_array() ? *pids : json::array();
+  profile["parentID"] = backend::readId(record, "parentid");
+  profile["name"] = username;
+  profile["username"] = username;
+  profile["lastPIDCheck"] = calendar::dateRecord(app_.platform().loop().now());
+  if (!isVisitor(profile)) profile["password"] = backend::readText(record, "password");
+  app_.profiles().saveGameData(profile);
+  registerDevice();
+  hideLoading();
+}
+
+void SignInFlow::takeTherapistRecord(const std::string& text,
+                                     const std::string& directoryPassword) {
+  const std::string username = fields_.username();
+  json profile = app_.profiles().loadGameData();
+  profile["parentID"] = 0;
+  profile["pids"] = json::array();
+  profile["therapistID"] = backend::tagNumber(text, "tid").value_or(0);
+  profile["name"] = backend::tagValue(text, "firstName").value_or(username);
+  profile["username"] = username;
+  profile["password"] = directoryPassword;
+  profile["lastPIDCheck"] = calendar::dateRecord(app_.platform().loop().now());
+  app_.profiles().saveGameData(profile);
+  registerDevice();
+  hideLoading();
+}
+
+void SignInFlow::registerDevice() {
+  app_.installation().createInstallation(app_.pushToken);
+  app_.installation().createInstallLog();
+}
+
+void SignInFlow::showLoading(bool queryForLogin, bool isError, SignInError kind) {
+  auto& activity = app_.platform().activity();
+  if (isError && !ignoreNetworkError_ && !ignorePasswordError_) {
+    const json profile = app_.profiles().loadGameData();
+    activity.setOn(false);
+    fields_.setErrorLine(signInErrorText(backend::readText(profile, "langPreference"), kind));
+    if (kind != SignInError::Network) {
+      fields_.setUsername(backend::readText(profile, "username"));
+      fields_.clearPassword();
+    }
+    return;
+  }
+  activity.setOn(true);
+  if (queryForLogin) {
+    setURL();
+  } else {
+    after(kDelayedHandOffMs, [this] { hideLoading(); });
+  }
+}
+
+void SignInFlow::hideLoading() {
+  loggedIn_ = true;
+  after(kHandOffMs, [this] {
+    app_.platform().scenes().gotoScene("Messages", {engine::SceneEffect::SlideDown, kSlideDownMs});
+  });
+}
+
+}  // namespace qmv::scenes

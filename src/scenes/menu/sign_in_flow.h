@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "backend/directory_client.h"
+#include "calendar/calendar_refresh.h"
+#include "scenes/menu/sign_in_error_text.h"
+#include "scenes/menu/sign_in_fields.h"
+
+namespace qmv::app {
+class App;
+}
+
+namespace qmv::scenes {
+
+// Finds out who signs in on the login screen (a parent in the directory's parent list, a
+// therapist record, an account record in JSON form, or a visitor holding a code that stands for
+// a parent), writes the identity into the profile, registers the device for pushes and hands
+// over to the conversation list. Its state lives for the whole run: after sign-in the
+// conversation list runs the directory query again on every return to the foreground.
+class SignInFlow {
+ public:
+  SignInFlow(app::App& app, SignInFields& fields);
+  ~SignInFlow();
+  SignInFlow(const SignInFlow&) = delete;
+  SignInFlow& operator=(const SignInFlow&) = delete;
+
+  // Log In, once the screen has found it enabled.
+  void onLoginBtnRelease();
+  // The re-check on resume: the parent list again, judged against the stored password, since
+  // the password field was emptied when the screen was hidden.
+  void resetAndCallSetURL();
+  // The directory query for the fields as they are now.
+  void setURL();
+  void networkListener(const backend::DirectoryAnswer& answer);
+  // The error report, or the wait step: the next query, or the delayed hand-off.
+  void showLoading(bool queryForLogin, bool isError, SignInError kind = SignInError::Login);
+  // The hand-off to the conversation list.
+  void hideLoading();
+
+  bool loggedIn() const { return loggedIn_; }
+
+ private:
+  void startVisitorSignIn(const std::string& visitorCode);
+  void parentListStep(const std::string& parentList);
+  void accountStep(const std::string& text);
+  void takeAccountRecord(const nlohmann::json& record);
+  void takeTherapistRecord(const std::string& text, const std::string& directoryPassword);
+  void registerDevice();
+  // P: the password that this moment's comparison is made with.
+  std::string comparedPassword();
+  void after(std::int64_t ms, std::function<void()> step);
+
+  app::App& app_;
+  SignInFields& fields_;
+  calendar::CalendarRefresh calendar_;
+  int numQueries_ = 0;
+  std::optional<bool> badPassword_;
+  bool ignorePasswordError_ = false;
+  bool ignoreNetworkError_ = false;
+  bool loggedIn_ = false;
+  bool recheck_ = false;
+  // Answers and timers may come after the flow is gone; they check this first.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace qmv::scenes

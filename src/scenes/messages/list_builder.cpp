@@ -1,0 +1,203 @@
+#include "scenes/messages/list_builder.h"
+
+#include <algorithm>
+#include <array>
+
+#include "app/profile_store.h"
+#include "backend/directory_text.h"
+#include "backend/record_fields.h"
+#include "backend/rest_client.h"
+
+namespace qmv::scenes {
+namespace {
+
+using nlohmann::json;
+
+// The developer is always offered to parents; test and system accounts never are.
+constexpr long long kAlwaysAllowed = 5;
+constexpr std::array<long long, 3> kNeverListed = {9, 106, 107};
+constexpr std::array<const char*, 3> kNeverListedText = {"9", "106", "107"};
+// A full name of at most this many bytes is no real name.
+constexpr std::size_t kShortestNameBytes = 4;
+
+// The places of a patient record that name the child's therapists, in the order they are read.
+constexpr std::array<const char*, 18> kTherapistFields = {
+    "ptTID1",   "ptTID1_1", "ptTID1_2", "ptTID1_3", "ptTID1_4", "ptTID2",
+    "ptTID2_1", "ptTID2_2", "ptTID2_3", "sid1",     "sid1_1",   "sid1_2",
+    "sid1_3",   "sid1_4",   "sid2",     "sid2_1",   "sid2_2",   "sid2_3"};
+
+bool contains(const std::vector<long long>& ids, long long id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+bool neverListed(long long id) {
+  return std::find(kNeverListed.begin(), kNeverListed.end(), id) != kNeverListed.end();
+}
+
+ListEntry divider(const char* title) { return {ListEntry::Type::Divider, -1, title}; }
+ListEntry signatureRow() { return {ListEntry::Type::Button, -1, ""}; }
+
+bool isOffice(const ListEntry& entry) { return entry.name.find("Office") != std::string::npos; }
+
+}  // namespace
+
+ListEntries directoryTherapists(const std::string& therapistList, std::vector<long long>& tids) {
+  ListEntries entries;
+  const auto hasEntry = [&entries](long long id) {
+    return std::any_of(entries.begin(), entries.end(), [id](const auto& e) { return e.id == id; });
+  };
+  for (const auto& piece : backend::split(therapistList, "therapist>")) {
+    if (piece.find("<active>") == std::string::npos) continue;
+    const auto tid = backend::tagValue(piece, "tid").value_or("");
+    if (std::find(kNeverListedText.begin(), kNeverListedText.end(), tid) !=
+        kNeverListedText.end()) {
+      continue;
+    }
+    const auto name = backend::tagValue(piece, "firstName").value_or("") + " " +
+                      backend::tagValue(piece, "lastName").value_or("");
+    const auto active = backend::tagValue(piece, "active").value_or("");
+    const bool listed = name.size() > kShortestNameBytes && (active == "1" || active == "2");
+    for (auto place = tids.begin(); place != tids.end();) {
+      if (std::to_string(*place) != tid) {
+        ++place;
+        continue;
+      }
+      const long long id = *place;
+      if (listed) {
+        if (!hasEntry(id)) entries.push_back({ListEntry::Type::Therapist, id, name});
+        ++place;
+      } else {
+        place = tids.erase(place);
+        std::erase_if(entries, [id](const auto& e) { return e.id == id; });
+      }
+    }
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return a.name < b.name; });
+  std::stable_partition(entries.begin(), entries.end(), isOffice);
+  return entries;
+}
+
+ListEntries parentEntries(const json& parentIDs) {
+  ListEntries entries;
+  if (!parentIDs.is_array()) return entries;
+  for (std::size_t i = 0; i + 1 < parentIDs.size(); i += 2) {
+    const auto& name = parentIDs[i];
+    entries.push_back({ListEntry::Type::Parent, backend::readId(parentIDs[i + 1]),
+                       name.is_string() ? name.get<std::string>() : std::string()});
+  }
+  return entries;
+}
+
+ListBuilder::ListBuilder(backend::RestClient& rest, backend::DirectoryClient& directory,
+                         app::ProfileStore& profiles, OnPatientFile onPatientFile)
+    : rest_(rest),
+      directory_(directory),
+      profiles_(profiles),
+      onPatientFile_(std::move(onPatientFile)) {}
+
+void ListBuilder::configureView(OnBuilt onBuilt) {
+  onBuilt_ = std::move(onBuilt);
+  tids_.clear();
+  auto profile = profiles_.loadGameData();
+  profile["tids"] = json::array();
+  profile["tNames"] = json::array();
+  profiles_.saveGameData(profile);
+  if (profile.value("visitor", false) == true) {
+    onBuilt_(Viewer::Visitor, {signatureRow()});
+  } else if (backend::readId(profile, "parentID") > 0) {
+    queryForOfficeTherapists();
+  } else {
+    queryForPatients();
+  }
+}
+
+void ListBuilder::saveTids() {
+  auto profile = profiles_.loadGameData();
+  profile["tids"] = tids_;
+  profiles_.saveGameData(profile);
+}
+
+void ListBuilder::queryForOfficeTherapists() {
+  rest_.getObjects("TherapistFile", {{"where", {{"office", 1}, {"officeShow", 1}}}},
+                   [this](const backend::ParseResponse& answer) {
+                     for (const auto& record : answer.resultList()) {
+                       const bool notActive =
+                           record.contains("notActive") && record["notActive"] == true;
+                       if (notActive || !record.contains("ID")) continue;
+                       const long long id = backend::readId(record, "ID");
+                       if (!contains(tids_, id)) tids_.push_back(id);
+                     }
+                     saveTids();
+                     if (!contains(tids_, kAlwaysAllowed)) tids_.push_back(kAlwaysAllowed);
+                     queryForTherapists(0);
+                   });
+}
+
+void ListBuilder::queryForTherapists(std::size_t index) {
+  const auto pids = profiles_.loadGameData().value("pids", json::array());
+  if (!pids.is_array() || index >= pids.size()) {
+    directory_.requestTherapistList(
+        [this](const backend::DirectoryAnswer& answer) { networkListenerParent(answer); });
+    return;
+  }
+  rest_.getObjects("PatientFile", {{"where", {{"ID", backend::readId(pids[index])}}}},
+                   [this, index](const backend::ParseResponse& answer) {
+                     const auto results = answer.resultList();
+                     if (!results.empty() && results.front().is_object()) {
+                       const auto& record = results.front();
+                       if (onPatientFile_) onPatientFile_(record);
+                       for (const char* field : kTherapistFields) {
+                         if (!record.contains(field)) continue;
+                         const long long id = backend::readId(record, field);
+                         if (id != 0 && !neverListed(id) && !contains(tids_, id))
+                           tids_.push_back(id);
+                       }
+                     }
+                     saveTids();
+                     queryForTherapists(index + 1);
+                   });
+}
+
+void ListBuilder::networkListenerParent(const backend::DirectoryAnswer& answer) {
+  ListEntries therapists;
+  if (!answer.failed({backend::kEmptyTherapistList})) {
+    therapists = directoryTherapists(answer.text, tids_);
+  }
+  ListEntries entries{divider("Therapists")};
+  entries.insert(entries.end(), therapists.begin(), therapists.end());
+  entries.push_back(signatureRow());
+
+  auto profile = profiles_.loadGameData();
+  json tids = tids_;
+  json names = json::array();
+  for (const auto& therapist : therapists) {
+    tids.push_back(std::to_string(therapist.id));
+    names.push_back(therapist.name);
+  }
+  profile["tids"] = std::move(tids);
+  profile["tNames"] = std::move(names);
+  profiles_.saveGameData(profile);
+  onBuilt_(Viewer::Parent, std::move(entries));
+}
+
+void ListBuilder::queryForPatients() {
+  const long long therapistId = backend::readId(profiles_.loadGameData(), "therapistID");
+  rest_.getObjects("TherapistFile", {{"where", {{"ID", therapistId}}}},
+                   [this](const backend::ParseResponse& answer) {
+                     const auto results = answer.resultList();
+                     ListEntries entries;
+                     if (!results.empty() && results.front().is_object()) {
+                       const auto parentIDs = results.front().value("parentIDs", json::array());
+                       auto profile = profiles_.loadGameData();
+                       profile["parentIDs"] = parentIDs;
+                       profiles_.saveGameData(profile);
+                       entries.push_back(divider("Patients"));
+                       const auto parents = parentEntries(parentIDs);
+                       entries.insert(entries.end(), parents.begin(), parents.end());
+                     }
+                     onBuilt_(Viewer::Therapist, std::move(entries));
+                   });
+}
+
+}  // namespace qmv::scenes

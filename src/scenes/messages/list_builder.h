@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "backend/directory_client.h"
+#include "scenes/messages/list_entry.h"
+
+namespace qmv::app {
+class ProfileStore;
+}
+namespace qmv::backend {
+class RestClient;
+}
+
+namespace qmv::scenes {
+
+enum class Viewer { Visitor, Parent, Therapist };
+
+// Who the signed-in user can write to, found once per run. A parent's list is the therapists
+// that the backend links to the children (and the office entries), as far as the directory lists
+// them as active, under the names the directory gives; a therapist's list is the parents that the
+// backend keeps on the therapist's own record; a visitor's list needs no query. The phases run
+// one request at a time, each going on when its request fails.
+class ListBuilder {
+ public:
+  using OnBuilt = std::function<void(Viewer viewer, ListEntries entries)>;
+  // Every patient record read on the way, so the language preference can follow it.
+  using OnPatientFile = std::function<void(const nlohmann::json& ptFile)>;
+
+  ListBuilder(backend::RestClient& rest, backend::DirectoryClient& directory,
+              app::ProfileStore& profiles, OnPatientFile onPatientFile);
+
+  void configureView(OnBuilt onBuilt);
+
+ private:
+  void queryForOfficeTherapists();
+  void queryForTherapists(std::size_t index);
+  void networkListenerParent(const backend::DirectoryAnswer& answer);
+  void queryForPatients();
+  void saveTids();
+
+  backend::RestClient& rest_;
+  backend::DirectoryClient& directory_;
+  app::ProfileStore& profiles_;
+  OnPatientFile onPatientFile_;
+  OnBuilt onBuilt_;
+  std::vector<long long> tids_;
+};
+
+// The therapist rows of a parent's list from the directory's therapist list, limited to the
+// allow-list `tids`; a directory therapist who is allowed but inactive or nameless leaves it.
+// Sorted by name with the office entries first.
+ListEntries directoryTherapists(const std::string& therapistList, std::vector<long long>& tids);
+
+// A therapist's rows from the `parentIDs` of the own record: name, id, name, id, ...
+ListEntries parentEntries(const nlohmann::json& parentIDs);
+
+}  // namespace qmv::scenes

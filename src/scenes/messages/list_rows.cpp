@@ -1,0 +1,106 @@
+#include "scenes/messages/list_rows.h"
+
+#include "engine/image.h"
+#include "engine/table_view.h"
+#include "engine/text.h"
+
+namespace qmv::scenes {
+namespace {
+
+constexpr double kRowHeight = 58;
+constexpr double kDividerHeight = kRowHeight / 2;
+constexpr double kSignatureRowHeight = 68;
+constexpr double kSideMargin = 20;
+constexpr double kBadgeSize = 30;
+constexpr double kIdZeroAlpha = 0.25;
+
+bool contains(const std::string& text, const std::string& part) {
+  return !part.empty() && text.find(part) != std::string::npos;
+}
+
+engine::Text* addText(engine::Group& row, const std::string& text, double x, double y, double width,
+                      engine::TextStyle style, engine::Color color) {
+  engine::TextOptions options;
+  options.text = text;
+  options.width = width;
+  options.style = style;
+  options.color = color;
+  auto* label = row.newText(options);
+  label->setAnchor(0, 0.5);
+  label->setPosition(x, y);
+  return label;
+}
+
+void drawBadge(engine::Group& row, double width, double height, int count) {
+  engine::ImageOptions options;
+  options.file = "badge.png";
+  options.width = kBadgeSize;
+  options.height = kBadgeSize;
+  auto* badge = row.newImage(options);
+  badge->setTint(kPracticeGreen);
+  const double x = width - kSideMargin - kBadgeSize / 2;
+  badge->setPosition(x, height / 2);
+  engine::TextOptions number;
+  number.text = std::to_string(count);
+  number.style = {14, true, engine::TextAlign::Center};
+  row.newText(number)->setPosition(x, height / 2);
+}
+
+}  // namespace
+
+double rowHeight(const ListEntry& entry) {
+  switch (entry.type) {
+    case ListEntry::Type::Divider:
+      return kDividerHeight;
+    case ListEntry::Type::Button:
+      return kSignatureRowHeight;
+    default:
+      return kRowHeight;
+  }
+}
+
+bool isBoldName(const ListEntry& entry, const std::string& staffName) {
+  const bool practice = contains(entry.name, "Office") || contains(entry.name, "Developer");
+  if (entry.type == ListEntry::Type::Therapist) return practice;
+  if (entry.type == ListEntry::Type::Parent) return practice || contains(entry.name, staffName);
+  return false;
+}
+
+std::string signatureRowTitle(const std::string& langPreference) {
+  if (langPreference == "spanish") return "Terapia Hoy / Enviar Firma";
+  if (langPreference == "english") return "Therapy Today / Send Signature";
+  return "Therapy Today / Terapia Hoy - Send Signature / Enviar Firma";
+}
+
+void drawListRow(const engine::RowRenderEvent& event, const ListEntry& entry, int unreadCount,
+                 const std::string& staffName, const std::string& langPreference) {
+  auto& row = event.row;
+  const double middle = event.height / 2;
+  switch (entry.type) {
+    case ListEntry::Type::Divider:
+      addText(row, entry.name, kSideMargin, middle, 0, {14, false, engine::TextAlign::Left},
+              engine::colors::black);
+      return;
+    case ListEntry::Type::Button: {
+      const auto title = signatureRowTitle(langPreference);
+      auto* label = addText(row, title.empty() ? "?" : title, kSideMargin, middle,
+                            event.width - 2 * kSideMargin, {15, true, engine::TextAlign::Center},
+                            engine::colors::white);
+      label->setAnchor(0, 0.5);
+      return;
+    }
+    case ListEntry::Type::Therapist:
+    case ListEntry::Type::Parent: {
+      const bool idZero = entry.type == ListEntry::Type::Parent && entry.id == 0;
+      const double nameWidth = event.width - 3 * kSideMargin - kBadgeSize;
+      auto* name = addText(row, entry.name, kSideMargin, middle, nameWidth,
+                           {17, isBoldName(entry, staffName), engine::TextAlign::Left},
+                           engine::Color::rgb255(34, 45, 50));
+      if (idZero) name->setAlpha(kIdZeroAlpha);
+      if (!idZero && unreadCount > 0) drawBadge(row, event.width, event.height, unreadCount);
+      return;
+    }
+  }
+}
+
+}  // namespace qmv::scenes

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "engine/color.h"
+#include "scenes/messages/list_entry.h"
+
+namespace qmv::engine {
+struct RowRenderEvent;
+}
+
+namespace qmv::scenes {
+
+// The practice's green, of the signature row and the badges.
+inline constexpr engine::Color kPracticeGreen = engine::Color::rgb255(15, 162, 73);
+
+double rowHeight(const ListEntry& entry);
+
+// Office and developer rows stand out; on a therapist's list the practice's own staff member too.
+bool isBoldName(const ListEntry& entry, const std::string& staffName);
+
+std::string signatureRowTitle(const std::string& langPreference);
+
+// Draws one row of the conversation list into the table's row group.
+void drawListRow(const engine::RowRenderEvent& event, const ListEntry& entry, int unreadCount,
+                 const std::string& staffName, const std::string& langPreference);
+
+}  // namespace qmv::scenes

@@ -1,0 +1,255 @@
+#include "scenes/messages/messages_scene.h"
+
+#include "app/app.h"
+#include "app/language.h"
+#include "app/update_check.h"
+#include "backend/push_messages.h"
+#include "backend/record_fields.h"
+#include "engine/platform.h"
+#include "engine/table_view.h"
+#include "scenes/menu/menu_scene.h"
+#include "scenes/messages/list_rows.h"
+#include "scenes/messages/unread_counts.h"
+
+namespace qmv::scenes {
+namespace {
+
+using nlohmann::json;
+
+// iOS keeps the status bar's strip clear, and on the tallest phones the home indicator's.
+constexpr double kStatusBarShare = 1.0 / 21;
+constexpr double kTallScreen = 1792;
+constexpr double kHomeIndicatorMargin = 50;
+constexpr std::int64_t kSignatureSlideMs = 500;
+
+bool isSignedIn(const json& profile) {
+  return backend::readId(profile, "parentID") > 0 || backend::readId(profile, "therapistID") > 0;
+}
+
+bool isVisitor(const json& profile) { return profile.value("visitor", false) == true; }
+
+}  // namespace
+
+MessagesScene::MessagesScene(app::App& app)
+    : app_(app),
+      builder_(
+          app.rest(), app.directory(), app.profiles(),
+          [&app](const json& ptFile) { app.updateCheck().saveLangPreferenceOnPtFile(ptFile); }),
+      unread_(app.rest(), app.profiles(), app.platform().loop()) {
+  // Loading the screen's module: from now on every life-cycle and push event reaches it, also
+  // while it is hidden.
+  auto& events = app_.platform().events();
+  events.onSystem([this, alive = alive_](engine::SystemEvent event) {
+    if (*alive) onSystem(event);
+  });
+  events.onNotification([this, alive = alive_](const engine::Notification& notification) {
+    if (*alive) onNotification(notification);
+  });
+}
+
+MessagesScene::~MessagesScene() { *alive_ = false; }
+
+void MessagesScene::create(engine::Group& view, const json& /*params*/) {
+  const auto profile = app_.profiles().loadGameData();
+  if (backend::readText(profile, "name").find("Office") != std::string::npos) buildGroupToolbar();
+
+  const auto& stage = app_.platform().stage();
+  const bool ios = stage.profile().platform == "ios";
+  const double top = ios ? stage.contentHeight() * kStatusBarShare : 0;
+  const double bottom = ios && stage.contentHeight() >= kTallScreen ? kHomeIndicatorMargin : 0;
+  engine::TableViewOptions options;
+  options.top = top;
+  options.width = stage.contentWidth();
+  options.height = stage.contentHeight() - top - bottom;
+  options.onRowRender = [this](const engine::RowRenderEvent& event) { onRowRender(event); };
+  options.onRowTouch = [this](const engine::RowTouchEvent& event) { onRowTouch(event); };
+  table_ = std::make_unique<engine::TableView>(view, app_.platform().transitions(), options);
+
+  builder_.configureView(
+      [this](Viewer viewer, ListEntries entries) { onBuilt(viewer, std::move(entries)); });
+}
+
+void MessagesScene::onBuilt(Viewer viewer, ListEntries entries) {
+  allObjects_ = std::move(entries);
+  for (const auto& entry : allObjects_) {
+    engine::RowOptions row;
+    row.height = rowHeight(entry);
+    row.isCategory = entry.type == ListEntry::Type::Divider;
+    if (entry.type == ListEntry::Type::Button) row.rowColor = kPracticeGreen;
+    table_->insertRow(row);
+  }
+  if (viewer == Viewer::Visitor) {
+    app_.platform().activity().setOn(false);
+    welcomeOnFirstOpen();
+    app_.platform().system().setBadge(0);
+    return;
+  }
+  unread_.clear();
+  getUnreadMessages();
+}
+
+void MessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/,
+                         const json& /*params*/) {
+  if (phase == engine::ScenePhase::Will) {
+    showGroupBox(true);
+    return;
+  }
+  app_.rest().sendPush(backend::push::ownChannelRefresh(app_.profiles().loadGameData()),
+                       [](const backend::ParseResponse&) {});
+  if (!unread_.messages().empty()) refreshUnread();
+  showingScene_ = true;
+  checkBroadcastMessages();
+  app_.updateCheck().queryForLatestUpdate();
+}
+
+void MessagesScene::hide(engine::ScenePhase phase, engine::Group& /*view*/) {
+  if (phase == engine::ScenePhase::Will) {
+    showGroupBox(false);
+  } else {
+    showingScene_ = false;
+  }
+}
+
+void MessagesScene::checkBroadcastMessages() {
+  // The broadcast check itself comes later; until then only its flag is kept, and the busy
+  // indicator is left alone, since nothing would switch it off again.
+  app_.calledCheckBroadcastMsgs = true;
+}
+
+void MessagesScene::refreshUnread() {
+  app_.platform().activity().setOn(true);
+  unread_.clear();
+  getUnreadMessages();
+}
+
+void MessagesScene::getUnreadMessages() {
+  if (isVisitor(app_.profiles().loadGameData())) {
+    app_.platform().system().setBadge(0);
+    return;
+  }
+  unread_.getUnreadMessages([this, alive = alive_] {
+    if (*alive) afterUnreadMessages();
+  });
+}
+
+void MessagesScene::afterUnreadMessages() {
+  table_->reloadData();
+  app_.platform().activity().setOn(false);
+  checkPromotion();
+  app_.platform().system().setBadge(static_cast<int>(unread_.messages().size()));
+  welcomeOnFirstOpen();
+}
+
+void MessagesScene::welcomeOnFirstOpen() {
+  auto profile = app_.profiles().loadGameData();
+  if (backend::readId(profile, "parentID") <= 0 || profile.value("firstOpen", false) == true) {
+    return;
+  }
+  profile["firstOpen"] = true;
+  app_.profiles().saveGameData(profile);
+  app_.platform().alerts().show("Welcome!", "Thank you for downloading Tamsorn Text!", {"OK"});
+}
+
+void MessagesScene::onRowRender(const engine::RowRenderEvent& event) {
+  if (event.index >= allObjects_.size()) return;
+  const auto& entry = allObjects_[event.index];
+  const auto lang = backend::readText(app_.profiles().loadGameData(), "langPreference");
+  drawListRow(event, entry, unreadCount(entry, unread_.messages()), app_.settings().staffName,
+              lang);
+}
+
+void MessagesScene::onRowTouch(const engine::RowTouchEvent& event) {
+  if (event.phase != engine::RowTouchPhase::Release || groupMsgShowing_) return;
+  if (event.index >= allObjects_.size()) return;
+  const auto entry = allObjects_[event.index];
+  if (entry.isConversation()) {
+    openConversation(entry);
+  } else if (entry.type == ListEntry::Type::Button) {
+    openSignature();
+  }
+}
+
+void MessagesScene::openConversation(const ListEntry& entry) {
+  const auto rowMessages = takeRowMessages(entry, unread_.messages());
+  table_->reloadData();
+  // On before the change: a screen that has nothing to load switches it off as it appears.
+  app_.platform().activity().setOn(true);
+  engine::SceneChange change{engine::SceneEffect::None,
+                             0,
+                             {{"viewID", entry.id},
+                              {"viewType", entry.typeName()},
+                              {"unreadMsgsToPass", rowMessages},
+                              {"viewerType", unread_.viewerType()}}};
+  app_.platform().scenes().gotoScene("BubbleMessages", std::move(change));
+}
+
+void MessagesScene::openSignature() {
+  if (!app_.latestUpdate || app_.currentUpdate >= *app_.latestUpdate) {
+    app_.platform().scenes().gotoScene(
+        "signature", {engine::SceneEffect::SlideUp,
+                      kSignatureSlideMs,
+                      {{"telepractice", false}, {"missedVisit", false}, {"peVisit", false}}});
+    return;
+  }
+  const auto lang = backend::readText(app_.profiles().loadGameData(), "langPreference");
+  const std::string title =
+      (lang == "spanish" ? "Versión #" : "Version #") + app::versionText(*app_.latestUpdate);
+  const auto message = app::localized(
+      lang, "You must update to sign. Would you like to install it?",
+      "Debes actualizar para firmar. ¿Le gustaría instalarlo?", app::Joiner::Message);
+  const auto yes = app::localized(lang, "YES", "Sí", app::Joiner::Label);
+  app_.platform().alerts().show(title, message, {"NO", yes},
+                                [this, alive = alive_](const engine::AlertResult& result) {
+                                  if (*alive && !result.dismissed && result.index == 1) {
+                                    app_.updateCheck().acceptRequiredUpdate();
+                                  }
+                                });
+}
+
+void MessagesScene::onSystem(engine::SystemEvent event) {
+  switch (event) {
+    case engine::SystemEvent::Suspend:
+      table_->view().setVisible(false);
+      app_.saveNotice().appSuspended();
+      app_.calledCheckBroadcastMsgs = false;
+      return;
+    case engine::SystemEvent::Resume: {
+      table_->view().setVisible(true);
+      const auto profile = app_.profiles().loadGameData();
+      if (isVisitor(profile)) {
+        app_.platform().system().setBadge(0);
+      } else if (isSignedIn(profile)) {
+        unread_.clear();
+        getUnreadMessages();
+        auto* menu = dynamic_cast<MenuScene*>(app_.platform().scenes().loadedScene("menu"));
+        if (menu) menu->resetAndCallSetURL();
+        app_.platform().activity().setOn(true);
+      }
+      app_.saveNotice().appResumed();
+      return;
+    }
+    case engine::SystemEvent::Exit:
+      app_.saveNotice().appSuspended();
+      return;
+  }
+}
+
+void MessagesScene::onNotification(const engine::Notification& notification) {
+  if (notification.kind == engine::Notification::Kind::Registration) {
+    app_.installation().createInstallation(notification.token);
+    return;
+  }
+  app_.platform().system().clearNotifications();
+  if (!showingScene_ || notification.alert.empty() || showingAlert_) return;
+  unread_.clear();
+  getUnreadMessages();
+  const auto lang = backend::readText(app_.profiles().loadGameData(), "langPreference");
+  showingAlert_ = true;
+  app_.platform().alerts().show(
+      app::localized(lang, "New Message", "Nuevo Mensaje", app::Joiner::Label), notification.alert,
+      {"OK"}, [this, alive = alive_](const engine::AlertResult&) {
+        if (*alive) showingAlert_ = false;
+      });
+}
+
+}  // namespace qmv::scenes

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+#include "engine/scenes.h"
+#include "scenes/messages/list_builder.h"
+#include "scenes/messages/list_entry.h"
+#include "scenes/messages/unread_query.h"
+
+namespace qmv::app {
+class App;
+}
+namespace qmv::engine {
+class TableView;
+struct RowRenderEvent;
+struct RowTouchEvent;
+enum class SystemEvent;
+struct Notification;
+}  // namespace qmv::engine
+
+namespace qmv::scenes {
+
+// The conversation list `Messages`, the home screen after sign-in: one row per person the user
+// can write to, with a badge of unread messages, and the signature row. Built once per run; each
+// time it comes into view it only refreshes the unread counts.
+class MessagesScene : public engine::Scene {
+ public:
+  explicit MessagesScene(app::App& app);
+  ~MessagesScene() override;
+
+  void create(engine::Group& view, const nlohmann::json& params) override;
+  void show(engine::ScenePhase phase, engine::Group& view, const nlohmann::json& params) override;
+  void hide(engine::ScenePhase phase, engine::Group& view) override;
+
+  const ListEntries& allObjects() const { return allObjects_; }
+  const std::vector<nlohmann::json>& allUnreadMsgs() { return unread_.messages(); }
+  engine::TableView* table() const { return table_.get(); }
+
+ private:
+  void onBuilt(Viewer viewer, ListEntries entries);
+  void getUnreadMessages();
+  void afterUnreadMessages();
+  void refreshUnread();
+  void welcomeOnFirstOpen();
+
+  void onRowRender(const engine::RowRenderEvent& event);
+  void onRowTouch(const engine::RowTouchEvent& event);
+  void openConversation(const ListEntry& entry);
+  void openSignature();
+
+  void onSystem(engine::SystemEvent event);
+  void onNotification(const engine::Notification& notification);
+
+  // Hooks of the parts that land later: the office's group toolbar and its panel, the apps
+  // promotion panel and the broadcast check.
+  void buildGroupToolbar() {}
+  void showGroupBox(bool /*onScreen*/) {}
+  void checkPromotion() {}
+  void checkBroadcastMessages();
+
+  app::App& app_;
+  ListBuilder builder_;
+  UnreadQuery unread_;
+  std::unique_ptr<engine::TableView> table_;
+  ListEntries allObjects_;
+  bool groupMsgShowing_ = false;
+  bool showingScene_ = false;
+  bool showingAlert_ = false;
+  // Event subscriptions outlive the scene; they check this before touching it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace qmv::scenes

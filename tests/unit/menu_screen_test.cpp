@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/events.h"
+#include "engine/system.h"
+#include "menu_sign_in_fixture.h"
+
+namespace qmv::scenes::testing {
+namespace {
+
+using MenuScreen = MenuSignIn;
+
+TEST_F(MenuScreen, LogInIsEnabledExactlyWhileBothFieldsHoldTwoCharacters) {
+  startWith({});
+  EXPECT_FALSE(menu().loginEnabled());
+  EXPECT_EQ(loginLabel().alpha(), 0.5);
+  const struct {
+    const char* username;
+    const char* password;
+    bool enabled;
+  } cases[] = {{"a", "bb", false}, {"ab", "b", false}, {"ab", "bb", true}, {"ñá", "12", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.username) + "/" + c.password);
+    fill(c.username, c.password);
+    EXPECT_EQ(menu().loginEnabled(), c.enabled);
+    EXPECT_EQ(loginLabel().alpha(), c.enabled ? 1.0 : 0.5);
+    tap(button("solid_button.png"));
+    EXPECT_EQ(sentTo(kParentList).empty(), !c.enabled);
+  }
+}
+
+TEST_F(MenuScreen, PasswordIsCheckedWhileTypingOnceItHoldsMoreThanThreeCharacters) {
+  startWith({{"username", "ana.pena"}});
+  auto& password = field("password");
+  platform().stage().setKeyboardFocus(&password);
+  password.typeText("abc");
+  EXPECT_FALSE(menu().loginEnabled());
+  password.typeText("d");
+  EXPECT_TRUE(menu().loginEnabled());
+  password.pressReturn();
+  EXPECT_EQ(sentTo(kParentList).size(), 1u) << "the return key signs in when enabled";
+  EXPECT_EQ(platform().stage().keyboardFocus(), nullptr);
+}
+
+TEST_F(MenuScreen, UsernameFieldStartsWithTheStoredNameUnlessAVisitorSignedIn) {
+  startWith({{"username", "ana.pena"}, {"visitor", false}});
+  EXPECT_EQ(field("username").text(), "ana.pena");
+  EXPECT_EQ(field("password").text(), "");
+  EXPECT_EQ(platform().system().notificationClears(), 1);
+  startWith({{"username", "ana.pena"}, {"visitor", true}});
+  EXPECT_EQ(field("username").text(), "");
+}
+
+TEST_F(MenuScreen, FieldsHideInTheBackgroundAndComeBackOnlyWhileTheScreenIsShown) {
+  startWith({});
+  EXPECT_TRUE(app().calledCheckBroadcastMsgs) << "the screen came into view";
+  EXPECT_FALSE(sentTo("classes/TherapistFile").empty()) << "and ran the update check";
+  platform().events().emitSystem(engine::SystemEvent::Suspend);
+  EXPECT_FALSE(field("username").isVisible());
+  EXPECT_FALSE(field("password").isVisible());
+  EXPECT_FALSE(app().calledCheckBroadcastMsgs);
+  platform().events().emitSystem(engine::SystemEvent::Resume);
+  EXPECT_TRUE(field("username").isVisible());
+  EXPECT_TRUE(field("password").isVisible());
+
+  logIn("ana.pena", "demo1234");
+  answer(kParentList, R"({"password":"demo1234","pids":[1001],"parentid":501})");
+  advance(3000);
+  ASSERT_EQ(scene(), "Messages");
+  platform().events().emitSystem(engine::SystemEvent::Suspend);
+  platform().events().emitSystem(engine::SystemEvent::Resume);
+  EXPECT_FALSE(field("username").isVisible());
+}
+
+TEST_F(MenuScreen, NotificationsReachTheLoginScreen) {
+  startWith({});
+  engine::Notification registration;
+  registration.kind = engine::Notification::Kind::Registration;
+  registration.token = "gateway-token-1";
+  platform().events().emitNotification(registration);
+  EXPECT_EQ(app().pushToken, "gateway-token-1");
+  ASSERT_EQ(sentTo("/installations").size(), 1u);
+  EXPECT_EQ(json::parse(sentTo("/installations")[0]->request.body)["deviceToken"],
+            "gateway-token-1");
+
+  engine::Notification remote;
+  remote.alert = "New message";
+  platform().events().emitNotification(remote);
+  EXPECT_EQ(scene(), "menu");
+  EXPECT_EQ(platform().system().notificationClears(), 2);
+  remote.alert = "Please confirm therapy";
+  platform().events().emitNotification(remote);
+  EXPECT_EQ(scene(), "Messages");
+}
+
+TEST_F(MenuScreen, AppsButtonOpensTheMakersStorePage) {
+  startWith({});
+  tap(button("apps_btn.png"));
+  ASSERT_EQ(platform().system().openedUrls().size(), 1u);
+  EXPECT_EQ(platform().system().openedUrls()[0], app().settings().stores.iosDeveloper);
+}
+
+// Pictures of the screen to look at, in /tmp/qmv-shots.
+TEST_F(MenuScreen, Screenshots) {
+  const std::filesystem::path shots = "/tmp/qmv-shots";
+  std::filesystem::create_directories(shots);
+  const auto shoot = [&](const std::string& name) {
+    advance(1);
+    EXPECT_TRUE(platform().stage().saveScreenshot(shots / ("menu-" + name + ".png")));
+  };
+  startWith({{"langPreference", "english"}});
+  shoot("empty");
+  fill("ana.pena", "demo1234");
+  shoot("filled");
+  tap(button("solid_button.png"));
+  failNetwork(kParentList);
+  shoot("network-error-english");
+  logIn("visit0", "vtr");
+  answer("classes/VisitorCode", R"({"results":[]})");
+  shoot("login-error-english");
+
+  startWith({{"langPreference", "spanish"}});
+  logIn("ana.pena", "demo1234");
+  failNetwork(kParentList);
+  shoot("network-error-spanish");
+  logIn("visit0", "vtr");
+  answer("classes/VisitorCode", R"({"results":[]})");
+  shoot("login-error-spanish");
+}
+
+}  // namespace
+}  // namespace qmv::scenes::testing

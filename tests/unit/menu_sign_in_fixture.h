@@ -1,0 +1,139 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/profile_store.h"
+#include "app/settings.h"
+#include "calendar/local_date.h"
+#include "engine/qt/headless_platform.h"
+#include "menu_screen_driver.h"
+#include "scenes/menu/menu_scene.h"
+#include "support/fake_http.h"
+#include "support/fake_keychain.h"
+#include "support/qt_app.h"
+#include "support/temp_dir.h"
+
+namespace qmv::scenes::testing {
+
+using nlohmann::json;
+
+// One parent-list entry, its elements in the directory's order.
+inline std::string parentEntry(const std::string& username, long long pid, long long parentId,
+                               const std::string& password) {
+  return "<parent><username>" + username + "</username><pid>" + std::to_string(pid) +
+         "</pid><parentid>" + std::to_string(parentId) + "</parentid><password>" + password +
+         "</password><name>Family</name><patient>Child</patient></parent>";
+}
+
+inline std::string parentList(const std::vector<std::string>& entries) {
+  std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><parents>";
+  for (const auto& entry : entries) list += entry;
+  return list + "</parents>";
+}
+
+// The `where` of a backend query, as the URL carries it.
+inline json whereOf(const std::string& url) {
+  const auto at = url.find("where=");
+  if (at == std::string::npos) return nullptr;
+  std::string decoded;
+  for (std::size_t i = at + 6; i < url.size() && url[i] != '&'; ++i) {
+    if (url[i] == '%' && i + 2 < url.size()) {
+      decoded.push_back(static_cast<char>(std::stoi(url.substr(i + 1, 2), nullptr, 16)));
+      i += 2;
+    } else {
+      decoded.push_back(url[i]);
+    }
+  }
+  return json::parse(decoded, nullptr, false);
+}
+
+inline std::string therapistRecord(const std::string& inner) {
+  return "<therapist>" + inner + "</therapist>";
+}
+
+// A phone on virtual time, its requests held by a FakeHttp.
+struct TestPhone {
+  TestPhone() { qmv::testing::ensureQtApp(); }
+  qmv::testing::TempDir tmp;
+  qmv::testing::FakeKeychain keychain;
+  qmv::testing::FakeHttp http;
+  engine::HeadlessPlatform platform{std::string(QMV_SOURCE_DIR) + "/assets", "iphone"};
+  app::App app{platform, http, keychain,
+               engine::Device{"ios", "device-1", "QMV Text", tmp.path(), tmp.path()},
+               app::Settings::builtIn()};
+};
+
+// The login screen on a test phone, driven as a user drives it.
+class MenuSignIn : public ::testing::Test {
+ protected:
+  static constexpr const char* kParentList = "webapi/parents/patientdetails";
+  static constexpr const char* kTherapist = "webapi/therapists/username/";
+
+  // A table test takes a new phone for each case.
+  void startWith(const json& fields) {
+    phone_ = std::make_unique<TestPhone>();
+    json profile = app::ProfileStore::defaults();
+    if (fields.is_object()) profile.update(fields);
+    app().profiles().saveGameData(profile);
+    app().start();
+  }
+
+  app::App& app() const { return phone_->app; }
+  engine::HeadlessPlatform& platform() const { return phone_->platform; }
+  qmv::testing::FakeHttp& http() const { return phone_->http; }
+  json profile() const { return app().profiles().loadGameData(); }
+  json today() const { return calendar::dateRecord(platform().manualLoop().now()); }
+  std::string todayText() const { return calendar::localDateText(platform().manualLoop().now()); }
+  void advance(std::int64_t ms) const { platform().manualLoop().advance(ms); }
+  std::string scene() const { return platform().scenes().currentScene(); }
+  MenuScene& menu() const {
+    return *dynamic_cast<MenuScene*>(platform().scenes().loadedScene("menu"));
+  }
+
+  MenuScreenDriver screen() const { return MenuScreenDriver(platform().stage()); }
+  engine::TextInput& field(const std::string& placeholder) const {
+    return screen().field(placeholder);
+  }
+  engine::ImageButton& button(const std::string& file) const { return screen().button(file); }
+  engine::Text& loginLabel() const { return screen().loginLabel(); }
+  std::string errorLine() const { return screen().errorLine(); }
+  bool errorImageShown() const { return screen().errorImageShown(); }
+  void tap(const engine::DisplayObject& object) const { screen().tap(object); }
+  void fill(const std::string& username, const std::string& password) const {
+    screen().fill(username, password);
+  }
+  void logIn(const std::string& username, const std::string& password) const {
+    screen().logIn(username, password);
+  }
+
+  std::vector<const qmv::testing::FakeHttp::Sent*> sentTo(const std::string& part) const {
+    std::vector<const qmv::testing::FakeHttp::Sent*> found;
+    for (const auto& sent : http().requests()) {
+      if (sent.request.url.find(part) != std::string::npos) found.push_back(&sent);
+    }
+    return found;
+  }
+  // Answers the latest request whose URL holds the given part, and runs what that starts.
+  void answer(const std::string& part, const std::string& body, int status = 200) const {
+    const auto found = sentTo(part);
+    ASSERT_FALSE(found.empty()) << "nothing was sent to " << part;
+    http().respond(found.back()->id, status, body);
+    platform().manualLoop().runDue();
+  }
+  void failNetwork(const std::string& part) const {
+    const auto found = sentTo(part);
+    ASSERT_FALSE(found.empty()) << "nothing was sent to " << part;
+    http().failNetwork(found.back()->id);
+    platform().manualLoop().runDue();
+  }
+
+  std::unique_ptr<TestPhone> phone_;
+};
+
+}  // namespace qmv::scenes::testing

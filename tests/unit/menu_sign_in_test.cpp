@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include "engine/activity_indicator.h"
+#include "menu_sign_in_fixture.h"
+
+namespace qmv::scenes::testing {
+namespace {
+
+const char* const kLoginErrorEs = "ERROR:\nel usuario y/o la contraseña no son válidos";
+const char* const kNetworkErrorEs = "ERROR:\nerror de inicio de sesion - error de red";
+const std::string kLucia =
+    "<tid>12</tid><firstName>Lucía</firstName><lastName>Ramírez</lastName>"
+    "<username>lucia</username><passwd>demo1234</passwd><active>1</active>";
+
+TEST_F(MenuSignIn, ReturningUserCheckedTodayIsLetInWithoutTheDirectory) {
+  startWith({{"username", "ana.pena"}, {"password", "demo1234"}, {"parentID", 501}});
+  json profileNow = profile();
+  profileNow["lastPIDCheck"] = today();
+  app().profiles().saveGameData(profileNow);
+
+  logIn("ana.pena", "demo1234");
+  EXPECT_TRUE(sentTo(kParentList).empty());
+  EXPECT_EQ(sentTo("/installations").size(), 1u);
+  EXPECT_EQ(sentTo("classes/InstallLog").size(), 1u);
+  EXPECT_TRUE(platform().activity().isOn());
+  advance(1499);
+  EXPECT_EQ(scene(), "menu");
+  advance(1);
+  EXPECT_EQ(scene(), "Messages");
+}
+
+TEST_F(MenuSignIn, ReturningUserCheckedOnTheSameDayOfAnEarlierMonthGoesThroughTheDirectory) {
+  for (const int monthsBack : {1, 12}) {
+    SCOPED_TRACE(monthsBack);
+    startWith({{"username", "ana.pena"}, {"password", "demo1234"}, {"parentID", 501}});
+    json check = today();
+    check["month"] = check["month"].get<int>() - monthsBack % 12;
+    check["year"] = check["year"].get<int>() - monthsBack / 12;
+    json profileNow = profile();
+    profileNow["lastPIDCheck"] = check;
+    app().profiles().saveGameData(profileNow);
+
+    logIn("ana.pena", "demo1234");
+    EXPECT_EQ(sentTo(kParentList).size(), 1u);
+    advance(1500);
+    EXPECT_EQ(scene(), "menu");
+    EXPECT_EQ(profile()["lastPIDCheck"], check) << "the stored record stays as it was";
+  }
+}
+
+TEST_F(MenuSignIn, ParentEntriesCountOnlyForTheWholeUserNameInAnyLetterCase) {
+  startWith({});
+  logIn("Jose.Nunez", "demo1234");
+  answer(kParentList, parentList({parentEntry("jose.nunez", 1005, 503, "demo1234"),
+                                  parentEntry("ana.pena", 1001, 501, "demo1234"),
+                                  parentEntry("jose.nunez", 1006, 503, "demo1234")}));
+  EXPECT_EQ(profile()["pids"], json({1005, 1006}));
+  EXPECT_EQ(profile()["parentID"], 503);
+  EXPECT_EQ(profile()["username"], "jose.nunez");
+  EXPECT_EQ(profile()["password"], "demo1234");
+  EXPECT_EQ(sentTo("classes/BackupVisit").size(), 1u) << "every answer refreshes the calendar";
+  EXPECT_EQ(sentTo("/installations").size(), 1u);
+  EXPECT_EQ(sentTo("classes/InstallLog").size(), 1u);
+  advance(1999);
+  EXPECT_EQ(scene(), "menu");
+  advance(1);
+  EXPECT_EQ(scene(), "Messages");
+
+  // "ann" is not "joanne": the entry is not hers, even with the same password.
+  startWith({});
+  logIn("ann", "demo1234");
+  answer(kParentList, parentList({parentEntry("joanne", 1009, 509, "demo1234")}));
+  ASSERT_EQ(sentTo(kTherapist).size(), 1u) << "a name the parent list lacks may be a therapist's";
+  answer(kTherapist, therapistRecord(""));
+  EXPECT_EQ(errorLine(), kLoginErrorEs);
+  EXPECT_EQ(profile()["pids"], json::array());
+  EXPECT_EQ(profile()["parentID"], 0);
+  advance(5000);
+  EXPECT_EQ(scene(), "menu");
+}
+
+TEST_F(MenuSignIn, RightThenWrongPasswordEntersButWrongThenRightDoesNot) {
+  startWith({});
+  logIn("jose.nunez", "demo1234");
+  answer(kParentList, parentList({parentEntry("jose.nunez", 1005, 503, "demo1234"),
+                                  parentEntry("jose.nunez", 1006, 503, "viejo123")}));
+  EXPECT_EQ(errorLine(), "") << "a matched password turns later errors into the hand-off";
+  EXPECT_EQ(profile()["pids"], json({1005}));
+  advance(1499);
+  EXPECT_EQ(scene(), "menu");
+  advance(1);
+  EXPECT_EQ(scene(), "Messages");
+
+  startWith({});
+  logIn("jose.nunez", "demo1234");
+  answer(kParentList, parentList({parentEntry("jose.nunez", 1005, 503, "viejo123"),
+                                  parentEntry("jose.nunez", 1006, 503, "demo1234")}));
+  EXPECT_EQ(errorLine(), kLoginErrorEs);
+  EXPECT_TRUE(errorImageShown());
+  EXPECT_EQ(field("password").text(), "") << "the error empties it, so the second entry fails";
+  EXPECT_EQ(profile()["pids"], json::array());
+  EXPECT_EQ(profile()["parentID"], 0);
+  EXPECT_EQ(profile()["password"], "");
+  EXPECT_FALSE(platform().activity().isOn());
+  EXPECT_TRUE(sentTo("/installations").empty());
+  advance(5000);
+  EXPECT_EQ(scene(), "menu");
+}
+
+TEST_F(MenuSignIn, TherapistIsFoundByTheSecondRequest) {
+  const struct {
+    const char* name;
+    std::string firstAnswer;
+    std::string record;
+    long long therapistId;
+    std::string shownName;
+  } cases[] = {
+      {"after the parent list", parentList({parentEntry("ana.pena", 1001, 501, "demo1234")}),
+       kLucia, 12, "Lucía"},
+      {"after an empty account record", "{}", kLucia, 12, "Lucía"},
+      // The first "tid>" ends "parentid>": that number is the therapist's id.
+      {"parentid read as tid", "{}", "<parentid>7</parentid><tid>12</tid><passwd>demo1234</passwd>",
+       7, "lucia"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    startWith({{"parentID", 501}, {"pids", {1001}}});
+    logIn("lucia", "demo1234");
+    answer(kParentList, c.firstAnswer);
+    ASSERT_EQ(sentTo(kTherapist).size(), 1u);
+    EXPECT_NE(sentTo(kTherapist)[0]->request.url.find(std::string(kTherapist) + "lucia?"),
+              std::string::npos);
+    answer(kTherapist, therapistRecord(c.record));
+    const json signedIn = profile();
+    EXPECT_EQ(signedIn["therapistID"], c.therapistId);
+    EXPECT_EQ(signedIn["name"], c.shownName);
+    EXPECT_EQ(signedIn["username"], "lucia");
+    EXPECT_EQ(signedIn["password"], "demo1234");
+    EXPECT_EQ(signedIn["parentID"], 0);
+    EXPECT_EQ(signedIn["pids"], json::array());
+    EXPECT_EQ(signedIn["lastPIDCheck"]["day"], today()["day"]);
+    EXPECT_EQ(sentTo("classes/InstallLog").size(), 1u);
+    EXPECT_EQ(sentTo("classes/BackupVisit").size(), 2u) << "one refresh per answer";
+    advance(499);
+    EXPECT_EQ(scene(), "menu");
+    advance(1);
+    EXPECT_EQ(scene(), "Messages");
+  }
+
+  startWith({});
+  logIn("lucia", "wrong-pw");
+  answer(kParentList, "{}");
+  answer(kTherapist, therapistRecord(kLucia));
+  EXPECT_EQ(errorLine(), kLoginErrorEs);
+  EXPECT_EQ(profile()["therapistID"], 0);
+}
+
+TEST_F(MenuSignIn, AccountRecordInJsonFormSignsTheParentIn) {
+  startWith({});
+  logIn("ana.pena", "demo1234");
+  answer(kParentList, R"({"password":"demo1234","pids":[1001],"parentid":"501"})");
+  const json signedIn = profile();
+  EXPECT_EQ(signedIn["parentID"], 501);
+  EXPECT_EQ(signedIn["pids"], json({1001}));
+  EXPECT_EQ(signedIn["therapistID"], 0);
+  EXPECT_EQ(signedIn["name"], "ana.pena");
+  EXPECT_EQ(signedIn["username"], "ana.pena");
+  EXPECT_EQ(signedIn["password"], "demo1234");
+  EXPECT_EQ(signedIn["lastPIDCheck"]["year"], today()["year"]);
+  EXPECT_EQ(sentTo("/installations").size(), 1u);
+  EXPECT_EQ(sentTo("classes/InstallLog").size(), 1u);
+  EXPECT_TRUE(sentTo(kTherapist).empty());
+  advance(500);
+  EXPECT_EQ(scene(), "Messages");
+}
+
+TEST_F(MenuSignIn, VisitorCodeValidTodayStandsForTheParentsPassword) {
+  // The access code may be typed in either field; the other one holds the visitor code.
+  for (const auto& [username, password] :
+       {std::pair{"visit1", "vtr"}, std::pair{"vtr", "visit1"}}) {
+    SCOPED_TRACE(username);
+    startWith({{"username", "old.user"}, {"password", "secret99"}});
+    logIn(username, password);
+    ASSERT_EQ(sentTo("classes/VisitorCode").size(), 1u);
+    EXPECT_EQ(whereOf(sentTo("classes/VisitorCode")[0]->request.url),
+              json({{"visitorCode", "visit1"}, {"validDate", {{"$gte", todayText()}}}}));
+    EXPECT_TRUE(profile()["visitor"]);
+    answer("classes/VisitorCode",
+           json({{"results", {{{"visitorCode", "visit1"}, {"username", "ana.pena"}}}}}).dump());
+    answer(kParentList, parentList({parentEntry("ana.pena", 1001, 501, "demo1234"),
+                                    parentEntry("jose.nunez", 1005, 503, "demo1234")}));
+    const json signedIn = profile();
+    EXPECT_TRUE(signedIn["visitor"]);
+    EXPECT_EQ(signedIn["username"], "ana.pena");
+    EXPECT_EQ(signedIn["pids"], json({1001}));
+    EXPECT_EQ(signedIn["parentID"], 501);
+    EXPECT_EQ(signedIn["password"], "secret99") << "the stored password stays untouched";
+    EXPECT_EQ(sentTo("classes/VisitorInstallLog").size(), 1u);
+    EXPECT_TRUE(sentTo("classes/InstallLog").empty());
+    advance(2000);
+    EXPECT_EQ(scene(), "Messages");
+  }
+}
+
+TEST_F(MenuSignIn, ExpiredVisitorCodeIsRefusedAndTheProfileStaysAVisitors) {
+  startWith({{"username", "old.user"}});
+  logIn("visit0", "vtr");
+  // The backend holds visit0 with yesterday's date, which `$gte` today leaves out.
+  answer("classes/VisitorCode", R"({"results":[]})");
+  EXPECT_EQ(errorLine(), kLoginErrorEs);
+  EXPECT_EQ(field("username").text(), "old.user");
+  EXPECT_EQ(field("password").text(), "");
+  EXPECT_TRUE(profile()["visitor"]);
+  EXPECT_TRUE(sentTo(kParentList).empty());
+  EXPECT_FALSE(platform().activity().isOn());
+}
+
+TEST_F(MenuSignIn, FailureAnswerLetsInWithTheStoredPasswordOnly) {
+  const struct {
+    const char* name;
+    int status;  // 0: no answer at all
+    const char* body;
+  } failures[] = {{"network", 0, ""},
+                  {"sign-in marker", 200, "eeeeeee"},
+                  {"refused key", 403, "Access denied: missing or wrong apiKey"}};
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    const auto failDirectory = [&] {
+      if (failure.status == 0) {
+        failNetwork(kParentList);
+      } else {
+        answer(kParentList, failure.body, failure.status);
+      }
+    };
+    // Another letter case is no returning user, so no installation step runs on the way.
+    startWith({{"username", "ana.pena"}, {"password", "demo1234"}});
+    logIn("Ana.Pena", "demo1234");
+    failDirectory();
+    EXPECT_EQ(scene(), "Messages");
+    EXPECT_TRUE(sentTo("/installations").empty());
+    EXPECT_TRUE(sentTo("InstallLog").empty());
+    EXPECT_EQ(sentTo("classes/BackupVisit").size(), 1u);
+
+    startWith({});
+    logIn("ana.pena", "demo1234");
+    failDirectory();
+    EXPECT_EQ(scene(), "menu");
+    EXPECT_EQ(errorLine(), kNetworkErrorEs);
+    EXPECT_EQ(field("password").text(), "demo1234") << "a network error keeps what was typed";
+    EXPECT_FALSE(platform().activity().isOn());
+  }
+}
+
+TEST_F(MenuSignIn, ErrorLineFollowsTheLanguagePreference) {
+  const struct {
+    const char* preference;
+    std::string network, login;
+  } cases[] = {
+      {"english", "ERROR:\nlogin failed - network error",
+       "ERROR:\nusername and/or password is invalid"},
+      {"spanish", kNetworkErrorEs, kLoginErrorEs},
+      {"", kNetworkErrorEs, kLoginErrorEs},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.preference);
+    startWith({{"langPreference", c.preference}});
+    logIn("ana.pena", "demo1234");
+    failNetwork(kParentList);
+    EXPECT_EQ(errorLine(), c.network);
+    logIn("visit0", "vtr");
+    EXPECT_EQ(errorLine(), "") << "Log In empties the line";
+    answer("classes/VisitorCode", R"({"results":[]})");
+    EXPECT_EQ(errorLine(), c.login);
+  }
+}
+
+TEST_F(MenuSignIn, RecheckOnResumeJudgesTheParentListByTheStoredPassword) {
+  startWith({});
+  logIn("jose.nunez", "demo1234");
+  answer(kParentList, parentList({parentEntry("jose.nunez", 1005, 503, "demo1234")}));
+  advance(3000);
+  ASSERT_EQ(scene(), "Messages");
+  ASSERT_EQ(field("password").text(), "") << "hiding the screen empties the password field";
+
+  menu().resetAndCallSetURL();
+  ASSERT_EQ(sentTo(kParentList).size(), 2u);
+  answer(kParentList, parentList({parentEntry("jose.nunez", 1005, 503, "demo1234"),
+                                  parentEntry("jose.nunez", 1007, 503, "demo1234")}));
+  EXPECT_EQ(profile()["pids"], json({1005, 1007}));
+  EXPECT_EQ(profile()["password"], "demo1234");
+  advance(3000);
+  EXPECT_EQ(scene(), "Messages");
+}
+
+}  // namespace
+}  // namespace qmv::scenes::testing

@@ -1,0 +1,131 @@
+#include "backend/message_record.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "backend/rest_client.h"
+#include "engine/manual_loop.h"
+#include "support/fake_http.h"
+#include "support/temp_dir.h"
+
+namespace qmv::backend::message {
+namespace {
+
+using nlohmann::json;
+
+std::int64_t localMs(int year, int month, int day, int hour, int minute) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_isdst = -1;
+  return static_cast<std::int64_t>(std::mktime(&local)) * 1000;
+}
+
+TEST(MessageRecordTest, DateTimeDropsLeadingZerosButKeepsTheMinutes) {
+  const struct {
+    int month, day, hour, minute;
+    const char* expected;
+  } cases[] = {
+      {1, 1, 9, 5, "1/1/24, 9:05 AM"},      {10, 9, 10, 9, "10/9/24, 10:09 AM"},
+      {3, 5, 0, 7, "3/5/24, 12:07 AM"},     {12, 31, 12, 30, "12/31/24, 12:30 PM"},
+      {7, 20, 23, 59, "7/20/24, 11:59 PM"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dateTimeText(localMs(2024, c.month, c.day, c.hour, c.minute)), c.expected);
+  }
+  EXPECT_EQ(dateTimeText(localMs(2005, 2, 3, 4, 0)), "2/3/05, 4:00 AM");  // the year keeps its zero
+  EXPECT_EQ(dateTimeText(localMs(2024, 3, 5, 9, 7) + 59'000),
+            dateTimeText(localMs(2024, 3, 5, 9, 7)));
+}
+
+TEST(MessageRecordTest, NewMessageCarriesTimeStampsUnreadAndVersion) {
+  const auto at = localMs(2024, 3, 5, 21, 7);  // late evening: UTC is already the next day
+  const auto fields = newMessageFields({{"text", "hola"}, {"parentSenderID", 501}}, at, 1.56);
+  EXPECT_EQ(fields["text"], "hola");
+  EXPECT_EQ(fields["dateTime"], "3/5/24, 9:07 PM");
+  EXPECT_EQ(fields["MDate"], "2024-03-05");
+  EXPECT_EQ(fields["read"], false);
+  EXPECT_EQ(fields["onUpdate"], 1.56);
+}
+
+TEST(MessageRecordTest, CreationWritesTheCopyAfterTheFirstAnswerWhateverItSaid) {
+  for (const bool fails : {false, true}) {
+    testing::TempDir dir;
+    testing::FakeHttp http;
+    engine::ManualLoop loop;
+    app::BackendSettings backend;
+    backend.url = "https://backend.test/1/";
+    RestClient rest(backend, http, loop, dir.path());
+    const json fields = {{"text", "Hi"}, {"parentReceiverID", 501}, {"read", false}};
+    std::vector<std::string> steps;
+    createMessage(rest, fields, [&](const ParseResponse& answer) {
+      steps.push_back(answer.ok() ? "stored" : "failed");
+      steps.push_back("copies sent: " + std::to_string(http.requests().size() - 1));
+    });
+    ASSERT_EQ(http.requests().size(), 1u);
+    EXPECT_EQ(http.last().url, "https://backend.test/1/classes/Message");
+    if (fails) {
+      http.failNetwork(http.lastId());
+    } else {
+      http.respond(http.lastId(), 201, R"({"objectId":"m1"})");
+    }
+    loop.runDue();
+    ASSERT_EQ(http.requests().size(), 2u);
+    EXPECT_EQ(http.last().url, "https://backend.test/1/classes/Message1");
+    EXPECT_EQ(json::parse(http.last().body), fields);
+    EXPECT_EQ(steps, (std::vector<std::string>{fails ? "failed" : "stored", "copies sent: 0"}));
+  }
+}
+
+TEST(MessageRecordTest, ReadsKindsFromNumbersOrNumericText) {
+  EXPECT_EQ(questionId({{"questionID", "31"}}), 31);
+  EXPECT_EQ(questionId({{"questionID", 7}}), 7);
+  EXPECT_EQ(conversationSender({{"senderID", 156}, {"parentSenderID", 12}}), 156);
+  EXPECT_EQ(conversationSender({{"parentSenderID", "12"}}), 12);
+  EXPECT_TRUE(isReminder({{"reminder", "1"}}));
+  EXPECT_TRUE(isVisitConfirmation({{"signatureConfirmation", 2}}));
+  EXPECT_TRUE(isBroadcast({{"parentSenderID", 156}, {"parentReceiverID", 501}}));
+  EXPECT_TRUE(isOfficeNotice({{"senderID", 156}, {"receiverID", 12}}));
+  EXPECT_TRUE(isGroupText({{"group", 1}}));
+  EXPECT_TRUE(hasImage({{"imgFile", {{"__type", "File"}}}}));
+  EXPECT_FALSE(hasImage({{"imgURL", "https://x"}}));
+}
+
+TEST(MessageRecordTest, OnlyAFalseReadIsUnreadAndOnlyATrueAnsweredIsAnswered) {
+  EXPECT_TRUE(isUnread({{"read", false}}));
+  EXPECT_FALSE(isUnread(json::object()));
+  EXPECT_FALSE(isUnread({{"read", true}}));
+  EXPECT_FALSE(isAnswered(json::object()));
+  EXPECT_FALSE(isAnswered({{"answered", false}}));
+  EXPECT_TRUE(isAnswered({{"answered", true}}));
+}
+
+TEST(MessageRecordTest, MessagesThatWaitForAnAnswer) {
+  const struct {
+    json message;
+    bool waits;
+  } cases[] = {
+      {{{"text", "hello"}}, false},
+      {{{"survey", 1}}, true},
+      {{{"survey", 1}, {"answered", true}}, false},
+      {{{"reminder", 1}}, true},
+      {{{"signatureConfirmation", 1}}, true},
+      {{{"signatureConfirmation", 2}, {"imgFile", {{"name", "sig.png"}}}}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(needsAnswer(c.message), c.waits) << c.message.dump();
+}
+
+TEST(MessageRecordTest, AppointmentsAreThePiecesBetweenConfirmDeclineMarkers) {
+  EXPECT_EQ(appointmentCount("Reminder: Mon 3pm addconfirmdeclinebuttons thanks"), 1);
+  EXPECT_EQ(
+      appointmentCount("Mon 3pm addconfirmdeclinebuttons Tue 4pm addconfirmdeclinebuttons thanks"),
+      2);
+  EXPECT_EQ(appointmentCount("plain text"), 0);
+}
+
+}  // namespace
+}  // namespace qmv::backend::message

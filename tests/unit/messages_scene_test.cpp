@@ -1,0 +1,478 @@
+#include "scenes/messages/messages_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "calendar/local_date.h"
+#include "engine/image.h"
+#include "engine/table_view.h"
+#include "engine/text.h"
+#include "messages_test_phone.h"
+#include "scenes/messages/list_rows.h"
+#include "scenes/register_scenes.h"
+
+namespace qmv::scenes {
+namespace {
+
+using nlohmann::json;
+
+// Stands for a screen the list opens: keeps what it was given and ends the busy indicator.
+class RecordingScene : public engine::Scene {
+ public:
+  RecordingScene(engine::ActivityIndicator& activity, std::vector<json>& shown)
+      : activity_(activity), shown_(shown) {}
+  void show(engine::ScenePhase phase, engine::Group&, const json& params) override {
+    if (phase == engine::ScenePhase::Did) {
+      shown_.push_back(params);
+      activity_.setOn(false);
+    }
+  }
+
+ private:
+  engine::ActivityIndicator& activity_;
+  std::vector<json>& shown_;
+};
+
+std::string directoryList() {
+  return "<therapists>"
+         "<therapist><tid>5</tid><firstName>QMV</firstName><lastName>Developer</lastName>"
+         "<active>1</active></therapist>"
+         "<therapist><tid>12</tid><firstName>Lucía</firstName><lastName>Ramírez</lastName>"
+         "<active>1</active></therapist>"
+         "<therapist><tid>14</tid><firstName>Begoña</firstName><lastName>Sánchez</lastName>"
+         "<active>2</active></therapist>"
+         "<therapist><tid>157</tid><firstName>Front Office</firstName><lastName>Desk</lastName>"
+         "<active>1</active></therapist>"
+         "</therapists>";
+}
+
+json message(const std::string& id, const json& fields) {
+  json m = {{"objectId", id}, {"read", false}, {"text", "Hola " + id}};
+  m.update(fields);
+  return m;
+}
+
+const std::initializer_list<std::string> kUnreadQuery = {"GET", "classes/Message?",
+                                                         "parentReceiverID"};
+
+class MessagesSceneTest : public ::testing::Test {
+ protected:
+  explicit MessagesSceneTest(const std::string& device = "iphone") : phone(device) {
+    registerScenes(*phone.app);
+    auto& scenes = phone.platform->scenes();
+    auto& activity = phone.platform->activity();
+    scenes.registerScene("BubbleMessages", [this, &activity] {
+      return std::make_unique<RecordingScene>(activity, conversations);
+    });
+    scenes.registerScene("signature", [this, &activity] {
+      return std::make_unique<RecordingScene>(activity, signatures);
+    });
+    scenes.registerScene("elsewhere", [] { return std::make_unique<engine::Scene>(); });
+  }
+
+  MessagesScene& screen() {
+    return *dynamic_cast<MessagesScene*>(phone.platform->scenes().loadedScene("Messages"));
+  }
+  void openMessages() {
+    phone.platform->scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
+    phone.run();
+  }
+  // Parent 501 with one child, whose therapists are 12 and 14; the office 157 is offered too.
+  void showParentList(const json& unread, const std::string& lang = "english",
+                      bool welcomed = true) {
+    phone.setProfile({{"parentID", 501},
+                      {"pids", {1001}},
+                      {"langPreference", lang},
+                      {"username", "ana.pena"},
+                      {"name", "Ana Peña"},
+                      {"firstOpen", welcomed}});
+    openMessages();
+    phone.answerResults({"TherapistFile", "\"office\":1"}, json::array({{{"ID", 157}}}));
+    phone.answerResults({"PatientFile", "\"ID\":1001"}, json::array({{{"objectId", "p1"},
+                                                                      {"ID", 1001},
+                                                                      {"ptTID1", 12},
+                                                                      {"ptTID2", 14},
+                                                                      {"langPreference", lang}}}));
+    phone.answerText({"webapi/therapists?"}, directoryList());
+    phone.answerResults(kUnreadQuery, unread);
+  }
+  void showTherapistList(const json& unread) {
+    phone.setProfile({{"therapistID", 12}, {"langPreference", "english"}, {"name", "Lucía"}});
+    openMessages();
+    phone.answerResults(
+        {"TherapistFile", "\"ID\":12"},
+        json::array(
+            {{{"ID", 12},
+              {"parentIDs", {"Ana Peña", 501, "Begoña Ramírez", 502, "Maria Quintero", 0}}}}));
+    phone.answerResults(kUnreadQuery, unread);
+  }
+  void goAwayAndBack() {
+    phone.platform->scenes().gotoScene("elsewhere", {engine::SceneEffect::None, 0});
+    openMessages();
+  }
+
+  std::size_t rowOf(long long id) {
+    const auto& entries = screen().allObjects();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i].isConversation() && entries[i].id == id) return i;
+    }
+    ADD_FAILURE() << "no row " << id;
+    return 0;
+  }
+  void tapRow(std::size_t index) {
+    auto& view = screen().table()->view();
+    double y = view.contentBounds().y;
+    for (std::size_t i = 0; i < index; ++i) y += rowHeight(screen().allObjects()[i]);
+    y += rowHeight(screen().allObjects()[index]) / 2;
+    phone.platform->stage().touch(engine::TouchPhase::Began, 100, y);
+    phone.platform->stage().touch(engine::TouchPhase::Ended, 100, y);
+    phone.run();
+  }
+  // The number on a row's badge, "" without one.
+  std::string badgeOf(std::size_t index) {
+    auto* row = screen().table()->rowGroup(index);
+    if (!row) return "not drawn";
+    bool afterBadge = false;
+    for (const auto& child : row->children()) {
+      if (auto* image = dynamic_cast<engine::Image*>(child.get())) {
+        afterBadge = image->file() == "badge.png";
+      } else if (auto* text = dynamic_cast<engine::Text*>(child.get()); text && afterBadge) {
+        return text->text();
+      }
+    }
+    return "";
+  }
+  engine::Text* titleOf(std::size_t index) {
+    auto* row = screen().table()->rowGroup(index);
+    for (const auto& child : row->children()) {
+      if (auto* text = dynamic_cast<engine::Text*>(child.get())) return text;
+    }
+    return nullptr;
+  }
+
+  qmv::testing::MessagesTestPhone phone;
+  std::vector<json> conversations;
+  std::vector<json> signatures;
+};
+
+TEST_F(MessagesSceneTest, BadgesCountBySenderIdOrElseParentSenderId) {
+  showParentList(
+      json::array({message("a", {{"parentSenderID", 12}}), message("b", {{"senderID", 12}}),
+                   message("c", {{"senderID", 157}, {"parentSenderID", 12}}),
+                   message("d", {{"parentSenderID", 14}})}));
+  EXPECT_EQ(badgeOf(rowOf(12)), "2");
+  EXPECT_EQ(badgeOf(rowOf(157)), "1");
+  EXPECT_EQ(badgeOf(rowOf(14)), "1");
+  EXPECT_EQ(badgeOf(rowOf(5)), "");
+  EXPECT_EQ(phone.platform->system().badge(), 4);
+  EXPECT_FALSE(phone.platform->activity().isOn());
+  EXPECT_TRUE(titleOf(rowOf(157))->style().bold);
+  EXPECT_TRUE(titleOf(rowOf(5))->style().bold);  // the developer
+  EXPECT_FALSE(titleOf(rowOf(12))->style().bold);
+}
+
+TEST_F(MessagesSceneTest, UnreadQueryAsksForTheLastFourteenDaysOfTheViewer) {
+  showParentList(json::array());
+  const auto& sent = phone.http.requests();
+  const auto it = std::find_if(sent.begin(), sent.end(), [](const auto& s) {
+    return s.request.url.find("classes/Message?") != std::string::npos;
+  });
+  ASSERT_NE(it, sent.end());
+  const auto url = qmv::testing::MessagesTestPhone::decode(it->request.url);
+  const auto where = json::parse(url.substr(url.find("where=") + 6));
+  EXPECT_EQ(where["parentReceiverID"], 501);
+  EXPECT_EQ(where["read"], false);
+  EXPECT_EQ(where["MDate"]["$gte"],
+            calendar::localDateTextDaysBefore(phone.platform->loop().now(), 14));
+}
+
+TEST_F(MessagesSceneTest, OpeningARowPassesItsMessagesAndDropsOnlyItsBadge) {
+  showParentList(
+      json::array({message("a", {{"parentSenderID", 12}}), message("x", {{"parentSenderID", 14}}),
+                   message("b", {{"senderID", 12}}), message("c", {{"parentSenderID", 12}})}));
+  tapRow(rowOf(12));
+  ASSERT_EQ(conversations.size(), 1u);
+  const auto& params = conversations[0];
+  EXPECT_EQ(params["viewID"], 12);
+  EXPECT_EQ(params["viewType"], "therapist");
+  EXPECT_EQ(params["viewerType"], "parent");
+  // The unread list holds the answer in reverse order; the row's messages keep that order.
+  std::vector<std::string> passed;
+  for (const auto& m : params["unreadMsgsToPass"]) passed.push_back(m["objectId"]);
+  EXPECT_EQ(passed, (std::vector<std::string>{"c", "b", "a"}));
+  EXPECT_EQ(badgeOf(rowOf(12)), "");
+  EXPECT_EQ(badgeOf(rowOf(14)), "1");
+  EXPECT_EQ(screen().allUnreadMsgs().size(), 1u);
+}
+
+TEST_F(MessagesSceneTest, ComingBackAsksAgainOnlyWhileOtherRowsHaveUnreadMessages) {
+  showParentList(json::array(
+      {message("a", {{"parentSenderID", 12}}), message("x", {{"parentSenderID", 14}})}));
+  const auto unreadQueries = [this] { return phone.countSent(kUnreadQuery); };
+  const auto ownPushes = [this] { return phone.countSent({"POST", "/1/push", "parent501"}); };
+  EXPECT_EQ(ownPushes(), 1u);
+
+  tapRow(rowOf(12));
+  openMessages();
+  EXPECT_EQ(unreadQueries(), 2u);  // 14's message is still unread
+  EXPECT_TRUE(phone.platform->activity().isOn());
+  EXPECT_TRUE(screen().allUnreadMsgs().empty());
+  phone.answerResults(kUnreadQuery, json::array({message("x", {{"parentSenderID", 14}})}));
+  EXPECT_FALSE(phone.platform->activity().isOn());
+
+  tapRow(rowOf(14));
+  openMessages();
+  EXPECT_EQ(unreadQueries(), 2u);
+  EXPECT_EQ(ownPushes(), 3u);  // every showing tells the own channel
+}
+
+TEST_F(MessagesSceneTest, OverlappingUnreadAnswersCountEachMessageOnce) {
+  showParentList(json::array());
+  auto& events = phone.platform->events();
+  events.emitNotification({engine::Notification::Kind::Remote, "", "Lucía sent you a message"});
+  phone.platform->alerts().press(phone.alerts().back().id, 0);
+  events.emitNotification({engine::Notification::Kind::Remote, "", "Lucía sent you a message"});
+  const auto open = phone.pendingWith(kUnreadQuery);
+  ASSERT_EQ(open.size(), 2u);
+  const json both = {{"results", json::array({message("a", {{"parentSenderID", 12}}),
+                                              message("b", {{"parentSenderID", 12}})})}};
+  phone.respond(open[0], 200, both.dump());
+  phone.respond(open[1], 200, both.dump());
+  EXPECT_EQ(badgeOf(rowOf(12)), "2");
+  EXPECT_EQ(phone.platform->system().badge(), 2);
+}
+
+TEST_F(MessagesSceneTest, PushWhileShownRefreshesAndOpensOneNewMessageAlert) {
+  showParentList(json::array(), "spanish");
+  auto& events = phone.platform->events();
+  const int clears = phone.platform->system().notificationClears();
+  events.emitNotification({engine::Notification::Kind::Remote, "", ""});  // the own-channel push
+  EXPECT_EQ(phone.countSent(kUnreadQuery), 1u);
+  events.emitNotification({engine::Notification::Kind::Remote, "", "Lucía sent you a message"});
+  events.emitNotification({engine::Notification::Kind::Remote, "", "Lucía sent you a message"});
+  EXPECT_EQ(phone.platform->system().notificationClears(), clears + 3);
+  EXPECT_EQ(phone.countSent(kUnreadQuery), 2u);
+  ASSERT_EQ(phone.alerts().size(), 1u);
+  EXPECT_EQ(phone.alerts()[0].title, "Nuevo Mensaje");
+  EXPECT_EQ(phone.alerts()[0].message, "Lucía sent you a message");
+
+  phone.platform->alerts().press(phone.alerts()[0].id, 0);
+  phone.platform->scenes().gotoScene("elsewhere", {engine::SceneEffect::None, 0});
+  events.emitNotification({engine::Notification::Kind::Remote, "", "Lucía sent you a message"});
+  EXPECT_TRUE(phone.alerts().empty());
+  EXPECT_EQ(phone.countSent(kUnreadQuery), 2u);
+}
+
+TEST_F(MessagesSceneTest, SignatureRowOpensUnlessTheBackendAnnouncesANewerVersion) {
+  showParentList(json::array());
+  const auto signatureRow = screen().allObjects().size() - 1;
+  tapRow(signatureRow);  // the update check has not answered yet
+  phone.advance(500);    // the slide up
+  ASSERT_EQ(signatures.size(), 1u);
+  EXPECT_EQ(signatures[0],
+            (json{{"telepractice", false}, {"missedVisit", false}, {"peVisit", false}}));
+
+  openMessages();
+  phone.answerResults({"TherapistFile", "\"ID\":0"},
+                      json::array({{{"ID", 0}, {"latestMessengerUpdate", 1.56}}}));
+  tapRow(signatureRow);
+  phone.advance(500);
+  EXPECT_EQ(signatures.size(), 2u);
+
+  openMessages();
+  phone.answerResults({"TherapistFile", "\"ID\":0"},
+                      json::array({{{"ID", 0}, {"latestMessengerUpdate", 1.57}}}));
+  phone.platform->alerts().cancel(phone.alerts()[0].id);  // the update check's own alert
+  tapRow(signatureRow);
+  phone.advance(500);
+  EXPECT_EQ(signatures.size(), 2u);
+  ASSERT_EQ(phone.alerts().size(), 1u);
+  EXPECT_EQ(phone.alerts()[0].title, "Version #1.57");
+  EXPECT_EQ(phone.alerts()[0].message, "You must update to sign. Would you like to install it?");
+  EXPECT_EQ(phone.alerts()[0].buttons, (std::vector<std::string>{"NO", "YES"}));
+  phone.platform->alerts().press(phone.alerts()[0].id, 0);
+  EXPECT_TRUE(phone.platform->system().openedUrls().empty());
+
+  tapRow(signatureRow);
+  phone.platform->alerts().press(phone.alerts()[0].id, 1);
+  EXPECT_EQ(phone.platform->system().openedUrls(),
+            std::vector<std::string>{"https://store.test/ios/qmv"});
+  phone.advance(1000);
+  EXPECT_TRUE(phone.platform->system().exitRequested());
+}
+
+TEST_F(MessagesSceneTest, SignatureGateSpeaksTheLanguage) {
+  const struct {
+    const char* lang;
+    const char* title;
+    const char* message;
+    const char* yes;
+  } cases[] = {
+      {"spanish", "Versión #1.6", "Debes actualizar para firmar. ¿Le gustaría instalarlo?", "Sí"},
+      {"", "Version #1.6",
+       "You must update to sign. Would you like to install it?\nDebes actualizar para firmar. "
+       "¿Le gustaría instalarlo?",
+       "YES/Sí"},
+  };
+  showParentList(json::array());
+  phone.app->latestUpdate = 1.6;
+  for (const auto& c : cases) {
+    phone.setProfile({{"langPreference", c.lang}});
+    tapRow(screen().allObjects().size() - 1);
+    ASSERT_EQ(phone.alerts().size(), 1u);
+    EXPECT_EQ(phone.alerts()[0].title, c.title);
+    EXPECT_EQ(phone.alerts()[0].message, c.message);
+    EXPECT_EQ(phone.alerts()[0].buttons, (std::vector<std::string>{"NO", c.yes}));
+    phone.platform->alerts().cancel(phone.alerts()[0].id);
+  }
+  EXPECT_TRUE(signatures.empty());
+}
+
+TEST_F(MessagesSceneTest, WelcomeComesOnceAfterTheFirstListOfAParent) {
+  showParentList(json::array(), "english", /*welcomed=*/false);
+  ASSERT_EQ(phone.alerts().size(), 1u);
+  EXPECT_EQ(phone.alerts()[0].title, "Welcome!");
+  EXPECT_EQ(phone.alerts()[0].message, "Thank you for downloading Tamsorn Text!");
+  EXPECT_EQ(phone.profile()["firstOpen"], true);
+  phone.platform->alerts().press(phone.alerts()[0].id, 0);
+  phone.platform->events().emitSystem(engine::SystemEvent::Suspend);
+  phone.platform->events().emitSystem(engine::SystemEvent::Resume);
+  phone.answerResults(kUnreadQuery, json::array());
+  EXPECT_TRUE(phone.alerts().empty());
+}
+
+TEST_F(MessagesSceneTest, TherapistListGreysTheIdZeroParentAndNeverWelcomes) {
+  showTherapistList(json::array(
+      {message("a", {{"parentSenderID", 501}}), message("z", {{"parentSenderID", 0}})}));
+  const auto& entries = screen().allObjects();
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0].name, "Patients");
+  EXPECT_EQ(badgeOf(1), "1");
+  EXPECT_EQ(badgeOf(3), "");
+  EXPECT_DOUBLE_EQ(titleOf(3)->alpha(), 0.25);
+  EXPECT_TRUE(titleOf(3)->style().bold);  // the practice's staff name
+  EXPECT_FALSE(titleOf(1)->style().bold);
+  EXPECT_TRUE(phone.alerts().empty());
+
+  tapRow(3);  // greyed, and still a conversation
+  ASSERT_EQ(conversations.size(), 1u);
+  EXPECT_EQ(conversations[0]["viewID"], 0);
+  EXPECT_EQ(conversations[0]["viewType"], "parent");
+  EXPECT_EQ(conversations[0]["viewerType"], "therapist");
+  EXPECT_EQ(conversations[0]["unreadMsgsToPass"].size(), 1u);
+}
+
+TEST(ListRowsTest, StaffNameIsBoldOnParentRowsOnly) {
+  const std::string staff = "Maria Quintero";
+  EXPECT_TRUE(isBoldName({ListEntry::Type::Parent, 3, "Maria Quintero"}, staff));
+  EXPECT_FALSE(isBoldName({ListEntry::Type::Therapist, 3, "Maria Quintero"}, staff));
+  EXPECT_TRUE(isBoldName({ListEntry::Type::Therapist, 3, "Billing Office"}, staff));
+  EXPECT_TRUE(isBoldName({ListEntry::Type::Parent, 3, "QMV Developer"}, staff));
+  EXPECT_FALSE(isBoldName({ListEntry::Type::Parent, 3, "Ana Peña"}, ""));
+}
+
+TEST_F(MessagesSceneTest, VisitorSeesTheSignatureRowAloneAndABadgeOfZero) {
+  phone.platform->system().setBadge(3);
+  phone.setProfile({{"visitor", true}, {"parentID", 501}, {"langPreference", "spanish"}});
+  phone.platform->activity().setOn(true);  // as sign-in leaves it
+  openMessages();
+  ASSERT_EQ(screen().allObjects().size(), 1u);
+  EXPECT_EQ(titleOf(0)->text(), "Terapia Hoy / Enviar Firma");
+  EXPECT_EQ(phone.platform->system().badge(), 0);
+  EXPECT_FALSE(phone.platform->activity().isOn());
+  EXPECT_EQ(phone.alerts().size(), 1u);  // the welcome
+  EXPECT_EQ(phone.countSent(kUnreadQuery), 0u);
+
+  phone.platform->system().setBadge(2);
+  phone.platform->events().emitSystem(engine::SystemEvent::Resume);
+  EXPECT_EQ(phone.platform->system().badge(), 0);
+  EXPECT_EQ(phone.countSent(kUnreadQuery), 0u);
+}
+
+TEST_F(MessagesSceneTest, BackgroundHidesTheListAndForegroundRefreshesIt) {
+  showParentList(json::array({message("a", {{"parentSenderID", 12}})}));
+  phone.app->calledCheckBroadcastMsgs = true;
+  auto& events = phone.platform->events();
+  events.emitSystem(engine::SystemEvent::Suspend);
+  EXPECT_FALSE(screen().table()->view().isVisible());
+  EXPECT_FALSE(phone.app->calledCheckBroadcastMsgs);
+  events.emitSystem(engine::SystemEvent::Resume);
+  EXPECT_TRUE(screen().table()->view().isVisible());
+  EXPECT_TRUE(screen().allUnreadMsgs().empty());
+  EXPECT_TRUE(phone.platform->activity().isOn());
+  phone.answerResults(kUnreadQuery, json::array());
+  EXPECT_FALSE(phone.platform->activity().isOn());
+  EXPECT_EQ(phone.platform->system().badge(), 0);
+}
+
+TEST_F(MessagesSceneTest, RegistrationReportUpdatesTheInstallation) {
+  showParentList(json::array());
+  phone.platform->events().emitNotification(
+      {engine::Notification::Kind::Registration, "ios-token-1", ""});
+  EXPECT_EQ(phone.countSent({"POST", "installations", "ios-token-1"}), 1u);
+}
+
+TEST_F(MessagesSceneTest, IosKeepsTheStatusBarStripClear) {
+  showParentList(json::array());
+  EXPECT_DOUBLE_EQ(screen().table()->view().y(), 693.0 / 21);
+  EXPECT_DOUBLE_EQ(screen().table()->view().clip()->height, 693.0 * 20 / 21);
+  qmv::testing::MessagesTestPhone android("android");
+  registerScenes(*android.app);
+  android.setProfile({{"visitor", true}});
+  android.platform->scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
+  auto* list = dynamic_cast<MessagesScene*>(android.platform->scenes().loadedScene("Messages"));
+  EXPECT_DOUBLE_EQ(list->table()->view().y(), 0);
+  EXPECT_DOUBLE_EQ(list->table()->view().clip()->height, 640);
+}
+
+}  // namespace
+}  // namespace qmv::scenes
+
+namespace qmv::scenes {
+namespace {
+
+// Pictures of the three lists in each language, for a person to look at.
+TEST_F(MessagesSceneTest, ScreenshotsOfEveryListInEveryLanguage) {
+  const std::filesystem::path shots = "/tmp/qmv-shots";
+  std::filesystem::create_directories(shots);
+  const auto shoot = [&](const std::string& who) {
+    for (const char* lang : {"english", "spanish", "bilingual"}) {
+      phone.setProfile({{"langPreference", std::string(lang) == "bilingual" ? "" : lang}});
+      screen().table()->reloadData();
+      EXPECT_TRUE(phone.platform->stage().saveScreenshot(
+          shots / ("messages-" + who + "-" + lang + ".png")));
+    }
+  };
+  showParentList(
+      json::array({message("a", {{"parentSenderID", 12}}), message("b", {{"parentSenderID", 12}}),
+                   message("c", {{"senderID", 157}})}));
+  shoot("parent");
+}
+
+TEST_F(MessagesSceneTest, ScreenshotsOfTheTherapistAndVisitorLists) {
+  const std::filesystem::path shots = "/tmp/qmv-shots";
+  std::filesystem::create_directories(shots);
+  showTherapistList(
+      json::array({message("a", {{"parentSenderID", 501}}), message("b", {{"parentSenderID", 502}}),
+                   message("c", {{"parentSenderID", 502}})}));
+  EXPECT_TRUE(phone.platform->stage().saveScreenshot(shots / "messages-therapist.png"));
+  phone.platform->events().emitNotification(
+      {engine::Notification::Kind::Remote, "", "Ana sent you a message"});
+  EXPECT_TRUE(phone.platform->stage().saveScreenshot(shots / "messages-therapist-new-message.png"));
+
+  for (const char* lang : {"english", "spanish", ""}) {
+    qmv::testing::MessagesTestPhone visitor;
+    registerScenes(*visitor.app);
+    visitor.setProfile(
+        {{"visitor", true}, {"parentID", 501}, {"firstOpen", true}, {"langPreference", lang}});
+    visitor.platform->scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
+    visitor.run();
+    const std::string name = *lang ? lang : "bilingual";
+    EXPECT_TRUE(
+        visitor.platform->stage().saveScreenshot(shots / ("messages-visitor-" + name + ".png")));
+  }
+}
+
+}  // namespace
+}  // namespace qmv::scenes

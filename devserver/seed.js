@@ -11,6 +11,10 @@
 //   {"__day": -1}                          "%Y-%m-%d" of yesterday
 //   {"__dayText": "{10},{16},Spring Break"} the text with each {n} made the date n days on
 //   {"__at": {"day": -3, "time": "15:30"}} a Parse Date at that local time
+//   {"__dateTime": {"day": -3, "time": "15:30"}} that local time as a message shows it: "3/5/24, 3:30 PM"
+// Files in seed/files/, uploaded once per seeding into the backend's file storage:
+//   {"__file": "signature.png"}            the file reference a record keeps
+//   {"__fileUrl": "signature.png"}         the address it is downloaded from
 // seed/directory.json is the practice directory's data, read by the directory service.
 //
 // node seed.js             load the seed
@@ -63,8 +67,42 @@ function localTime({ day, time }) {
   return { __type: 'Date', iso: dayFromToday(day, h, m).toISOString() };
 }
 
-function resolve(value, refs) {
-  if (Array.isArray(value)) return value.map(v => resolve(v, refs));
+// The `dateTime` text of the app: month/day/two-digit year, the 12-hour clock, no leading zeros
+// but on the minutes.
+function messageTime({ day, time }) {
+  const [h, m] = time.split(':').map(Number);
+  const d = dayFromToday(day, h, m);
+  const hour = d.getHours() % 12 === 0 ? 12 : d.getHours() % 12;
+  const year = String(d.getFullYear() % 100).padStart(2, '0');
+  return `${d.getMonth() + 1}/${d.getDate()}/${year}, ${hour}:${String(d.getMinutes()).padStart(2, '0')} ${d.getHours() < 12 ? 'AM' : 'PM'}`;
+}
+
+function fileNamesIn(value, names = new Set()) {
+  if (Array.isArray(value)) value.forEach(v => fileNamesIn(v, names));
+  else if (value && typeof value === 'object') {
+    for (const key of ['__file', '__fileUrl']) if (typeof value[key] === 'string') names.add(value[key]);
+    Object.values(value).forEach(v => fileNamesIn(v, names));
+  }
+  return names;
+}
+
+async function upload(name) {
+  if (!/^[\w.-]+$/.test(name)) throw new Error(`seed file name "${name}" is not a plain file name`);
+  const body = fs.readFileSync(path.join(__dirname, 'seed', 'files', name));
+  const type = name.endsWith('.png') ? 'image/png' : 'application/octet-stream';
+  const res = await fetch(`${settings.serverURL}/files/${name}`, {
+    method: 'POST',
+    headers: { ...headers, 'Content-Type': type },
+    body,
+    signal: AbortSignal.timeout(15000),
+  });
+  const text = await res.text();
+  if (!res.ok) throw new Error(`upload of ${name} answered HTTP ${res.status}: ${text}`);
+  return JSON.parse(text);
+}
+
+function resolve(value, refs, files = new Map()) {
+  if (Array.isArray(value)) return value.map(v => resolve(v, refs, files));
   if (value && typeof value === 'object') {
     if (typeof value.__ref === 'string') {
       const target = refs.get(value.__ref);
@@ -76,7 +114,13 @@ function resolve(value, refs) {
       return value.__dayText.replace(/\{([+-]?\d+)\}/g, (_, n) => dayText(Number(n)));
     }
     if (value.__at) return localTime(value.__at);
-    return Object.fromEntries(Object.entries(value).map(([k, v]) => [k, resolve(v, refs)]));
+    if (value.__dateTime) return messageTime(value.__dateTime);
+    if (typeof value.__file === 'string') {
+      const { name, url } = files.get(value.__file);
+      return { __type: 'File', name, url };
+    }
+    if (typeof value.__fileUrl === 'string') return files.get(value.__fileUrl).url;
+    return Object.fromEntries(Object.entries(value).map(([k, v]) => [k, resolve(v, refs, files)]));
   }
   return value;
 }
@@ -90,14 +134,18 @@ async function seed() {
   const dir = path.join(__dirname, 'seed');
   const files = fs.readdirSync(dir).filter(f => /^\d+-.*\.json$/.test(f)).sort();
   const refs = new Map();
+  const uploads = new Map();
   let created = 0;
   let updated = 0;
   for (const file of files) {
     const { className, key, defaults = {}, objects } = JSON.parse(fs.readFileSync(path.join(dir, file), 'utf8'));
     const route = routeFor(className);
+    for (const name of fileNamesIn(objects)) {
+      if (!uploads.has(name)) uploads.set(name, await upload(name));
+    }
     for (const raw of objects) {
       const { _ref, ...fields } = { ...defaults, ...raw };
-      const data = resolve(fields, refs);
+      const data = resolve(fields, refs, uploads);
       let objectId;
       if (key !== undefined) {
         const where = encodeURIComponent(JSON.stringify({ [key]: data[key] }));

@@ -1,20 +1,90 @@
 #pragma once
 
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
 #include "engine/scenes.h"
+#include "scenes/bubble_messages/conversation.h"
+#include "scenes/bubble_messages/conversation_layout.h"
+#include "scenes/bubble_messages/conversation_loader.h"
+#include "scenes/bubble_messages/conversation_query.h"
+#include "scenes/bubble_messages/transcript.h"
 
 namespace qmv::app {
 class App;
-}
+class Panel;
+}  // namespace qmv::app
+namespace qmv::engine {
+class TableView;
+class Text;
+struct Notification;
+struct RowRenderEvent;
+enum class SystemEvent;
+}  // namespace qmv::engine
 
 namespace qmv::scenes {
 
-// The conversation screen; its rows and composer come next.
+class InputPanel;
+
+// The conversation screen `BubbleMessages`: the last 14 days between the viewer and one partner
+// as chat bubbles, oldest first, and the input panel to write to the partner. The list opens it
+// with `viewID` and `viewType`; each showing loads the conversation anew into a new table.
 class BubbleMessagesScene : public engine::Scene {
  public:
-  explicit BubbleMessagesScene(app::App& app) : app_(app) {}
+  explicit BubbleMessagesScene(app::App& app);
+  ~BubbleMessagesScene() override;
+
+  void create(engine::Group& view, const nlohmann::json& params) override;
+  void show(engine::ScenePhase phase, engine::Group& view, const nlohmann::json& params) override;
+  void hide(engine::ScenePhase phase, engine::Group& view) override;
+
+  // Clears the conversation and loads it again from the start into a new table.
+  void reload();
+
+  const LoadedMessages& messages() const { return messages_; }
+  const Conversation& conversation() const { return conversation_; }
+  const ConversationLayout& layout() const { return layout_; }
+  engine::TableView* table() const { return table_.get(); }
+  InputPanel& inputPanel() const { return *input_; }
+  double contentHeight() const { return contentHeight_; }
+  bool isLoading() const { return loading_; }
 
  private:
+  void buildTable();
+  void queryForDay();
+  void sortAndInsertRows();
+  void insertRowInTable(std::size_t index, bool scroll);
+  void scrollMsgTableBottom(bool animate);
+  void onRowRender(const engine::RowRenderEvent& event);
+  void clearMessages();
+  void onImageArrived(LoadedMessage& message);
+  void sendText(const std::string& text);
+  void goBack();
+
+  void onSystem(engine::SystemEvent event);
+  void notificationListener(const engine::Notification& notification);
+  bool unhandledErrorListener(const std::string& message);
+
   app::App& app_;
+  ConversationLayout layout_;
+  ConversationLoader loader_;
+  std::unique_ptr<app::Panel> topBar_;
+  engine::Text* backButton_ = nullptr;
+  std::unique_ptr<InputPanel> input_;
+  engine::Group* view_ = nullptr;
+  std::unique_ptr<engine::TableView> table_;
+  Conversation conversation_;
+  std::string langPreference_;
+  LoadedMessages messages_;
+  double contentHeight_ = 0;
+  bool loading_ = false;
+  bool rowsInserted_ = false;
+  bool showingScene_ = false;
+  // Set by the answer rows while one of their alerts is open; a notification then waits.
+  bool showingAlert_ = false;
+  // Event subscriptions outlive the scene; they check this before touching it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace qmv::scenes

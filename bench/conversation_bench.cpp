@@ -1,0 +1,236 @@
+// Opening a conversation of 1,000 messages (answer decoded, filtered, sorted, every row measured
+// and inserted, the first frame painted), against only laying out the same 1,000 texts in the
+// same font and width; and the cost of one frame while scrolling through that conversation.
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "app/app.h"
+#include "app/identity.h"
+#include "bench_qt.h"
+#include "engine/file_keychain.h"
+#include "engine/http.h"
+#include "engine/qt/headless_platform.h"
+#include "engine/table_view.h"
+#include "goals.h"
+#include "scenes/bubble_messages/bubble_messages_scene.h"
+#include "scenes/bubble_messages/conversation_layout.h"
+
+namespace qmv::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+
+constexpr int kMessages = 1000;
+constexpr long long kParent = 501;
+constexpr long long kTherapist = 12;
+
+double milliseconds(Clock::duration elapsed) {
+  return std::chrono::duration<double, std::milli>(elapsed).count();
+}
+
+std::string messageText(int i) {
+  static const char* const kWords[] = {"Sofía", "practised", "her",   "words", "today", "and",
+                                       "we",    "will",      "see",   "you",   "on",    "Thursday",
+                                       "at",    "four;",     "thank", "you!"};
+  std::string text;
+  const int words = 3 + (i * 7) % 40;
+  for (int w = 0; w < words; ++w) {
+    if (w) text += ' ';
+    text += kWords[(i + w * 3) % 16];
+  }
+  return text;
+}
+
+json conversationPage() {
+  json results = json::array();
+  for (int i = 0; i < kMessages; ++i) {
+    const bool fromTherapist = i % 2 == 0;
+    char createdAt[40];
+    // Out of order, as the backend may hand them over.
+    const int n = (i * 617) % kMessages;
+    std::snprintf(createdAt, sizeof createdAt, "2023-11-%02dT%02d:%02d:00.000Z", 1 + n / 100,
+                  (n / 10) % 24, (n % 10) * 6);
+    results.push_back({{"objectId", "m" + std::to_string(i)},
+                       {"createdAt", createdAt},
+                       {"parentSenderID", fromTherapist ? kTherapist : kParent},
+                       {"parentReceiverID", fromTherapist ? kParent : kTherapist},
+                       {"text", messageText(i)},
+                       {"senderName", fromTherapist ? "lucia" : "ana.pena"},
+                       {"dateTime", "11/14/23, 9:07 AM"},
+                       {"MDate", "2023-11-14"},
+                       {"read", true}});
+  }
+  return {{"results", results}};
+}
+
+// The backend of the benchmark: the conversation's first query gets the 1,000 messages, every
+// other request an empty answer, each on the loop's next turn as a real answer comes.
+class AnsweringHttp : public engine::Http {
+ public:
+  explicit AnsweringHttp(engine::Loop& loop) : loop_(loop), page_(conversationPage().dump()) {}
+
+  engine::RequestId send(engine::HttpRequest request, OnEvent onEvent) override {
+    const engine::RequestId id = next_++;
+    const bool conversation = request.url.find("/classes/Message?") != std::string::npos;
+    std::string body = R"({"results":[]})";
+    if (conversation && answerPage_) {
+      body = page_;
+      answerPage_ = false;
+    }
+    loop_.after(0, [id, body = std::move(body), onEvent = std::move(onEvent)] {
+      engine::HttpEvent event;
+      event.id = id;
+      event.status = 200;
+      event.body = body;
+      onEvent(event);
+    });
+    return id;
+  }
+  void cancel(engine::RequestId) override {}
+  void answerNextConversationWithPage() { answerPage_ = true; }
+
+ private:
+  engine::Loop& loop_;
+  std::string page_;
+  engine::RequestId next_ = 1;
+  bool answerPage_ = false;
+};
+
+struct ConversationPhone {
+  ConversationPhone()
+      : folder(std::filesystem::temp_directory_path() / "qmv-conversation-bench"),
+        platform(sourceDir() + "/assets", "iphone"),
+        http(platform.manualLoop()),
+        keychain(folder / "keychain.json") {
+    std::filesystem::create_directories(folder / "documents");
+    std::filesystem::create_directories(folder / "tmp");
+    app::Settings settings;
+    settings.backend.url = "https://bench.test/1/";
+    settings.directory.url = "https://directory.test/";
+    app = std::make_unique<app::App>(
+        platform, http, keychain,
+        engine::Device{"ios", "bench", app::kAppName, folder / "documents", folder / "tmp"},
+        settings);
+    app->currentUpdate = app::kCurrentUpdate;
+    auto profile = app->profiles().loadGameData();
+    profile.update({{"username", "ana.pena"},
+                    {"parentID", kParent},
+                    {"pids", {1001}},
+                    {"langPreference", "english"}});
+    app->profiles().saveGameData(profile);
+    platform.scenes().registerScene(
+        "BubbleMessages", [this] { return std::make_unique<scenes::BubbleMessagesScene>(*app); });
+    platform.scenes().registerScene("Messages", [] { return std::make_unique<engine::Scene>(); });
+  }
+  ~ConversationPhone() {
+    app.reset();
+    std::filesystem::remove_all(folder);
+  }
+
+  scenes::BubbleMessagesScene& scene() {
+    return *static_cast<scenes::BubbleMessagesScene*>(
+        platform.scenes().loadedScene("BubbleMessages"));
+  }
+
+  void open() {
+    http.answerNextConversationWithPage();
+    platform.scenes().gotoScene(
+        "BubbleMessages",
+        {engine::SceneEffect::None, 0, {{"viewID", kTherapist}, {"viewType", "therapist"}}});
+    while (scene().isLoading()) platform.manualLoop().runDue();
+  }
+  void leave() { platform.scenes().gotoScene("Messages", {engine::SceneEffect::None, 0}); }
+
+  void paintFrame() {
+    const double ratio = platform.profile().pixelRatio;
+    QImage frame(platform.profile().pixelWidth(), platform.profile().pixelHeight(),
+                 QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&frame);
+    painter.scale(ratio, ratio);
+    platform.graphics().paintStage(painter, platform.stage());
+  }
+
+  std::filesystem::path folder;
+  engine::HeadlessPlatform platform;
+  AnsweringHttp http;
+  engine::FileKeychain keychain;
+  std::unique_ptr<app::App> app;
+};
+
+void BM_OpenConversationOf1000(benchmark::State& state) {
+  useOffscreenQt();
+  ConversationPhone phone;
+  const auto layout = scenes::ConversationLayout::forScreen(phone.platform.profile());
+  engine::TextStyle style;
+  style.fontSize = layout.fontSize;
+  std::vector<std::string> texts;
+  for (int i = 0; i < kMessages; ++i) texts.push_back("11/14/23, 9:07 AM\r\n" + messageText(i));
+
+  double openMs = 0;
+  double layoutMs = 0;
+  for (auto _ : state) {
+    const auto opened = Clock::now();
+    phone.open();
+    phone.paintFrame();
+    const double open = milliseconds(Clock::now() - opened);
+    const auto laying = Clock::now();
+    double total = 0;
+    for (const auto& text : texts) {
+      total += phone.platform.graphics().measureText(text, style, layout.textWidth()).height;
+    }
+    benchmark::DoNotOptimize(total);
+    const double laidOut = milliseconds(Clock::now() - laying);
+    state.SetIterationTime(open / 1000);
+    openMs += open;
+    layoutMs += laidOut;
+    phone.leave();
+  }
+  state.counters["layout only ms"] = layoutMs / static_cast<double>(state.iterations());
+  reportGoal("conversation of 1000 opened / its 1000 texts laid out", openMs / layoutMs, "ratio",
+             "<= 1.3");
+}
+BENCHMARK(BM_OpenConversationOf1000)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollFrameOfConversationOf1000(benchmark::State& state) {
+  useOffscreenQt();
+  ConversationPhone phone;
+  phone.open();
+  engine::TableView& table = *phone.scene().table();
+  // A brisk flick: 40 points a frame, from the end of the conversation upwards and back.
+  double offset = table.maxScrollOffset();
+  double step = -40;
+  double spent = 0;
+  double slowest = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    offset += step;
+    if (offset < 0 || offset > table.maxScrollOffset()) {
+      step = -step;
+      offset += 2 * step;
+    }
+    table.scrollTo(offset);
+    phone.paintFrame();
+    const double ms = milliseconds(Clock::now() - start);
+    state.SetIterationTime(ms / 1000);
+    spent += ms;
+    slowest = std::max(slowest, ms);
+  }
+  reportGoal("conversation of 1000 scrolling, one frame",
+             spent / static_cast<double>(state.iterations()), "ms",
+             "<= 16.7 ms (60 frames a second)");
+  reportGoal("conversation of 1000 scrolling, slowest frame", slowest, "ms", "<= 33 ms");
+}
+BENCHMARK(BM_ScrollFrameOfConversationOf1000)
+    ->UseManualTime()
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qmv::bench

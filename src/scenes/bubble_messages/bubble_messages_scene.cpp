@@ -1,0 +1,261 @@
+#include "scenes/bubble_messages/bubble_messages_scene.h"
+
+#include "app/app.h"
+#include "app/language.h"
+#include "app/panel.h"
+#include "backend/record_fields.h"
+#include "engine/display_object.h"
+#include "engine/events.h"
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/shapes.h"
+#include "engine/table_view.h"
+#include "engine/text.h"
+#include "scenes/bubble_messages/input_panel.h"
+#include "scenes/bubble_messages/mark_read.h"
+#include "scenes/bubble_messages/outgoing_text.h"
+#include "scenes/bubble_messages/row_drawing.h"
+
+namespace qmv::scenes {
+
+namespace {
+
+constexpr engine::Color kBackground = engine::Color::rgb255(240, 240, 240);
+constexpr engine::Color kTopBar = engine::Color::rgb255(228, 228, 232);
+constexpr engine::Color kBackInk = engine::Color::rgb255(10, 73, 255);
+constexpr std::int64_t kScrollMs = 250;
+
+}  // namespace
+
+BubbleMessagesScene::BubbleMessagesScene(app::App& app)
+    : app_(app),
+      layout_(ConversationLayout::forScreen(app.platform().profile())),
+      loader_(app.rest(), app.http(), app.platform().stage().graphics(),
+              app.platform().profile().pixelRatio, app.device().temporaryDir) {
+  auto& events = app_.platform().events();
+  events.onSystem([this, alive = alive_](engine::SystemEvent event) {
+    if (*alive) onSystem(event);
+  });
+  events.onNotification([this, alive = alive_](const engine::Notification& notification) {
+    if (*alive) notificationListener(notification);
+  });
+  events.onUnhandledError([this, alive = alive_](const std::string& message) {
+    return *alive && unhandledErrorListener(message);
+  });
+}
+
+BubbleMessagesScene::~BubbleMessagesScene() {
+  *alive_ = false;
+  loader_.drop();
+}
+
+void BubbleMessagesScene::create(engine::Group& view, const nlohmann::json& /*params*/) {
+  view_ = &view;
+  engine::Rect* background = view.newRect(0, 0, layout_.width, layout_.height);
+  background->setAnchor(0, 0);
+  background->setFillColor(kBackground);
+
+  app::PanelOptions top;
+  top.location = "top";
+  top.height = layout_.statusBarHeight + layout_.topBarHeight();
+  top.speed = 0;
+  topBar_ = std::make_unique<app::Panel>(view, app_.platform().transitions(), layout_.width,
+                                         layout_.height, top);
+  engine::Rect* bar = topBar_->group().newRect(0, 0, layout_.width,
+                                               layout_.statusBarHeight + layout_.topBarHeight());
+  bar->setAnchor(0, 0);
+  bar->setFillColor(kTopBar);
+  engine::TextOptions back;
+  back.text = "< Back";
+  back.style.fontSize = layout_.topBarHeight() * 0.4;
+  back.color = kBackInk;
+  backButton_ = topBar_->group().newText(back);
+  backButton_->setAnchor(0, 0.5);
+  backButton_->setPosition(12, layout_.statusBarHeight + layout_.topBarHeight() / 2);
+  backButton_->setTapListener([this](const engine::TapEvent&) {
+    goBack();
+    return true;
+  });
+  topBar_->show();
+
+  InputPanel::Hooks hooks;
+  hooks.send = [this](const std::string& text) { sendText(text); };
+  hooks.contentHeight = [this] { return contentHeight_; };
+  hooks.messageCount = [this] { return messages_.size(); };
+  input_ = std::make_unique<InputPanel>(app_.platform(), view, layout_, std::move(hooks));
+}
+
+void BubbleMessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/,
+                               const nlohmann::json& params) {
+  if (phase != engine::ScenePhase::Did) return;
+  const nlohmann::json profile = app_.profiles().loadGameData();
+  langPreference_ = backend::readText(profile, "langPreference");
+  backButton_->setText(langPreference_ == "spanish" ? "< Atrás" : "< Back");
+  conversation_ = openConversation(profile, params);
+  buildTable();
+  app_.platform().activity().setOn(true);
+  queryForDay();
+  topBar_->group().toFront();
+  input_->toFront();
+  input_->showAtRest();
+  showingScene_ = true;
+  app_.updateCheck().queryForLatestUpdate();
+}
+
+void BubbleMessagesScene::hide(engine::ScenePhase phase, engine::Group& /*view*/) {
+  if (phase == engine::ScenePhase::Did) {
+    showingScene_ = false;
+    return;
+  }
+  input_->hideInputs();
+  input_->attachTable(nullptr);
+  clearMessages();
+  table_.reset();
+}
+
+void BubbleMessagesScene::buildTable() {
+  clearMessages();
+  table_.reset();
+  engine::TableViewOptions options;
+  options.left = layout_.tableLeft();
+  options.top = layout_.tableTop();
+  options.width = layout_.tableWidth();
+  options.height = layout_.tableHeight();
+  options.noLines = true;
+  options.backgroundColor = engine::colors::white;
+  options.onRowRender = [this](const engine::RowRenderEvent& event) { onRowRender(event); };
+  table_ = std::make_unique<engine::TableView>(*view_, app_.platform().transitions(), options);
+  input_->attachTable(table_.get());
+}
+
+void BubbleMessagesScene::reload() {
+  buildTable();
+  topBar_->group().toFront();
+  input_->toFront();
+  app_.platform().activity().setOn(true);
+  queryForDay();
+}
+
+void BubbleMessagesScene::queryForDay() {
+  loading_ = true;
+  loader_.queryForDay(
+      conversation_, conversationWindowStart(app_.platform().loop().now()), messages_,
+      [this] { sortAndInsertRows(); }, [this](LoadedMessage& message) { onImageArrived(message); });
+}
+
+void BubbleMessagesScene::sortAndInsertRows() {
+  loading_ = false;
+  sortByCreatedAt(messages_);
+  for (std::size_t i = 0; i < messages_.size(); ++i) insertRowInTable(i, false);
+  rowsInserted_ = true;
+  markReadMsgs(app_.rest(), messages_, conversation_.viewerId, app_.currentUpdate);
+  scrollMsgTableBottom(false);
+  app_.platform().activity().setOn(false);
+}
+
+void BubbleMessagesScene::insertRowInTable(std::size_t index, bool scroll) {
+  if (!table_ || index >= messages_.size()) return;
+  engine::RowOptions row;
+  row.height = rowHeight(layout_, app_.platform().stage().graphics(), *messages_[index]);
+  contentHeight_ += row.height;
+  table_->insertRow(std::move(row));
+  if (scroll) scrollMsgTableBottom(true);
+}
+
+void BubbleMessagesScene::scrollMsgTableBottom(bool animate) {
+  if (!table_ || contentHeight_ <= layout_.tableHeight()) return;
+  const double y = layout_.tableHeight() - contentHeight_ - static_cast<double>(messages_.size());
+  table_->scrollTo(-y, animate ? kScrollMs : 0);
+}
+
+void BubbleMessagesScene::onRowRender(const engine::RowRenderEvent& event) {
+  if (event.index >= messages_.size()) return;
+  drawMessageRow(event.row, event.height, layout_, conversation_, *messages_[event.index],
+                 langPreference_);
+}
+
+void BubbleMessagesScene::clearMessages() {
+  loader_.drop();
+  if (loading_) app_.platform().activity().setOn(false);
+  loading_ = false;
+  rowsInserted_ = false;
+  messages_.clear();
+  if (table_) table_->deleteAllRows();
+  contentHeight_ = 0;
+}
+
+void BubbleMessagesScene::onImageArrived(LoadedMessage& message) {
+  if (!rowsInserted_ || message.rowHoldsImage || !table_) return;
+  // A picture that arrives after its row was laid out needs the row's room: the rows are laid
+  // out again from the heights already measured.
+  const bool atBottom = table_->scrollOffset() >= table_->maxScrollOffset() - 1;
+  const double offset = table_->scrollOffset();
+  table_->deleteAllRows();
+  contentHeight_ = 0;
+  for (std::size_t i = 0; i < messages_.size(); ++i) insertRowInTable(i, false);
+  if (atBottom) {
+    scrollMsgTableBottom(false);
+  } else {
+    table_->scrollTo(offset);
+  }
+}
+
+void BubbleMessagesScene::sendText(const std::string& text) {
+  const std::int64_t now = app_.platform().loop().now();
+  const nlohmann::json profile = app_.profiles().loadGameData();
+  auto local = std::make_shared<LoadedMessage>();
+  local->record = localTextMessage(conversation_, profile, text, now);
+  messages_.push_back(local);
+  insertRowInTable(messages_.size() - 1, true);
+
+  const nlohmann::json fields =
+      textMessageFields(conversation_, profile, text, now, app_.currentUpdate);
+  SentMessage sent{text, backend::readText(profile, "username"),
+                   backend::readText(fields, "dateTime"), backend::readText(fields, "MDate"),
+                   std::nullopt};
+  if (fields.contains("pid")) sent.pid = backend::readId(fields, "pid");
+
+  // The transcript is of the messages loaded now, whatever the screen shows by the answer.
+  const LoadedMessages shown = messages_;
+  const Conversation conversation = conversation_;
+  std::weak_ptr<LoadedMessage> held = local;
+  scenes::sendText(app_.rest(), conversation_, profile, fields,
+                   [this, alive = alive_, held, shown, conversation, sent](bool stored) {
+                     if (!*alive) return;
+                     if (stored) {
+                       saveQVStatusUpdate(app_.rest(), app_.profiles().loadGameData(), conversation,
+                                          shown, sent, app_.platform().loop().now(),
+                                          app_.currentUpdate);
+                       return;
+                     }
+                     const auto message = held.lock();
+                     if (!message) return;
+                     message->notDelivered = true;
+                     if (table_) table_->reloadData();
+                   });
+}
+
+void BubbleMessagesScene::goBack() {
+  app_.platform().scenes().gotoScene("Messages", {engine::SceneEffect::None, 500, {}});
+}
+
+void BubbleMessagesScene::onSystem(engine::SystemEvent event) {
+  if (event == engine::SystemEvent::Suspend) app_.calledCheckBroadcastMsgs = false;
+}
+
+void BubbleMessagesScene::notificationListener(const engine::Notification& notification) {
+  app_.platform().system().clearNotifications();
+  if (notification.kind == engine::Notification::Kind::Registration) {
+    app_.installation().createInstallation(notification.token);
+    return;
+  }
+  if (!notification.alert.empty() && !showingAlert_ && showingScene_) reload();
+}
+
+bool BubbleMessagesScene::unhandledErrorListener(const std::string& message) {
+  // The app carries on: an error in one callback must not end a conversation.
+  engine::log::error("unhandled error: " + message);
+  return true;
+}
+
+}  // namespace qmv::scenes

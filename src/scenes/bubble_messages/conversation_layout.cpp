@@ -1,0 +1,57 @@
+#include "scenes/bubble_messages/conversation_layout.h"
+
+#include <algorithm>
+
+#include "backend/record_fields.h"
+#include "engine/device_profile.h"
+#include "engine/graphics.h"
+#include "scenes/bubble_messages/loaded_message.h"
+
+namespace qmv::scenes {
+
+ConversationLayout ConversationLayout::forScreen(const engine::DeviceProfile& profile,
+                                                 bool broadcastView) {
+  ConversationLayout layout;
+  layout.width = profile.contentWidth;
+  layout.height = profile.contentHeight;
+  layout.statusBarHeight = profile.safeTop;
+  const bool tallPhone = profile.platform == "ios" && layout.height >= 2 * layout.width;
+  layout.bottomInset = tallPhone ? 50 : 0;
+  layout.fontSize = (broadcastView ? 0.04375 : 0.0375) * layout.width;
+  return layout;
+}
+
+double ConversationLayout::bubbleCentreInRow(bool own) const {
+  constexpr double kMargin = 2;
+  const double onScreen = own ? ownBubbleX() : partnerBubbleX();
+  const double half = bubbleWidth() / 2;
+  return std::clamp(onScreen - tableLeft(), half + kMargin, tableWidth() - half - kMargin);
+}
+
+ImageSize shownImageSize(const ConversationLayout& layout, double width, double height) {
+  if (width <= layout.bubbleWidth() || width <= 0) return {width, height};
+  const double scale = 0.8 * layout.bubbleWidth() / width;
+  return {width * scale, height * scale};
+}
+
+std::string rowMeasureText(const LoadedMessage& message) {
+  return backend::readText(message.record, "dateTime") + "\r\n" +
+         backend::readText(message.record, "text");
+}
+
+double rowHeight(const ConversationLayout& layout, engine::Graphics& graphics,
+                 LoadedMessage& message) {
+  if (!message.textHeight) {
+    engine::TextStyle style;
+    style.fontSize = layout.fontSize;
+    message.textHeight =
+        graphics.measureText(rowMeasureText(message), style, layout.textWidth()).height;
+  }
+  message.rowHoldsImage = message.hasDownloadedImage();
+  const double image = message.rowHoldsImage
+                           ? shownImageSize(layout, message.imageWidth, message.imageHeight).height
+                           : 0;
+  return 2 * layout.verticalPadding() + *message.textHeight + image;
+}
+
+}  // namespace qmv::scenes

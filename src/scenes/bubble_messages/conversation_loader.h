@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "backend/parse_response.h"
+#include "scenes/bubble_messages/conversation.h"
+#include "scenes/bubble_messages/conversation_query.h"
+
+namespace qmv::backend {
+class RestClient;
+}
+namespace qmv::engine {
+class Graphics;
+class Http;
+}  // namespace qmv::engine
+
+namespace qmv::scenes {
+
+// Loads one conversation's window, incoming half first, then the outgoing half, each paged
+// through to its end; a failed page ends its half and the load goes on. Messages with an image
+// start its download into the temporary folder; downloads are not awaited.
+class ConversationLoader {
+ public:
+  using OnImage = std::function<void(LoadedMessage&)>;
+
+  // Images are shown at their pixel size over the phone's pixel ratio, as the assets are.
+  ConversationLoader(backend::RestClient& rest, engine::Http& http, engine::Graphics& graphics,
+                     double pixelRatio, std::filesystem::path temporaryDir);
+
+  // Puts every message taken at the front of `messages` and runs onDone once both halves have
+  // answered; onImage runs for each image that arrives while the messages are still held.
+  // A new load or drop() silences everything of the load before.
+  void queryForDay(const Conversation& conversation, const std::string& windowStart,
+                   LoadedMessages& messages, std::function<void()> onDone, OnImage onImage);
+  void drop();
+
+ private:
+  void queryPage(QueryHalf half, int skip);
+  void takePage(QueryHalf half, int skip, const backend::ParseResponse& answer);
+  // Named after the number of messages loaded once this one is: "signature<n>.png".
+  void downloadImage(const std::shared_ptr<LoadedMessage>& message, std::size_t loadedCount);
+  std::filesystem::path imageFolder() const;
+
+  backend::RestClient& rest_;
+  engine::Http& http_;
+  engine::Graphics& graphics_;
+  double pixelRatio_;
+  std::filesystem::path temporaryDir_;
+  std::uint64_t load_ = 0;
+  Conversation conversation_;
+  std::string windowStart_;
+  LoadedMessages* messages_ = nullptr;
+  std::function<void()> onDone_;
+  OnImage onImage_;
+};
+
+}  // namespace qmv::scenes

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace qmv::scenes {
+
+// One row of a conversation: the `Message` as the backend sent it (or as the app wrote it), and
+// what the app keeps beside it and never writes back.
+struct LoadedMessage {
+  nlohmann::json record;
+  // The downloaded image (a signature), once its download has arrived.
+  std::string imageFile;
+  double imageWidth = 0;
+  double imageHeight = 0;
+  // The height of the row's measured text, kept so that laying the rows out again after a late
+  // image never measures a text twice.
+  std::optional<double> textHeight;
+  // Whether the row was laid out with the image's room; a row without it draws no image.
+  bool rowHoldsImage = false;
+  // A text of the viewer's whose `Message` the backend did not store.
+  bool notDelivered = false;
+
+  bool hasDownloadedImage() const { return !imageFile.empty(); }
+};
+
+}  // namespace qmv::scenes

@@ -1,0 +1,57 @@
+#include "scenes/bubble_messages/outgoing_text.h"
+
+#include "backend/message_record.h"
+#include "backend/push_messages.h"
+#include "backend/record_fields.h"
+#include "backend/rest_client.h"
+
+namespace qmv::scenes {
+
+namespace message = backend::message;
+
+nlohmann::json localTextMessage(const Conversation& conversation, const nlohmann::json& profile,
+                                const std::string& text, std::int64_t nowMs) {
+  nlohmann::json local = {
+      {"text", text},
+      {conversation.senderField(), conversation.viewerId},
+      {conversation.receiverField(), conversation.partnerId},
+      {"dateTime", message::dateTimeText(nowMs)},
+  };
+  const auto pids = profile.value("pids", nlohmann::json::array());
+  if (conversation.involvesParent() && pids.is_array() && !pids.empty()) {
+    local["pid"] = backend::readId(pids.front());
+  }
+  return local;
+}
+
+nlohmann::json textMessageFields(const Conversation& conversation, const nlohmann::json& profile,
+                                 const std::string& text, std::int64_t nowMs,
+                                 double currentUpdate) {
+  nlohmann::json fields = localTextMessage(conversation, profile, text, nowMs);
+  fields["senderName"] = backend::readText(profile, "username");
+  return message::newMessageFields(std::move(fields), nowMs, currentUpdate);
+}
+
+nlohmann::json newTextPush(const Conversation& conversation, const nlohmann::json& profile) {
+  const std::string channel = conversation.partnerKind == "parent"
+                                  ? backend::push::parentChannel(conversation.partnerId)
+                                  : backend::push::therapistChannel(conversation.partnerId);
+  return backend::push::newMessage(channel, backend::readText(profile, "username"));
+}
+
+void sendText(backend::RestClient& rest, const Conversation& conversation,
+              const nlohmann::json& profile, const nlohmann::json& fields,
+              std::function<void(bool stored)> onAnswer) {
+  const nlohmann::json push = newTextPush(conversation, profile);
+  rest.createObject(message::kMessageClass, fields,
+                    [&rest, fields, push, onAnswer](const backend::ParseResponse& answer) {
+                      const bool stored = answer.ok();
+                      if (stored) {
+                        rest.sendPush(push, [](const backend::ParseResponse&) {});
+                        rest.createObject(message::kCopyClass, fields, {});
+                      }
+                      if (onAnswer) onAnswer(stored);
+                    });
+}
+
+}  // namespace qmv::scenes

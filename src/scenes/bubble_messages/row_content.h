@@ -1,0 +1,30 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "backend/message_kinds.h"
+
+namespace qmv::scenes {
+
+// What a row shows of a message: the body in the regular font and, laid over it, the header in
+// bold. Markers and kind labels are taken out of the body; the answer rows read what is kept
+// here of them.
+struct RowContent {
+  std::string body;
+  std::string header;
+  std::vector<backend::message::LabelKind> kindsFound;
+  int confirmDeclineMarkers = 0;
+  bool declineOnly = false;
+  bool surveyQuestion = false;
+  // The icon files at the top of the row, in the order of the labels found.
+  std::vector<std::string> icons;
+};
+
+RowContent rowContent(const nlohmann::json& message);
+
+// Every occurrence of `what` taken out of `text`; returns how many there were.
+int removeAll(std::string& text, const std::string& what);
+
+}  // namespace qmv::scenes

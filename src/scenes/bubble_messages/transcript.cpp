@@ -1,0 +1,105 @@
+#include "scenes/bubble_messages/transcript.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "backend/record_fields.h"
+#include "backend/rest_client.h"
+#include "calendar/local_date.h"
+
+namespace qmv::scenes {
+
+namespace {
+
+constexpr const char* kStatusClass = "QVStatusUpdate";
+
+std::string localTimeText(std::int64_t epochMs, const char* pattern) {
+  const std::time_t seconds = static_cast<std::time_t>(epochMs / 1000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[32];
+  const std::size_t length = std::strftime(text, sizeof text, pattern, &local);
+  return std::string(text, length);
+}
+
+void appendLine(std::string& transcript, const std::string& name, const std::string& dateTime,
+                const std::string& text) {
+  transcript += name + " (" + dateTime + "): " + text;
+}
+
+}  // namespace
+
+DayTranscript dayTranscript(const LoadedMessages& messages, const std::string& today,
+                            const SentMessage& sent) {
+  DayTranscript day;
+  for (const auto& loaded : messages) {
+    const auto& record = loaded->record;
+    if (backend::readText(record, "MDate") != today) continue;
+    appendLine(day.text, backend::readText(record, "senderName"),
+               backend::readText(record, "dateTime"), backend::readText(record, "text"));
+    day.text += " - ";
+    if (!day.aid && record.contains("aid") && backend::readId(record, "aid") != 0) {
+      day.aid = backend::readId(record, "aid");
+    }
+  }
+  appendLine(day.text, sent.senderName, sent.dateTime, sent.text);
+  return day;
+}
+
+std::string utcDatePosted(std::int64_t epochMs) {
+  const std::time_t seconds = static_cast<std::time_t>(epochMs / 1000);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[48];
+  std::snprintf(text, sizeof text, "%d-%02d-%02d %d:%d", utc.tm_year + 1900, utc.tm_mon + 1,
+                utc.tm_mday, utc.tm_hour, utc.tm_min);
+  return text;
+}
+
+void saveQVStatusUpdate(backend::RestClient& rest, const nlohmann::json& profile,
+                        const Conversation& conversation, const LoadedMessages& messages,
+                        const SentMessage& sent, std::int64_t nowMs, double currentUpdate) {
+  if (!conversation.involvesParent()) return;
+  const std::string today = calendar::localDateText(nowMs);
+  const DayTranscript day = dayTranscript(messages, today, sent);
+  const std::string clock = localTimeText(nowMs, "%H:%M");
+  const nlohmann::json written = {
+      {"statusUpdate", day.text},
+      {"endTime", clock},
+      {"DatePosted", localTimeText(nowMs, "%Y-%m-%d %H:%M")},
+      {"UTCDatePosted", utcDatePosted(nowMs)},
+      {"onUpdate", currentUpdate},
+  };
+  const auto pids = profile.value("pids", nlohmann::json::array());
+  if (!pids.is_array()) return;
+  for (const auto& pidValue : pids) {
+    const long long pid = backend::readId(pidValue);
+    nlohmann::json where = {{"pid", pid}, {"VDate", today}, {"textConvo", 1}};
+    if (day.aid) {
+      where["aid"] = *day.aid;
+    } else {
+      where["tid"] = conversation.partnerId;
+    }
+    nlohmann::json created = written;
+    created.update(where);
+    created["parentID"] = backend::readId(profile, "parentID");
+    created["startTime"] = clock;
+    created["totalTime"] = "00m, 01s";
+    created["visitTime"] = 0.0167;
+    rest.getObjects(kStatusClass, {{"where", where}},
+                    [&rest, written, created](const backend::ParseResponse& answer) {
+                      if (!answer.ok()) return;
+                      const auto found = answer.resultList();
+                      if (!found.is_array() || found.empty()) {
+                        rest.createObject(kStatusClass, created, {});
+                        return;
+                      }
+                      for (const auto& record : found) {
+                        const std::string id = backend::readText(record, "objectId");
+                        if (!id.empty()) rest.updateObject(kStatusClass, id, written, {});
+                      }
+                    });
+  }
+}
+
+}  // namespace qmv::scenes

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include "bubble_test_phone.h"
+#include "scenes/bubble_messages/conversation_query.h"
+#include "scenes/bubble_messages/mark_read.h"
+
+namespace qmv::scenes {
+namespace {
+
+using nlohmann::json;
+using testing::BubbleTestPhone;
+using testing::incomingText;
+using testing::outgoingText;
+
+json whereOf(const std::string& url) {
+  const std::string decoded = testing::MessagesTestPhone::decode(url);
+  const auto start = decoded.find("where=") + 6;
+  const auto end = decoded.find('&', start);
+  return json::parse(decoded.substr(start, end - start));
+}
+
+TEST(BubbleWindow, StartsOnTheLocalDateFourteenDaysBefore) {
+  // 1,700,000,000,000 ms is 14 November 2023, 16:13 in Chicago; the window crosses the end of
+  // daylight saving time on 5 November, which must not move it by a day.
+  EXPECT_EQ(conversationWindowStart(1'700'000'000'000), "2023-10-31");
+  // Just after local midnight and just before it: the date counts, not the hours.
+  EXPECT_EQ(conversationWindowStart(1'699'941'660'000), "2023-10-31");  // 14 Nov 00:01
+  EXPECT_EQ(conversationWindowStart(1'700'027'940'000), "2023-10-31");  // 14 Nov 23:59
+}
+
+TEST(BubbleLoading, AsksForEachHalfInTurnOnTheConversationsFieldsAndWindow) {
+  BubbleTestPhone phone;
+  phone.signInAsParent();
+  phone.openAsParent();
+  EXPECT_TRUE(phone.platform->activity().isOn());
+
+  ASSERT_EQ(phone.pendingWith({"GET", "/classes/Message?"}).size(), 1u);
+  const auto first = phone.http.requests();
+  const auto incoming = std::find_if(first.begin(), first.end(), [](const auto& sent) {
+    return sent.request.url.find("/classes/Message?") != std::string::npos;
+  });
+  EXPECT_EQ(whereOf(incoming->request.url), (json{{"parentReceiverID", 501},
+                                                  {"parentSenderID", 12},
+                                                  {"MDate", {{"$gte", "2023-10-31"}}}}));
+  phone.answerResults({"GET", "/classes/Message?"}, json::array());
+
+  const auto outgoingId = phone.pending({"GET", "/classes/Message?"});
+  const auto& outgoing = *std::find_if(phone.http.requests().begin(), phone.http.requests().end(),
+                                       [&](const auto& sent) { return sent.id == outgoingId; });
+  EXPECT_EQ(whereOf(outgoing.request.url), (json{{"parentReceiverID", 12},
+                                                 {"parentSenderID", 501},
+                                                 {"MDate", {{"$gte", "2023-10-31"}}}}));
+  phone.answerResults({"GET", "/classes/Message?"}, json::array());
+  EXPECT_FALSE(phone.platform->activity().isOn());
+  EXPECT_EQ(phone.table().numRows(), 0u);
+}
+
+TEST(BubbleLoading, ConversationWithoutParentUsesThePracticeFields) {
+  BubbleTestPhone phone;
+  phone.signInAsTherapist();
+  phone.open(156, "therapist");
+  EXPECT_TRUE(phone.hasPending({"/classes/Message?", "\"receiverID\":12", "\"senderID\":156"}));
+}
+
+TEST(BubbleLoading, PagesThroughAHalfThatFillsAWholePage) {
+  BubbleTestPhone phone;
+  phone.signInAsParent();
+  phone.openAsParent();
+  EXPECT_TRUE(phone.hasPending({"/classes/Message?", "limit=1000"}));
+  json page = json::array();
+  for (int i = 0; i < kConversationPageSize; ++i) {
+    page.push_back(incomingText("in" + std::to_string(i), i % 60, "hello"));
+  }
+  phone.answerResults({"GET", "/classes/Message?"}, page);
+  EXPECT_TRUE(phone.hasPending({"/classes/Message?", "\"parentReceiverID\":501", "skip=1000"}));
+  phone.answerResults({"GET", "/classes/Message?"},
+                      json::array({incomingText("last", 59, "the 1001st")}));
+  EXPECT_TRUE(phone.hasPending({"/classes/Message?", "\"parentReceiverID\":12"}));
+  phone.answerResults({"GET", "/classes/Message?"}, json::array());
+  EXPECT_EQ(phone.scene().messages().size(), 1001u);
+}
+
+TEST(BubbleLoading, TakesOnlyTheTwoDirectionsOfThisConversation) {
+  BubbleTestPhone phone;
+  phone.signInAsParent();
+  phone.openAsParent();
+  phone.answerHalves(
+      json::array({incomingText("mine", 1, "to me"),
+                   incomingText("other-receiver", 2, "x", {{"parentReceiverID", 502}}),
+                   incomingText("other-sender", 3, "x", {{"parentSenderID", 14}}),
+                   incomingText("practice-fields", 4, "x",
+                                {{"parentSenderID", nullptr}, {"senderID", 12}})}),
+      json::array({outgoingText("sent", 5, "from me"),
+                   outgoingText("to-someone-else", 6, "x", {{"parentReceiverID", 14}})}));
+  std::vector<std::string> ids;
+  for (const auto& message : phone.scene().messages()) {
+    ids.push_back(message->record["objectId"]);
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"mine", "sent"}));
+}
+
+TEST(BubbleLoading, SortsBothHalvesTogetherByCreationTime) {
+  BubbleTestPhone phone;
+  phone.signInAsParent();
+  phone.openAsParent();
+  phone.answerHalves(
+      json::array({incomingText("c", 30, "third"), incomingText("a", 10, "first")}),
+      json::array({outgoingText("d", 40, "fourth"), outgoingText("b", 20, "second")}));
+  std::string order;
+  for (const auto& message : phone.scene().messages()) {
+    order += message->record["objectId"].get<std::string>();
+  }
+  EXPECT_EQ(order, "abcd");
+  EXPECT_EQ(phone.table().numRows(), 4u);
+}
+
+TEST(BubbleLoading, AFailedHalfStillLeadsToTheRowsAndEndsTheBusyIndicator) {
+  BubbleTestPhone phone;
+  phone.signInAsParent();
+  phone.openAsParent();
+  phone.fail({"GET", "/classes/Message?"});
+  phone.answerResults({"GET", "/classes/Message?"}, json::array({outgoingText("b", 20, "mine")}));
+  EXPECT_EQ(phone.scene().messages().size(), 1u);
+  EXPECT_FALSE(phone.platform->activity().isOn());
+}
+
+TEST(BubbleMarkRead, MarksWhatNeedsNoAnswerAndNothingElse) {
+  const struct {
+    const char* name;
+    json extra;
+    bool fromPartner;
+    bool marked;
+  } cases[] = {
+      {"plain text", json::object(), true, true},
+      {"missing read", {{"read", nullptr}}, true, false},
+      {"already read", {{"read", true}}, true, false},
+      {"own message", json::object(), false, false},
+      {"survey", {{"survey", 1}}, true, false},
+      {"answered survey", {{"survey", 1}, {"answered", true}}, true, true},
+      {"reminder", {{"reminder", 1}}, true, false},
+      {"visit confirmation", {{"signatureConfirmation", 2}}, true, false},
+      {"visit confirmation with image",
+       {{"signatureConfirmation", 1}, {"imgFile", {{"name", "sig.png"}}}},
+       true,
+       true},
+  };
+  for (const auto& c : cases) {
+    json message = testing::conversationText(c.fromPartner, "m", 1, "hi", c.extra);
+    if (message["read"].is_null()) message.erase("read");
+    EXPECT_EQ(mayMarkRead(message, BubbleTestPhone::kParent), c.marked) << c.name;
+  }
+}
+
+TEST(BubbleMarkRead, SendsReadWithTheVersionForEachMarkedMessage) {
+  BubbleTestPhone phone;
+  phone.signInAsParent();
+  phone.openAsParent();
+  phone.answerHalves(
+      json::array({incomingText("seen", 1, "hi"), incomingText("survey", 2, "q", {{"survey", 1}})}),
+      json::array({outgoingText("mine", 3, "hello")}));
+  EXPECT_EQ(phone.countSent({"PUT", "/classes/Message/"}), 1u);
+  EXPECT_TRUE(
+      phone.hasPending({"PUT", "/classes/Message/seen", "\"read\":true", "\"onUpdate\":1.56"}));
+}
+
+TEST(BubbleScroll, ShortConversationStaysAtTheTopAndALongOneShowsItsEnd) {
+  BubbleTestPhone phone;
+  phone.signInAsParent();
+  phone.openAsParent();
+  phone.answerHalves(json::array({incomingText("a", 1, "hi")}), json::array());
+  EXPECT_LT(phone.scene().contentHeight(), phone.scene().layout().tableHeight());
+  EXPECT_EQ(phone.table().scrollOffset(), 0);
+
+  json many = json::array();
+  for (int i = 0; i < 30; ++i) many.push_back(incomingText("m" + std::to_string(i), i, "text"));
+  phone.notify("lucia sent you a message");
+  phone.answerHalves(many, json::array());
+  EXPECT_GT(phone.table().maxScrollOffset(), 0);
+  EXPECT_DOUBLE_EQ(phone.table().scrollOffset(), phone.table().maxScrollOffset());
+}
+
+TEST(BubbleReload, ANotificationLoadsTheShownConversationAgain) {
+  BubbleTestPhone phone;
+  phone.signInAsParent();
+  phone.openAsParent();
+  phone.answerHalves(json::array({incomingText("a", 1, "hi")}), json::array());
+  phone.notify("");
+  EXPECT_FALSE(phone.hasPending({"GET", "/classes/Message?"})) << "a push without text";
+
+  phone.notify("lucia sent you a message");
+  EXPECT_TRUE(phone.platform->activity().isOn());
+  EXPECT_EQ(phone.table().numRows(), 0u);
+  phone.answerHalves(json::array({incomingText("a", 1, "hi"), incomingText("b", 2, "new")}),
+                     json::array());
+  EXPECT_EQ(phone.table().numRows(), 2u);
+
+  phone.platform->scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
+  phone.notify("lucia sent you a message");
+  EXPECT_FALSE(phone.hasPending({"GET", "/classes/Message?"})) << "the screen is not shown";
+}
+
+TEST(BubbleReload, LeavingWhileLoadingEndsTheBusyIndicator) {
+  BubbleTestPhone phone;
+  phone.signInAsParent();
+  phone.openAsParent();
+  phone.platform->scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
+  EXPECT_FALSE(phone.platform->activity().isOn());
+  phone.answerResults({"GET", "/classes/Message?"}, json::array({incomingText("a", 1, "late")}));
+  EXPECT_FALSE(phone.hasPending({"GET", "/classes/Message?"}));
+}
+
+TEST(BubbleImages, DownloadsIntoTheTemporaryFolderAndGivesTheRowItsRoom) {
+  BubbleTestPhone phone;
+  phone.signInAsParent();
+  phone.openAsParent();
+  const json signed_ = incomingText("sig", 1, "Visit Confirmation: signed",
+                                    {{"signatureConfirmation", 1},
+                                     {"imgFile", {{"__type", "File"}, {"name", "sig.png"}}},
+                                     {"imgURL", "http://files.test/sig.png"}});
+  phone.answerResults({"GET", "/classes/Message?"}, json::array({signed_}));
+  const auto download = phone.pending({"GET", "http://files.test/sig.png"});
+  const auto& request =
+      std::find_if(phone.http.requests().begin(), phone.http.requests().end(), [&](const auto& s) {
+        return s.id == download;
+      })->request;
+  const std::filesystem::path path = request.downloadPath;
+  EXPECT_EQ(path.filename(), "signature1.png");
+  EXPECT_EQ(path.string().rfind((phone.dir.path() / "tmp").string(), 0), 0u);
+  std::filesystem::copy_file(std::string(QMV_SOURCE_DIR) + "/assets/visit_icon.png", path);
+  phone.respond(download, 200, "");
+  phone.answerResults({"GET", "/classes/Message?"}, json::array());
+
+  const auto& message = *phone.scene().messages().front();
+  ASSERT_TRUE(message.rowHoldsImage);
+  EXPECT_DOUBLE_EQ(message.imageHeight, 32);  // 96 pixels at 3 pixels a point
+  const auto& layout = phone.scene().layout();
+  EXPECT_DOUBLE_EQ(phone.scene().contentHeight(),
+                   2 * layout.verticalPadding() + *message.textHeight + 32);
+}
+
+TEST(BubbleImages, AFailedDownloadLeavesTheMessageWithoutImage) {
+  BubbleTestPhone phone;
+  phone.signInAsParent();
+  phone.openAsParent();
+  phone.answerResults({"GET", "/classes/Message?"},
+                      json::array({incomingText("sig", 1, "signed",
+                                                {{"imgFile", {{"name", "s.png"}}},
+                                                 {"imgURL", "http://files.test/s.png"}})}));
+  phone.respond(phone.pending({"GET", "http://files.test/s.png"}), 404, "missing");
+  phone.answerResults({"GET", "/classes/Message?"}, json::array());
+  EXPECT_FALSE(phone.scene().messages().front()->hasDownloadedImage());
+  EXPECT_EQ(phone.table().numRows(), 1u);
+}
+
+}  // namespace
+}  // namespace qmv::scenes

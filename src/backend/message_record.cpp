@@ -49,7 +49,8 @@ void createMessage(RestClient& rest, const nlohmann::json& fields,
   rest.createObject(kMessageClass, fields,
                     [&rest, fields, onStored = std::move(onStored)](const ParseResponse& answer) {
                       if (onStored) onStored(answer);
-                      rest.createObject(kCopyClass, fields, {});
+                      // A copy of a message the backend refused would stand for nothing.
+                      if (answer.ok()) rest.createObject(kCopyClass, fields, {});
                     });
 }
 

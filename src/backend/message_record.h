@@ -45,9 +45,9 @@ std::string messageDate(std::int64_t epochMs);
 // `MDate`, `read` false and `onUpdate`.
 nlohmann::json newMessageFields(nlohmann::json fields, std::int64_t epochMs, double currentUpdate);
 
-// Creates the `Message`, then its `Message1` copy with the very same fields. `onStored` runs when
-// the backend has answered the first creation, whatever the answer, before the copy is sent: the
-// push of a new text goes there.
+// Creates the `Message`, then, once the backend has stored it, its `Message1` copy with the very
+// same fields. `onStored` runs when the backend has answered the first creation, whatever the
+// answer, before the copy is sent: the push of a new text goes there.
 void createMessage(RestClient& rest, const nlohmann::json& fields,
                    std::function<void(const ParseResponse&)> onStored = {});
 

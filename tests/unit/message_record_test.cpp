@@ -52,8 +52,9 @@ TEST(MessageRecordTest, NewMessageCarriesTimeStampsUnreadAndVersion) {
   EXPECT_EQ(fields["onUpdate"], 1.56);
 }
 
-TEST(MessageRecordTest, CreationWritesTheCopyAfterTheFirstAnswerWhateverItSaid) {
+TEST(MessageRecordTest, CopyFollowsOnlyAStoredMessage) {
   for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "refused" : "stored");
     testing::TempDir dir;
     testing::FakeHttp http;
     engine::ManualLoop loop;
@@ -74,10 +75,14 @@ TEST(MessageRecordTest, CreationWritesTheCopyAfterTheFirstAnswerWhateverItSaid) 
       http.respond(http.lastId(), 201, R"({"objectId":"m1"})");
     }
     loop.runDue();
+    EXPECT_EQ(steps, (std::vector<std::string>{fails ? "failed" : "stored", "copies sent: 0"}));
+    if (fails) {
+      EXPECT_EQ(http.requests().size(), 1u) << "no copy of a message that does not exist";
+      continue;
+    }
     ASSERT_EQ(http.requests().size(), 2u);
     EXPECT_EQ(http.last().url, "https://backend.test/1/classes/Message1");
     EXPECT_EQ(json::parse(http.last().body), fields);
-    EXPECT_EQ(steps, (std::vector<std::string>{fails ? "failed" : "stored", "copies sent: 0"}));
   }
 }
 

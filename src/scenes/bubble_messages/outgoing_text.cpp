@@ -43,15 +43,12 @@ void sendText(backend::RestClient& rest, const Conversation& conversation,
               const nlohmann::json& profile, const nlohmann::json& fields,
               std::function<void(bool stored)> onAnswer) {
   const nlohmann::json push = newTextPush(conversation, profile);
-  rest.createObject(message::kMessageClass, fields,
-                    [&rest, fields, push, onAnswer](const backend::ParseResponse& answer) {
-                      const bool stored = answer.ok();
-                      if (stored) {
-                        rest.sendPush(push, [](const backend::ParseResponse&) {});
-                        rest.createObject(message::kCopyClass, fields, {});
-                      }
-                      if (onAnswer) onAnswer(stored);
-                    });
+  message::createMessage(rest, fields,
+                         [&rest, push, onAnswer](const backend::ParseResponse& answer) {
+                           const bool stored = answer.ok();
+                           if (stored) rest.sendPush(push, [](const backend::ParseResponse&) {});
+                           if (onAnswer) onAnswer(stored);
+                         });
 }
 
 }  // namespace qmv::scenes

@@ -43,6 +43,7 @@ void drawBadge(engine::Group& row, double width, double height, int count) {
   engine::TextOptions number;
   number.text = std::to_string(count);
   number.style = {14, true, engine::TextAlign::Center};
+  number.color = engine::colors::white;
   row.newText(number)->setPosition(x, height / 2);
 }
 

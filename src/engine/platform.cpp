@@ -1,9 +1,12 @@
 #include "engine/platform.h"
 
+#include "engine/given_location.h"
+
 namespace qmv::engine {
 
 Platform::Platform(Loop& loop, Graphics& graphics, const DeviceProfile& profile)
     : loop_(loop),
+      location_(std::make_unique<GivenLocation>(loop, std::nullopt)),
       events_(loop),
       stage_(profile, graphics, loop),
       transitions_(loop),

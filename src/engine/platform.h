@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/activity_indicator.h"
 #include "engine/alerts.h"
 #include "engine/device_profile.h"
 #include "engine/events.h"
+#include "engine/location.h"
 #include "engine/scenes.h"
 #include "engine/stage.h"
 #include "engine/system.h"
@@ -31,9 +34,15 @@ class Platform {
   ActivityIndicator& activity() { return activity_; }
   Events& events() { return events_; }
   System& system() { return system_; }
+  // The position source: none (no report ever) until the shell hosting the app provides one,
+  // before the app starts, since a screen keeps the source it found.
+  Location& location() { return *location_; }
+  void setLocation(std::unique_ptr<Location> location) { location_ = std::move(location); }
 
  private:
   Loop& loop_;
+  // Before the screens, which may still stop it when they go.
+  std::unique_ptr<Location> location_;
   Events events_;
   Stage stage_;
   Transitions transitions_;

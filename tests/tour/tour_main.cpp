@@ -10,6 +10,7 @@
 
 #include "engine/table_view.h"
 #include "tour/live_phone.h"
+#include "tour/signature_tour.h"
 
 namespace qmv::testing {
 namespace {
@@ -46,6 +47,15 @@ int runTour(const std::filesystem::path& dir) {
       if (alert == "ana.pena sent you a message") return true;
     }
     return false;
+  };
+  SignatureTour signing(live, parent);
+  const auto signatureHeard = [&] {
+    return live.waitUntil([&] {
+      for (const auto& alert : therapist.platform.alerts().open()) {
+        if (alert.message == "ana.pena's signature was sent from Tamsorn Text") return true;
+      }
+      return false;
+    });
   };
 
   const std::vector<Step> steps = {
@@ -90,6 +100,33 @@ int runTour(const std::filesystem::path& dir) {
            return !therapist.conversation().isLoading() && therapist.find(text) != nullptr;
          });
        }},
+      {"therapist-list", "Lucía goes back to her conversation list.", &therapist,
+       [&] {
+         therapist.platform.scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
+         return live.waitUntil([&] { return !therapist.platform.activity().isOn(); });
+       }},
+      {"parent-signature",
+       "Ana opens the signature screen: the Spring Break plan asks how therapy goes over the "
+       "holiday, above the canvas; OK waits for a signature and an answer.",
+       &parent, [&] { return signing.fetchCalendar() && signing.open("english", true); }},
+      {"parent-signature-signed", "Ana signs with her finger and keeps her schedule: OK shows.",
+       &parent, [&] { return signing.sign(); }},
+      {"parent-signature-saving",
+       "OK: the screen slides away to the list, the saving notice shows while the image is "
+       "uploaded and the record written.",
+       &parent, [&] { return signing.pressOk(); }},
+      {"therapist-signature-push",
+       "Lucía, the therapist of Ana's latest visit, gets the push \"ana.pena's signature was sent "
+       "from Tamsorn Text\".",
+       &therapist, signatureHeard},
+      {"parent-signature-spanish", "The signature screen in Spanish.", &parent,
+       [&] { return signing.open("spanish", true); }},
+      {"parent-signature-bilingual", "The signature screen in both languages.", &parent,
+       [&] { return signing.open("both", true); }},
+      {"parent-signature-no-position",
+       "No position within ten seconds: the location alert of iOS, in both languages, before "
+       "the screen goes back to the list.",
+       &parent, [&] { return signing.open("both", false) && signing.locationAlertShown(); }},
   };
 
   std::ofstream notes(dir / "tour.txt");

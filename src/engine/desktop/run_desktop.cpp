@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "engine/desktop/desktop_location.h"
 #include "engine/desktop/simulator_window.h"
 #include "engine/log.h"
 #include "engine/platform.h"
@@ -55,6 +56,13 @@ int runDesktop(int argc, char** argv, const DesktopApp& app) {
   QtLoop loop;
   QtGraphics graphics(app.assetDir);
   Platform platform(loop, graphics, *findDeviceProfile(options.device));
+  std::string locationError;
+  auto location = makeDesktopLocation(loop, options.others, locationError);
+  if (!location) {
+    std::cerr << locationError << "\n";
+    return 2;
+  }
+  platform.setLocation(std::move(location));
   SimulatorWindow window(platform, graphics, QString::fromStdString(app.name));
 
   platform.system().setHooks({

@@ -1,0 +1,33 @@
+#include "scenes/signature/location_alert.h"
+
+#include "app/language.h"
+
+namespace qmv::scenes::signature {
+
+LocationAlert locationAlert(const std::string& platform, const std::string& langPreference,
+                            const std::optional<std::string>& errorMessage) {
+  const bool spanish = langPreference == "spanish";
+  const bool ios = platform == "ios";
+  LocationAlert alert;
+  alert.title = spanish ? "Servicios de Ubicación" : "Location Services";
+  alert.message =
+      ios ? app::localized(langPreference, "Location services are required to sign",
+                           "Servicios de ubicación están obligados a firmar", app::Joiner::Message)
+          : app::localized(langPreference, "Please enable 'Location' in Settings",
+                           "Por favor habilite 'Ubicación' en Ajustes", app::Joiner::Message);
+  if (errorMessage) alert.message += "\n" + *errorMessage;
+  if (!ios) {
+    alert.buttons = {"OK"};
+    return alert;
+  }
+  // With an error message under it the settings button speaks both languages, whatever the
+  // preference.
+  alert.buttons = {errorMessage
+                       ? "Settings/Ajustes"
+                       : app::localized(langPreference, "Settings", "Ajustes", app::Joiner::Label),
+                   spanish ? "Cancelar" : "Cancel"};
+  alert.firstButtonUrl = "app-settings:";
+  return alert;
+}
+
+}  // namespace qmv::scenes::signature

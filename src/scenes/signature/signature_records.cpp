@@ -1,0 +1,54 @@
+#include "scenes/signature/signature_records.h"
+
+#include <cstdio>
+
+#include "backend/message_record.h"
+#include "calendar/local_date.h"
+
+namespace qmv::scenes::signature {
+
+bool isUsable(const Position& position) {
+  return position.latitude && position.longitude && *position.latitude != 0 &&
+         *position.longitude != 0;
+}
+
+std::string latLongText(const Position& position) {
+  if (!isUsable(position)) return "0,0";
+  char text[64];
+  std::snprintf(text, sizeof text, "%f,%f", *position.latitude, *position.longitude);
+  return text;
+}
+
+nlohmann::json signatureRecord(const SigningFacts& facts, long long pid, const Position& position,
+                               const std::string& imageUrl, std::int64_t answeredAtMs) {
+  return {{"pid", pid},
+          {"parentID", facts.parentId},
+          {"latLong", latLongText(position)},
+          {"deviceID", facts.deviceId},
+          {"visitor", facts.visitor},
+          {"SDate", calendar::localDateText(answeredAtMs)},
+          {"dateTime", facts.dateTime},
+          {"onUpdate", facts.currentUpdate},
+          {"telepractice", facts.telepractice ? 1 : 0},
+          {"missedVisit", facts.missedVisit ? 1 : 0},
+          {"peVisit", facts.peVisit ? 1 : 0},
+          {"peChoice", facts.peChoice},
+          {"imgURL", imageUrl}};
+}
+
+nlohmann::json signatureLogRecord(long long parentId, long long pid, std::int64_t nowMs,
+                                  double currentUpdate,
+                                  const std::optional<nlohmann::json>& readings) {
+  nlohmann::json record{{"parentID", parentId},
+                        {"pid", pid},
+                        {"dateTime", backend::message::dateTimeText(nowMs)},
+                        {"logDate", calendar::localDateText(nowMs)},
+                        {"onUpdate", currentUpdate}};
+  if (readings) {
+    record["allLocs"] = *readings;
+    record["isError"] = 1;
+  }
+  return record;
+}
+
+}  // namespace qmv::scenes::signature

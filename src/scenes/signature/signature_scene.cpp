@@ -1,0 +1,273 @@
+#include "scenes/signature/signature_scene.h"
+
+#include <array>
+#include <filesystem>
+
+#include "app/app.h"
+#include "app/language.h"
+#include "backend/message_record.h"
+#include "backend/record_fields.h"
+#include "calendar/holiday_plan.h"
+#include "engine/image.h"
+#include "engine/platform.h"
+#include "engine/shapes.h"
+#include "engine/text.h"
+#include "scenes/signature/location_alert.h"
+#include "scenes/signature/signature_records.h"
+#include "scenes/signature/signature_upload.h"
+
+namespace qmv::scenes {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr double kCanvasShare = 0.8625;
+constexpr double kCanvasAspect = 26.0 / 45.0;
+constexpr double kMargin = 12;
+constexpr double kLabelFontSize = 18;
+constexpr double kButtonFontSize = 20;
+constexpr std::int64_t kSlideMs = 500;
+constexpr engine::Color kBackdrop{0.93, 0.94, 0.96, 1};
+constexpr engine::Color kButtonText = engine::colors::white;
+
+// A flag the conversation list may leave out, which then counts as false.
+bool readFlag(const json& record, const char* field) {
+  const auto it = record.is_object() ? record.find(field) : record.end();
+  return it != record.end() && it->is_boolean() && it->get<bool>();
+}
+
+std::vector<long long> patientIds(const json& profile) {
+  std::vector<long long> pids;
+  const auto it = profile.find("pids");
+  if (it == profile.end() || !it->is_array()) return pids;
+  for (const auto& pid : *it) pids.push_back(backend::readId(pid));
+  return pids;
+}
+
+// The therapist's push names who signed. A parent signed in from the practice's parent list has
+// no display name, and a push reading "'s signature was sent" would name nobody.
+std::string signerName(const json& profile) {
+  const std::string name = backend::readText(profile, "name");
+  return name.empty() ? backend::readText(profile, "username") : name;
+}
+
+}  // namespace
+
+SignatureScene::SignatureScene(app::App& app)
+    : app_(app), position_(app.platform().location(), app.platform().loop()) {}
+
+SignatureScene::~SignatureScene() = default;
+
+void SignatureScene::create(engine::Group& view, const json& /*params*/) {
+  engine::Stage& stage = app_.platform().stage();
+  const engine::DeviceProfile& device = stage.profile();
+  const double width = stage.contentWidth();
+  const double height = stage.contentHeight();
+  const std::string lang = backend::readText(app_.profiles().loadGameData(), "langPreference");
+
+  engine::Rect* backdrop = view.newRect(0, 0, width, height);
+  backdrop->setAnchor(0, 0);
+  backdrop->setFillColor(kBackdrop);
+
+  const double canvasWidth = width * kCanvasShare;
+  const double canvasHeight = canvasWidth * kCanvasAspect;
+  const double buttonHeight = canvasHeight / 4;
+  const double buttonY = height - device.safeBottom - kMargin - buttonHeight / 2;
+  const double canvasY = buttonY - buttonHeight / 2 - kMargin - canvasHeight / 2;
+
+  drawing::DrawingOptions pen;
+  pen.color = engine::colors::black;
+  pen.width = canvasWidth;
+  pen.height = canvasHeight;
+  canvas_ = std::make_unique<drawing::DrawingCanvas>(view, pen, *this);
+  canvas_->group().setPosition(width / 2, canvasY);
+
+  engine::TextOptions label;
+  label.text = lang == "english" ? "***Sign Below***" : "***Firme Abajo***";
+  label.style = {kLabelFontSize, true, engine::TextAlign::Center};
+  engine::Text* signBelow = view.newText(label);
+  const double labelY = canvasY - canvasHeight / 2 - kMargin - signBelow->height() / 2;
+  signBelow->setPosition(width / 2, labelY);
+
+  saveGroup_ = view.newGroup();
+  engine::ImageButtonOptions ok;
+  ok.defaultFile = "solid_button.png";
+  ok.width = canvasWidth;
+  ok.height = buttonHeight;
+  ok.onRelease = [this] { saveButtonPressed(); };
+  saveButton_ = saveGroup_->newImageButton(ok);
+  saveButton_->setPosition(width / 2, buttonY);
+  engine::TextOptions okLabel;
+  okLabel.text = "OK";
+  okLabel.style = {kButtonFontSize, true, engine::TextAlign::Center};
+  okLabel.color = kButtonText;
+  saveGroup_->newText(okLabel)->setPosition(width / 2, buttonY);
+  saveGroup_->setVisible(false);
+
+  peChoice_ = -1;
+  const double listTop = device.safeTop + kMargin / 2;
+  const double listBottom = labelY - signBelow->height() / 2 - kMargin / 2;
+  buildQuestions(view, {0, listTop, width, listBottom - listTop}, lang);
+}
+
+// The plan is worked out once for the life of the screen: a refresh of the calendar later in the
+// run changes it only in the next run.
+void SignatureScene::buildQuestions(engine::Group& view, engine::Bounds area,
+                                    const std::string& lang) {
+  const auto plan =
+      calendar::holidayPlan(app_.profiles().loadGameData(), app_.platform().loop().now());
+  if (!plan) return;
+  std::array<std::string, signature::PlanQuestions::kRows> texts{
+      plan->title, plan->scheduleLine,
+      app::localized(lang, "I have preemptive visits scheduled.",
+                     "Tengo visitas preventivas programadas.", app::Joiner::Message),
+      app::localized(lang, "I don't know.", "No sé.", app::Joiner::Message)};
+  questions_ = std::make_unique<signature::PlanQuestions>(view, app_.platform().transitions(), area,
+                                                          std::move(texts),
+                                                          [this](int tag, bool anyChecked) {
+                                                            // Unchecking the only checked box still
+                                                            // names it as the choice, but asks
+                                                            // again.
+                                                            peChoice_ = tag;
+                                                            allOn_ = anyChecked;
+                                                            setSaveButton();
+                                                          });
+}
+
+void SignatureScene::show(engine::ScenePhase phase, engine::Group& /*view*/, const json& params) {
+  if (phase == engine::ScenePhase::Will) {
+    telepractice_ = readFlag(params, "telepractice");
+    missedVisit_ = readFlag(params, "missedVisit");
+    peVisit_ = readFlag(params, "peVisit");
+    if (questions_) {
+      questions_->setVisible(true);
+    } else {
+      allOn_ = true;
+      setSaveButton();
+    }
+    position_.beginEntry();
+    if (questions_) questions_->render();
+    waitingForPosition_ = true;
+    app_.platform().activity().setOn(true);
+    return;
+  }
+
+  haveDrawn_ = false;
+  allOn_ = false;
+  position_.checkLocAndAlertFail([this] { positionFound(); }, [this] { positionGaveUp(); });
+  json profile = app_.profiles().loadGameData();
+  const auto lastCheck = profile.find("lastPIDCheck");
+  if (lastCheck == profile.end() || !lastCheck->is_object() || !lastCheck->contains("day")) {
+    // The next sign-in then reads the patient list again.
+    profile["lastPIDCheck"] = {{"day", -1}};
+    app_.profiles().saveGameData(profile);
+  }
+  writeSigLogs(std::nullopt);
+  peChoice_ = -1;
+  setSaveButton();
+}
+
+void SignatureScene::hide(engine::ScenePhase phase, engine::Group& /*view*/) {
+  if (phase != engine::ScenePhase::Will) return;
+  // Left another way than through OK or the location failure (a push can switch screens): the
+  // wait belongs to this entry, and the busy indicator must not outlive it.
+  position_.endEntry();
+  if (waitingForPosition_) app_.platform().activity().setOn(false);
+  waitingForPosition_ = false;
+}
+
+// The boxes and the ink let go of their display objects while the view that holds them is still
+// there.
+void SignatureScene::destroy(engine::Group& /*view*/) {
+  position_.endEntry();
+  questions_.reset();
+  canvas_.reset();
+}
+
+void SignatureScene::drawingBegan() { haveDrawn_ = true; }
+
+void SignatureScene::setSaveButton() {
+  if (!questions_ || !questions_->isVisible()) allOn_ = true;
+  saveGroup_->setVisible(allOn_ && haveDrawn_);
+}
+
+bool SignatureScene::saveButtonShown() const { return saveGroup_->isVisible(); }
+
+json SignatureScene::returnLoc() const {
+  const signature::Position& at = position_.returnLoc();
+  json location = json::object();
+  if (at.latitude) location["latitude"] = *at.latitude;
+  if (at.longitude) location["longitude"] = *at.longitude;
+  return location;
+}
+
+void SignatureScene::saveButtonPressed() {
+  if (!saveButtonShown()) return;
+  saveAsImage(kImageName);
+  canvas_->cleanDraw();
+  // A second press during the slide away would send an empty signature.
+  haveDrawn_ = false;
+  setSaveButton();
+  app_.platform().scenes().gotoScene("Messages", {engine::SceneEffect::SlideDown, kSlideMs});
+}
+
+void SignatureScene::saveAsImage(const std::string& imageName) {
+  const std::filesystem::path image = app_.device().documentsDir / imageName;
+  // Should rendering fail, the upload must not find the previous signing's picture.
+  std::error_code ignored;
+  std::filesystem::remove(image, ignored);
+  canvas_->renderStrokesToPng(image);
+
+  const json profile = app_.profiles().loadGameData();
+  signature::SigningFacts facts;
+  facts.parentId = backend::readId(profile, "parentID");
+  facts.visitor = readFlag(profile, "visitor");
+  facts.deviceId = app_.device().deviceId;
+  facts.dateTime = backend::message::dateTimeText(app_.platform().loop().now());
+  facts.currentUpdate = app_.currentUpdate;
+  facts.telepractice = telepractice_;
+  facts.missedVisit = missedVisit_;
+  facts.peVisit = peVisit_;
+  facts.peChoice = peChoice_;
+  signature::SignatureUpload::start({app_.http(), app_.platform().loop(), app_.rest(),
+                                     app_.saveNotice(), [this] { return position_.returnLoc(); }},
+                                    image, facts, {patientIds(profile), signerName(profile)});
+}
+
+void SignatureScene::positionFound() {
+  waitingForPosition_ = false;
+  app_.platform().activity().setOn(false);
+}
+
+void SignatureScene::positionGaveUp() {
+  engine::Platform& platform = app_.platform();
+  const std::string lang = backend::readText(app_.profiles().loadGameData(), "langPreference");
+  const signature::LocationAlert alert =
+      signature::locationAlert(platform.profile().platform, lang, position_.errorMessage());
+  platform.alerts().show(
+      alert.title, alert.message, alert.buttons,
+      [&platform, url = alert.firstButtonUrl](const engine::AlertResult& result) {
+        if (url && !result.dismissed && result.index == 0) {
+          platform.system().openUrl(*url);
+        }
+      });
+  waitingForPosition_ = false;
+  platform.activity().setOn(false);
+  writeSigLogs(position_.allLocs());
+  platform.scenes().gotoScene("Messages", {engine::SceneEffect::SlideDown, kSlideMs});
+}
+
+void SignatureScene::writeSigLogs(const std::optional<json>& readings) {
+  const json profile = app_.profiles().loadGameData();
+  const long long parentId = backend::readId(profile, "parentID");
+  const std::int64_t now = app_.platform().loop().now();
+  for (const long long pid : patientIds(profile)) {
+    app_.rest().createObject(
+        signature::kSignatureLogClass,
+        signature::signatureLogRecord(parentId, pid, now, app_.currentUpdate, readings),
+        [](const backend::ParseResponse&) {});
+  }
+}
+
+}  // namespace qmv::scenes

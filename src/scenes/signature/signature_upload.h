@@ -1,0 +1,86 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/alerts.h"
+#include "engine/http.h"
+#include "scenes/signature/signature_records.h"
+
+namespace qmv::engine {
+class Loop;
+}
+namespace qmv::backend {
+class RestClient;
+struct ParseResponse;
+}  // namespace qmv::backend
+namespace qmv::app {
+class SaveProgressNotice;
+}
+
+namespace qmv::scenes::signature {
+
+// What one signing needs from the app around it.
+struct UploadServices {
+  engine::Http& http;
+  engine::Loop& loop;
+  backend::RestClient& rest;
+  app::SaveProgressNotice& notice;
+  std::function<Position()> returnLoc;  // the signature screen's latest position
+};
+
+// Who signed, as the profile says at the moment OK is pressed.
+struct Signer {
+  std::vector<long long> pids;
+  std::string name;
+};
+
+// One press of OK: for every patient the image is uploaded to the backend's file storage, a
+// `Covid19Sig` record is created and the image linked to it; the first record confirmed to hold
+// its image closes the saving notice and sends the one push of the signing to the therapist of
+// the parent's latest visit. The patients' uploads run side by side and share the retry counters
+// of the signing. The object keeps itself alive until the last chain of answers has stopped.
+class SignatureUpload : public std::enable_shared_from_this<SignatureUpload> {
+ public:
+  // Further uploads after a missing file name (or a failed upload), and after a record found
+  // without its image, over all patients of one signing together.
+  static constexpr int kRetries = 3;
+  static constexpr const char* kVisitClass = "BackupVisit";
+
+  static void start(const UploadServices& services, const std::filesystem::path& imageFile,
+                    SigningFacts facts, Signer signer);
+
+  // Private in spirit: make_shared needs it.
+  SignatureUpload(const UploadServices& services, SigningFacts facts, Signer signer);
+
+ private:
+  void begin(const std::filesystem::path& imageFile);
+  void upload(long long pid);
+  void onUploaded(long long pid, const engine::HttpEvent& answer);
+  void onCreated(long long pid, const std::string& fileName, const backend::ParseResponse& answer);
+  void onLinked(long long pid, const std::string& objectId, const backend::ParseResponse& answer);
+  void onChecked(long long pid, const backend::ParseResponse& answer);
+  void queryLatestVisit();
+  void onVisits(const backend::ParseResponse& answer);
+  void retryUpload(long long pid, int& failCount, const std::string& cause);
+  void giveUp(const std::string& cause);
+
+  UploadServices services_;
+  SigningFacts facts_;
+  Signer signer_;
+  std::string fileName_;
+  std::string body_;
+  std::optional<engine::AlertId> notice_;
+  int uriFailCount_ = 0;
+  int saveFailCount_ = 0;
+  bool queriedForPush_ = false;
+  // The user hears of a failed signing once, however many of its patients failed.
+  bool reportedError_ = false;
+};
+
+}  // namespace qmv::scenes::signature

@@ -6,9 +6,9 @@
 #include <QTcpSocket>
 
 #include "engine/files.h"
+#include "engine/qt/qt_application.h"
 #include "engine/qt/qt_loop.h"
 #include "support/live_backend.h"
-#include "support/qt_app.h"
 
 namespace qmv::engine {
 namespace {
@@ -34,7 +34,7 @@ class SilentServer {
 };
 
 TEST(QtHttp, PeerThatNeverAnswersEndsAsNetworkErrorAfterTheTimeout) {
-  qmv::testing::ensureQtApp();
+  qmv::engine::ensureQtApplication();
   LiveBackend live;  // only for its bounded wait on the Qt loop
   SilentServer silent;
   QtLoop loop;

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <random>
 
+#include "engine/qt/qt_application.h"
 #include "engine/qt/qt_http.h"
 #include "engine/qt/qt_loop.h"
-#include "support/qt_app.h"
 
 namespace qmv::testing {
 
@@ -21,7 +21,7 @@ struct LiveBackend::Parts {
 };
 
 LiveBackend::LiveBackend() : settings(app::Settings::builtIn()) {
-  ensureQtApp();
+  qmv::engine::ensureQtApplication();
   parts_ = std::make_unique<Parts>(settings, tmp.path());
   parts_->client.init({{"appId", settings.backend.applicationId},
                        {"apiKey", settings.backend.restApiKey},

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/qt/headless_platform.h"
+#include "engine/qt/qt_application.h"
 #include "engine/shapes.h"
-#include "support/qt_app.h"
 #include "support/temp_dir.h"
 
 namespace qmv::drawing {
@@ -39,7 +39,7 @@ std::vector<const T*> shapesOf(const engine::Group& layer, engine::DisplayKind k
 class DrawingCanvasTest : public ::testing::Test {
  protected:
   DrawingCanvasTest() {
-    qmv::testing::ensureQtApp();
+    qmv::engine::ensureQtApplication();
     screen = phone.stage().root().newGroup();
     canvas = std::make_unique<DrawingCanvas>(*screen, DrawingOptions{kPen, 276, 159.5}, host);
     canvas->group().setPosition(160, 400);

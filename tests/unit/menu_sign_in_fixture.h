@@ -12,11 +12,11 @@
 #include "app/settings.h"
 #include "calendar/local_date.h"
 #include "engine/qt/headless_platform.h"
+#include "engine/qt/qt_application.h"
 #include "menu_screen_driver.h"
 #include "scenes/menu/menu_scene.h"
 #include "support/fake_http.h"
 #include "support/fake_keychain.h"
-#include "support/qt_app.h"
 #include "support/temp_dir.h"
 
 namespace qmv::scenes::testing {
@@ -59,7 +59,7 @@ inline std::string therapistRecord(const std::string& inner) {
 
 // A phone on virtual time, its requests held by a FakeHttp.
 struct TestPhone {
-  TestPhone() { qmv::testing::ensureQtApp(); }
+  TestPhone() { qmv::engine::ensureQtApplication(); }
   qmv::testing::TempDir tmp;
   qmv::testing::FakeKeychain keychain;
   qmv::testing::FakeHttp http;

@@ -12,9 +12,9 @@
 #include "app/app.h"
 #include "app/identity.h"
 #include "engine/qt/headless_platform.h"
+#include "engine/qt/qt_application.h"
 #include "support/fake_http.h"
 #include "support/fake_keychain.h"
-#include "support/qt_app.h"
 #include "support/temp_dir.h"
 
 namespace qmv::testing {
@@ -24,7 +24,7 @@ namespace qmv::testing {
 class MessagesTestPhone {
  public:
   explicit MessagesTestPhone(const std::string& device = "iphone") {
-    ensureQtApp();
+    qmv::engine::ensureQtApplication();
     platform =
         std::make_unique<engine::HeadlessPlatform>(std::string(QMV_SOURCE_DIR) + "/assets", device);
     engine::Device phone{platform->profile().platform, "device-1", app::kAppName,

@@ -6,9 +6,9 @@
 #include "backend/rest_client.h"
 #include "engine/display_object.h"
 #include "engine/qt/headless_platform.h"
+#include "engine/qt/qt_application.h"
 #include "support/fake_http.h"
 #include "support/fake_keychain.h"
-#include "support/qt_app.h"
 #include "support/temp_dir.h"
 
 namespace qmv::app {
@@ -33,10 +33,9 @@ PanelOptions panelAt(const char* location, std::int64_t speed) {
 class ScreenPiecesTest : public ::testing::Test {
  protected:
   ScreenPiecesTest() {
-    qmv::testing::ensureQtApp();
+    qmv::engine::ensureQtApplication();
     phone = std::make_unique<engine::HeadlessPlatform>(std::string(QMV_SOURCE_DIR) + "/assets");
-    rest = std::make_unique<backend::RestClient>(testBackend(), http,
-                                                 phone->loop(), dir.path());
+    rest = std::make_unique<backend::RestClient>(testBackend(), http, phone->loop(), dir.path());
     profiles = std::make_unique<ProfileStore>(dir.path(), keychain);
     json profile = profiles->loadGameData();
     profile["parentID"] = 1234;

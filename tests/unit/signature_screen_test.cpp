@@ -10,13 +10,13 @@
 #include "engine/files.h"
 #include "engine/image.h"
 #include "engine/qt/headless_platform.h"
+#include "engine/qt/qt_application.h"
 #include "engine/text.h"
 #include "scenes/signature/signature_scene.h"
 #include "signature_fake_backend.h"
 #include "support/fake_http.h"
 #include "support/fake_keychain.h"
 #include "support/fake_location.h"
-#include "support/qt_app.h"
 #include "support/temp_dir.h"
 
 namespace qmv::scenes {
@@ -52,7 +52,7 @@ class Elsewhere : public engine::Scene {};
 class SignatureScreenTest : public ::testing::Test {
  protected:
   explicit SignatureScreenTest(const std::string& device = "iphone") {
-    qmv::testing::ensureQtApp();
+    qmv::engine::ensureQtApplication();
     platform =
         std::make_unique<engine::HeadlessPlatform>(std::string(QMV_SOURCE_DIR) + "/assets", device);
     auto source = std::make_unique<qmv::testing::FakeLocation>();

@@ -10,11 +10,11 @@
 #include "backend/rest_client.h"
 #include "engine/files.h"
 #include "engine/qt/headless_platform.h"
+#include "engine/qt/qt_application.h"
 #include "scenes/signature/signature_records.h"
 #include "signature_fake_backend.h"
 #include "support/fake_http.h"
 #include "support/fake_keychain.h"
-#include "support/qt_app.h"
 #include "support/temp_dir.h"
 
 namespace qmv::scenes::signature {
@@ -68,7 +68,7 @@ class SignatureUploadTest : public ::testing::Test {
   qmv::testing::FakeKeychain keychain;
   qmv::testing::FakeHttp http;
   qmv::testing::SignatureBackend backend{http};
-  bool qtReady = (qmv::testing::ensureQtApp(), true);
+  bool qtReady = (qmv::engine::ensureQtApplication(), true);
   engine::HeadlessPlatform phone{std::string(QMV_SOURCE_DIR) + "/assets"};
   backend::RestClient rest{testBackend(), http, phone.loop(), dir.path()};
   app::ProfileStore profiles{dir.path(), keychain};

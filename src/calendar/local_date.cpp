@@ -33,6 +33,18 @@ std::string localDateTextDaysBefore(std::int64_t epochMs, int days) {
   return format(local);
 }
 
+std::int64_t localEpochMs(int year, int month, int day, int hour, int minute, int second) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  return static_cast<std::int64_t>(std::mktime(&local)) * 1000;
+}
+
 nlohmann::json dateRecord(std::int64_t epochMs) {
   const std::tm local = localTime(epochMs);
   return {

@@ -15,6 +15,11 @@ std::string localDateText(std::int64_t epochMs);
 // calendar days, so that a change to or from daylight saving time does not shift it.
 std::string localDateTextDaysBefore(std::int64_t epochMs, int days);
 
+// The moment a local date and time names, in milliseconds since the epoch; the zone's rule for
+// that day decides about daylight saving, and fields past their range carry over.
+std::int64_t localEpochMs(int year, int month, int day, int hour = 0, int minute = 0,
+                          int second = 0);
+
 // The broken-down local time as the profile stores it: year, month (1-12), day, hour, min, sec,
 // wday (1 = Sunday ... 7 = Saturday), yday and isdst.
 nlohmann::json dateRecord(std::int64_t epochMs);

@@ -21,11 +21,6 @@ std::tm brokenDown(int year, int month, int day, int hour, int min, int sec) {
   return fields;
 }
 
-std::int64_t localTime(int year, int month, int day, int hour, int min, int sec) {
-  std::tm local = brokenDown(year, month, day, hour, min, sec);
-  return static_cast<std::int64_t>(std::mktime(&local)) * 1000;
-}
-
 int field(const nlohmann::json& record, const char* name) {
   const auto it = record.find(name);
   return it != record.end() && it->is_number() ? it->get<int>() : 0;
@@ -60,13 +55,13 @@ std::optional<nlohmann::json> makeTimeStampFull(const std::string& isoText) {
 }
 
 nlohmann::json localMidnight(int year, int month, int day) {
-  return dateRecord(localTime(year, month, day, 0, 0, 0));
+  return dateRecord(localEpochMs(year, month, day));
 }
 
 std::int64_t localTimeOf(const nlohmann::json& record) {
   if (!record.is_object()) return 0;
-  return localTime(field(record, "year"), field(record, "month"), field(record, "day"),
-                   field(record, "hour"), field(record, "min"), field(record, "sec"));
+  return localEpochMs(field(record, "year"), field(record, "month"), field(record, "day"),
+                      field(record, "hour"), field(record, "min"), field(record, "sec"));
 }
 
 std::optional<nlohmann::json> makeTimeStampFlipped(const std::string& dateText) {

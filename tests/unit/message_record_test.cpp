@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "backend/rest_client.h"
+#include "calendar/local_date.h"
 #include "engine/manual_loop.h"
 #include "support/fake_http.h"
 #include "support/temp_dir.h"
@@ -15,14 +16,7 @@ namespace {
 using nlohmann::json;
 
 std::int64_t localMs(int year, int month, int day, int hour, int minute) {
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_isdst = -1;
-  return static_cast<std::int64_t>(std::mktime(&local)) * 1000;
+  return calendar::localEpochMs(year, month, day, hour, minute);
 }
 
 TEST(MessageRecordTest, DateTimeDropsLeadingZerosButKeepsTheMinutes) {

@@ -28,14 +28,7 @@ using engine::TouchPhase;
 
 // The virtual clock starts on Tuesday 14 November 2023, 16:13 in Chicago.
 std::int64_t localMs(int year, int month, int day, int hour, int minute) {
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_isdst = -1;
-  return static_cast<std::int64_t>(std::mktime(&local)) * 1000;
+  return calendar::localEpochMs(year, month, day, hour, minute);
 }
 
 // Visits on Monday and Wednesday of the week before, and Thanksgiving coming with no pre-emptive

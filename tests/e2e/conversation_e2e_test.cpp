@@ -4,19 +4,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/app.h"
 #include "backend/record_fields.h"
 #include "engine/table_view.h"
-#include "scenes/bubble_messages/bubble_messages_scene.h"
+#include "support/cuttable_link.h"
+#include "support/e2e_phone.h"
 #include "support/live_backend.h"
-#include "tour/live_phone.h"
 
 namespace qmv::scenes {
 namespace {
 
 using nlohmann::json;
+using testing::CuttableLink;
+using testing::E2EPhone;
 using testing::LiveBackend;
-using testing::LivePhone;
 
 constexpr long long kParent = 501;
 constexpr long long kTherapist = 12;
@@ -31,30 +31,21 @@ json query(LiveBackend& live, const std::string& cls, const json& where) {
 TEST(ConversationE2E, AParentsTextReachesTheTherapistsPhoneAndIsReadThere) {
   LiveBackend live;
   const std::string text = LiveBackend::unique("Hello from Ana");
-  LivePhone parent(live, "parent", live.settings);
-  LivePhone therapist(live, "therapist", live.settings);
-  parent.signIn({{"username", "ana.pena"},
-                 {"parentID", kParent},
-                 {"pids", {1001}},
-                 {"langPreference", "english"}});
-  therapist.signIn({{"username", "lucia"},
-                    {"therapistID", kTherapist},
-                    {"parentID", 0},
-                    {"langPreference", "english"}});
-  ASSERT_TRUE(therapist.registerForPushes(live));
+  E2EPhone parent(live, "parent");
+  E2EPhone therapist(live, "therapist");
+  ASSERT_TRUE(parent.start());
+  ASSERT_TRUE(therapist.start());
+  ASSERT_TRUE(parent.signIn("ana.pena", "demo1234"));
+  ASSERT_TRUE(therapist.signIn("lucia", "demo1234"));
+  ASSERT_TRUE(parent.closeAlert("Welcome!"));
 
-  parent.open(kTherapist, "therapist");
-  ASSERT_TRUE(live.waitUntil([&] { return !parent.conversation().isLoading(); }));
-  parent.send(text);
+  ASSERT_TRUE(parent.openConversation(ListEntry::Type::Therapist, kTherapist));
+  ASSERT_TRUE(parent.send(text));
   ASSERT_NE(parent.find(text), nullptr) << "the bubble shows at once";
   EXPECT_EQ(parent.conversation().table()->numRows(), parent.conversation().messages().size());
 
-  ASSERT_TRUE(live.waitUntil([&] {
-    for (const auto& alert : therapist.alerts) {
-      if (alert == "ana.pena sent you a message") return true;
-    }
-    return false;
-  })) << "no push through the gateway";
+  ASSERT_TRUE(live.waitUntil([&] { return therapist.hasHeard("ana.pena sent you a message"); }))
+      << "no push through the gateway";
   EXPECT_EQ(query(live, "Message", {{"text", text}}).size(), 1u);
   ASSERT_TRUE(live.waitUntil([&] {
     return query(live, "Message1", {{"text", text}}).size() == 1;
@@ -67,11 +58,25 @@ TEST(ConversationE2E, AParentsTextReachesTheTherapistsPhoneAndIsReadThere) {
   })) << "no transcript for the patient";
   parent.shoot("/tmp/qmv-shots/e2e-parent-sent.png");
 
-  therapist.open(kParent, "parent");
-  ASSERT_TRUE(live.waitUntil(
-      [&] { return !therapist.conversation().isLoading() && therapist.find(text) != nullptr; }));
-  const auto& conversation = therapist.conversation();
-  EXPECT_FALSE(conversation.conversation().isOwn(therapist.find(text)->record)) << "on the left";
+  const auto anaRow = therapist.rowOf(ListEntry::Type::Parent, kParent);
+  ASSERT_TRUE(anaRow);
+  const auto unreadHere = [&] {
+    for (const auto& message : therapist.list().allUnreadMsgs()) {
+      if (backend::readText(message, "text") == text) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(live.waitUntil([&] {
+    return unreadHere() && therapist.unreadOn(*anaRow) > 0 && therapist.badgeShown(*anaRow);
+  })) << "Ana's row shows no badge for the text";
+  EXPECT_GE(therapist.platform().system().badge(), 1) << "nor does the icon";
+  therapist.shoot("/tmp/qmv-shots/e2e-therapist-badge.png");
+  ASSERT_TRUE(therapist.closeAlert("New Message"));
+
+  ASSERT_TRUE(therapist.openConversation(ListEntry::Type::Parent, kParent));
+  const auto* received = therapist.find(text);
+  ASSERT_NE(received, nullptr);
+  EXPECT_FALSE(therapist.conversation().conversation().isOwn(received->record)) << "on the left";
   therapist.shoot("/tmp/qmv-shots/e2e-therapist-received.png");
   ASSERT_TRUE(live.waitUntil([&] {
     const auto stored = query(live, "Message", {{"text", text}});
@@ -82,20 +87,21 @@ TEST(ConversationE2E, AParentsTextReachesTheTherapistsPhoneAndIsReadThere) {
 TEST(ConversationE2E, WithoutTheBackendTheBubbleSaysNotDeliveredAndNothingElseGoesOut) {
   LiveBackend live;
   const std::string text = LiveBackend::unique("Lost text");
-  app::Settings unreachable = live.settings;
-  unreachable.backend.url = "http://127.0.0.1:9/1/";
-  unreachable.networkTimeoutMs = 3000;
-  LivePhone parent(live, "offline-parent", unreachable);
-  parent.signIn({{"username", "ana.pena"},
-                 {"parentID", kParent},
-                 {"pids", {1001}},
-                 {"langPreference", "english"}});
-  parent.open(kTherapist, "therapist");
-  ASSERT_TRUE(live.waitUntil([&] { return !parent.conversation().isLoading(); }));
-  parent.send(text);
+  CuttableLink link(live.settings.backend.url);
+  app::Settings settings = live.settings;
+  settings.backend.url = link.url();
+  E2EPhone parent(live, "offline-parent", settings);
+  ASSERT_TRUE(parent.start());
+  ASSERT_TRUE(parent.signIn("ana.pena", "demo1234"));
+  ASSERT_TRUE(parent.closeAlert("Welcome!"));
+  ASSERT_TRUE(parent.openConversation(ListEntry::Type::Therapist, kTherapist));
+
+  link.cut();
+  ASSERT_TRUE(parent.send(text));
   ASSERT_NE(parent.find(text), nullptr);
   ASSERT_TRUE(live.waitUntil([&] { return parent.find(text)->notDelivered; }));
   parent.shoot("/tmp/qmv-shots/e2e-not-delivered.png");
+  EXPECT_TRUE(query(live, "Message", {{"text", text}}).empty());
   EXPECT_TRUE(query(live, "Message1", {{"text", text}}).empty());
   EXPECT_TRUE(query(live, "QVStatusUpdate", {{"statusUpdate", {{"$regex", text}}}}).empty());
   const auto pushes = live.get(live.settings.pushGatewayUrl + "pushes");

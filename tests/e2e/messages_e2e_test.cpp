@@ -8,9 +8,9 @@
 #include "app/identity.h"
 #include "backend/message_record.h"
 #include "backend/push_messages.h"
-#include "e2e/e2e_phone.h"
 #include "engine/platform.h"
 #include "scenes/messages/messages_scene.h"
+#include "support/e2e_phone.h"
 
 namespace qmv::scenes {
 namespace {
@@ -18,10 +18,6 @@ namespace {
 using nlohmann::json;
 using qmv::testing::E2EPhone;
 using qmv::testing::LiveBackend;
-
-MessagesScene& messagesOf(E2EPhone& phone) {
-  return *static_cast<MessagesScene*>(phone.platform().scenes().loadedScene("Messages"));
-}
 
 bool listed(const ListEntries& entries, ListEntry::Type type, long long id) {
   return std::any_of(entries.begin(), entries.end(),
@@ -43,14 +39,14 @@ TEST_F(MessagesE2E, ListsFromTheDemoPracticeAndAPushRaisesTheTherapistsBadge) {
 
   // Ana's child is treated by Lucía (12) and Begoña Sánchez (14); Tomás (16) is not active. The
   // offices and the developer are always offered.
-  ASSERT_TRUE(live.waitUntil([&] { return !messagesOf(parent).allObjects().empty(); }));
-  const auto& parentRows = messagesOf(parent).allObjects();
+  ASSERT_TRUE(live.waitUntil([&] { return !parent.list().allObjects().empty(); }));
+  const auto& parentRows = parent.list().allObjects();
   for (long long id : {12, 14, 156, 5}) {
     EXPECT_TRUE(listed(parentRows, ListEntry::Type::Therapist, id)) << "missing therapist " << id;
   }
   EXPECT_FALSE(listed(parentRows, ListEntry::Type::Therapist, 16));
-  ASSERT_TRUE(live.waitUntil([&] { return !messagesOf(therapist).allObjects().empty(); }));
-  const auto& therapistRows = messagesOf(therapist).allObjects();
+  ASSERT_TRUE(live.waitUntil([&] { return !therapist.list().allObjects().empty(); }));
+  const auto& therapistRows = therapist.list().allObjects();
   for (long long id : {501, 502, 503, 504}) {
     EXPECT_TRUE(listed(therapistRows, ListEntry::Type::Parent, id)) << "missing parent " << id;
   }
@@ -71,7 +67,7 @@ TEST_F(MessagesE2E, ListsFromTheDemoPracticeAndAPushRaisesTheTherapistsBadge) {
   ASSERT_TRUE(live.waitUntil([&] { return !objectId.empty(); })) << "the message was not stored";
 
   const auto hasIt = [&] {
-    const auto& unread = messagesOf(therapist).allUnreadMsgs();
+    const auto& unread = therapist.list().allUnreadMsgs();
     return std::any_of(unread.begin(), unread.end(),
                        [&](const json& m) { return m.value("objectId", "") == objectId; });
   };

@@ -2,52 +2,34 @@
 // directory and the push gateway, each on a fresh phone.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
-
-#include "app/app.h"
-#include "app/phone.h"
-#include "engine/device_profile.h"
-#include "engine/qt/offscreen_platform.h"
+#include "support/e2e_phone.h"
 #include "support/live_backend.h"
-#include "unit/menu_screen_driver.h"
 
 namespace qmv::scenes {
 namespace {
 
 using nlohmann::json;
+using qmv::testing::E2EPhone;
 using qmv::testing::LiveBackend;
 
 class SignInE2E : public ::testing::Test {
  protected:
   SignInE2E() {
-    phone = std::make_unique<app::Phone>(platform, live.tmp.path() / "phone", live.settings);
-    phone->start();
     // The gateway's token first, and the installation it creates, so every run takes one road:
     // the sign-in then updates that installation with the user's channels.
-    EXPECT_TRUE(live.waitUntil([&] {
-      return !app().pushToken.empty() && !readText(profile(), "installationID").empty();
-    })) << "the device got no token or no installation";
-    // The screen has asked for the language, as on every phone before the first choice.
-    EXPECT_TRUE(live.waitUntil([&] { return !platform.alerts().open().empty(); }));
-    for (const auto& alert : platform.alerts().open()) {
-      if (alert.title == "Language/Idioma") platform.alerts().press(alert.id, 0);
-    }
+    EXPECT_TRUE(phone.start())
+        << "the device got no token, no installation or no language question";
   }
 
-  app::App& app() const { return phone->app(); }
-  json profile() const { return app().profiles().loadGameData(); }
+  app::App& app() const { return phone.app(); }
+  json profile() const { return phone.profile(); }
   static std::string readText(const json& record, const char* field) {
     return record.value(field, std::string());
   }
 
   void signIn(const std::string& username, const std::string& password) {
-    testing::MenuScreenDriver(platform.stage()).logIn(username, password);
-    ASSERT_TRUE(live.waitUntil([&] {
-      const json now = profile();
-      return platform.scenes().currentScene() == "Messages" && !readText(now, "logID").empty();
-    })) << "no hand-off or install log after signing in as "
-        << username;
+    ASSERT_TRUE(phone.signIn(username, password))
+        << "no hand-off or install log after signing in as " << username;
   }
 
   // The calendar refresh that the sign-in started has filled the parent's calendar days.
@@ -72,9 +54,7 @@ class SignInE2E : public ::testing::Test {
   }
 
   LiveBackend live;
-  engine::OffscreenPlatform platform{std::string(QMV_SOURCE_DIR) + "/assets",
-                                     *engine::findDeviceProfile("iphone")};
-  std::unique_ptr<app::Phone> phone;
+  E2EPhone phone{live, "phone"};
 };
 
 TEST_F(SignInE2E, ParentWithOneChild) {

@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 
-#include "e2e/e2e_phone.h"
 #include "engine/files.h"
 #include "engine/given_location.h"
 #include "scenes/signature/signature_scene.h"
+#include "support/e2e_phone.h"
 #include "support/live_backend.h"
 #include "support/signature_driver.h"
 
@@ -25,10 +24,6 @@ TEST(SignatureRoadTest, TheDemoParentSignsAndTheTherapistOfHerLatestVisitHearsOf
   std::filesystem::create_directories(kShots);
   LiveBackend live;
   E2EPhone therapist(live, "therapist");
-  std::vector<std::string> heard;
-  therapist.platform().events().onNotification([&heard](const engine::Notification& n) {
-    if (n.kind == engine::Notification::Kind::Remote) heard.push_back(n.alert);
-  });
   ASSERT_TRUE(therapist.start());
   ASSERT_TRUE(therapist.signIn("lucia", "demo1234"));
 
@@ -42,17 +37,8 @@ TEST(SignatureRoadTest, TheDemoParentSignsAndTheTherapistOfHerLatestVisitHearsOf
   ASSERT_TRUE(parent.signIn("ana.pena", "demo1234"));
   engine::Platform& phone = parent.platform();
   SignatureDriver finger(phone.stage());
-  // As a person would: close the welcome of a first sign-in when it shows, and touch the
-  // signature row until the screen opens.
-  ASSERT_TRUE(live.waitUntil([&] {
-    for (const auto& alert : phone.alerts().open()) phone.alerts().press(alert.id, 0);
-    const engine::Text* row = finger.findText("Send Signature");
-    if (phone.scenes().currentScene() == "Messages" && !phone.scenes().changing() && row &&
-        !phone.activity().isOn()) {
-      finger.tap(*row);
-    }
-    return phone.scenes().currentScene() == "signature";
-  })) << "the signature row did not open the signature screen";
+  ASSERT_TRUE(parent.closeAlert("Welcome!"));
+  ASSERT_TRUE(parent.openSignature()) << "the signature row did not open the signature screen";
   ASSERT_TRUE(live.waitUntil([&] {
     return !phone.scenes().changing() && !phone.activity().isOn();
   })) << "the signature screen found no position";
@@ -101,8 +87,7 @@ TEST(SignatureRoadTest, TheDemoParentSignsAndTheTherapistOfHerLatestVisitHearsOf
       profile.value("name", "").empty() ? profile.value("username", "") : profile.value("name", "");
   const std::string expected = name + "'s signature was sent from Tamsorn Text";
   ASSERT_TRUE(
-      live.waitUntil([&] { return std::find(heard.begin(), heard.end(), expected) != heard.end(); },
-                     std::chrono::seconds(40)))
+      live.waitUntil([&] { return therapist.hasHeard(expected); }, std::chrono::seconds(40)))
       << "Lucía, the therapist of Ana's latest visit, never heard of the signature";
   live.waitUntil([&] { return !therapist.platform().alerts().open().empty(); },
                  std::chrono::seconds(5));

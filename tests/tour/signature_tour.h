@@ -2,32 +2,28 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
-#include "calendar/calendar_refresh.h"
 #include "engine/given_location.h"
 #include "scenes/signature/signature_scene.h"
+#include "support/e2e_phone.h"
 #include "support/signature_driver.h"
-#include "tour/live_phone.h"
 
 namespace qmv::testing {
 
-// The parent's side of the tour's signature steps: the signature screen opened as the
-// conversation list's row opens it, with the calendar the sign-in would have fetched.
+// The parent's side of the tour's signature steps: the signature screen opened by tapping its row
+// on the conversation list of a parent who signed in.
 class SignatureTour {
  public:
-  SignatureTour(LiveBackend& live, LivePhone& parent)
-      : live_(live),
-        parent_(parent),
-        refresh_(parent.app().rest(), parent.app().profiles(), parent.platform.loop()),
-        finger_(parent.platform.stage()) {}
+  SignatureTour(LiveBackend& live, E2EPhone& parent)
+      : live_(live), parent_(parent), finger_(parent.platform().stage()) {}
 
-  // Fetches the calendar cache, as sign-in does, so that the holiday question can show.
-  bool fetchCalendar() {
-    refresh_.getPreemptivesAndPtCalDays();
+  // Waits for the calendar cache that the sign-in fetches, without which no holiday question
+  // shows.
+  bool calendarFetched() {
     return live_.waitUntil([&] {
-      const auto holidays =
-          parent_.app().profiles().loadGameData().value("holidays", json::array());
+      const auto holidays = parent_.profile().value("holidays", nlohmann::json::array());
       return holidays.is_array() && !holidays.empty();
     });
   }
@@ -35,26 +31,22 @@ class SignatureTour {
   // phone's position source reporting the position (or nothing at all), and waits until it has a
   // position.
   bool open(const std::string& lang, bool withPosition) {
-    auto& platform = parent_.platform;
-    platform.scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
+    auto& platform = parent_.platform();
+    // The screen has no way back but signing; the tour takes the parent back to the list.
+    if (platform.scenes().currentScene() == "signature") {
+      platform.scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
+    }
+    // Removing a scene that is still sliding away leaves the change with a released view.
+    if (!live_.waitUntil([&] { return !platform.scenes().changing(); })) return false;
     platform.scenes().removeScene("signature");
-    auto profile = parent_.app().profiles().loadGameData();
+    auto profile = parent_.profile();
     profile["langPreference"] = lang;
     parent_.app().profiles().saveGameData(profile);
     std::optional<engine::LocationReport> position;
     if (withPosition) position = engine::LocationReport{41.878113, -87.629799, {}, {}};
     platform.setLocation(std::make_unique<engine::GivenLocation>(platform.loop(), position));
-    platform.scenes().gotoScene(
-        "signature", {engine::SceneEffect::SlideUp,
-                      500,
-                      {{"telepractice", false}, {"missedVisit", false}, {"peVisit", false}}});
-    return live_.waitUntil([&] {
-      // The welcome of the list's first showing, closed as Ana would.
-      for (const auto& alert : platform.alerts().open()) {
-        if (alert.title == "Welcome!") platform.alerts().press(alert.id, 0);
-      }
-      return !platform.scenes().changing() && (!withPosition || !platform.activity().isOn());
-    });
+    return parent_.openSignature() &&
+           live_.waitUntil([&] { return !withPosition || !platform.activity().isOn(); });
   }
   bool sign() {
     finger_.sign(screen());
@@ -63,26 +55,24 @@ class SignatureTour {
   }
   bool pressOk() {
     finger_.pressOk(screen());
-    return !parent_.platform.alerts().open().empty();
+    return !parent_.platform().alerts().open().empty();
   }
   bool locationAlertShown() {
     return live_.waitUntil(
         [&] {
-          const auto open = parent_.platform.alerts().open();
+          const auto open = parent_.platform().alerts().open();
           return !open.empty() && open.back().title == "Location Services";
         },
         std::chrono::seconds(15));
   }
   scenes::SignatureScene& screen() {
     return *static_cast<scenes::SignatureScene*>(
-        parent_.platform.scenes().loadedScene("signature"));
+        parent_.platform().scenes().loadedScene("signature"));
   }
 
  private:
-  using json = nlohmann::json;
   LiveBackend& live_;
-  LivePhone& parent_;
-  calendar::CalendarRefresh refresh_;
+  E2EPhone& parent_;
   SignatureDriver finger_;
 };
 

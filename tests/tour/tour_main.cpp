@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "engine/table_view.h"
-#include "tour/live_phone.h"
+#include "support/e2e_phone.h"
 #include "tour/signature_tour.h"
+#include "unit/menu_screen_driver.h"
 
 namespace qmv::testing {
 namespace {
+
+using scenes::ListEntry;
 
 constexpr long long kParent = 501;
 constexpr long long kTherapist = 12;
@@ -21,7 +24,7 @@ constexpr long long kTherapist = 12;
 struct Step {
   std::string name;
   std::string shows;
-  LivePhone* phone;
+  E2EPhone* phone;
   // Brings the phone to what the step shows; false when it did not get there in time.
   std::function<bool()> run;
 };
@@ -29,29 +32,16 @@ struct Step {
 int runTour(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir);
   LiveBackend live;
-  LivePhone parent(live, "parent", live.settings);
-  LivePhone therapist(live, "therapist", live.settings);
-  parent.signIn({{"username", "ana.pena"},
-                 {"parentID", kParent},
-                 {"therapistID", 0},
-                 {"pids", {1001}},
-                 {"langPreference", "english"}});
-  therapist.signIn({{"username", "lucia"},
-                    {"therapistID", kTherapist},
-                    {"parentID", 0},
-                    {"langPreference", "english"}});
-  const bool reachable = therapist.registerForPushes(live);
+  E2EPhone parent(live, "parent");
+  E2EPhone therapist(live, "therapist");
   const std::string text = "See you Thursday! (" + LiveBackend::unique("tour") + ")";
-  const auto pushArrived = [&] {
-    for (const auto& alert : therapist.alerts) {
-      if (alert == "ana.pena sent you a message") return true;
-    }
-    return false;
+  const auto settled = [&](E2EPhone& phone) {
+    return live.waitUntil([&] { return !phone.platform().activity().isOn(); });
   };
   SignatureTour signing(live, parent);
   const auto signatureHeard = [&] {
     return live.waitUntil([&] {
-      for (const auto& alert : therapist.platform.alerts().open()) {
+      for (const auto& alert : therapist.platform().alerts().open()) {
         if (alert.message == "ana.pena's signature was sent from Tamsorn Text") return true;
       }
       return false;
@@ -59,56 +49,76 @@ int runTour(const std::filesystem::path& dir) {
   };
 
   const std::vector<Step> steps = {
-      {"parent-conversation",
-       "Ana's conversation with Lucía: every kind label with its icon, a phone number, a signature "
-       "image, a long text; the room kept for answer buttons.",
+      {"login", "The login screen of a new phone, once English is chosen: empty fields.", &parent,
+       [&] { return parent.start(); }},
+      {"login-filled", "Ana types her user name and password; Log In is enabled.", &parent,
+       [&] {
+         scenes::testing::MenuScreenDriver(parent.platform().stage()).fill("ana.pena", "demo1234");
+         return true;
+       }},
+      {"parent-list",
+       "Log In: Ana's conversation list, her child's therapists, the offices and the signature "
+       "row (the welcome of the first sign-in closed).",
        &parent,
        [&] {
-         parent.open(kTherapist, "therapist");
-         return live.waitUntil([&] { return !parent.conversation().isLoading(); });
+         return parent.signIn("ana.pena", "demo1234") && parent.closeAlert("Welcome!") &&
+                settled(parent);
        }},
+      {"therapist-list", "Lucía signs in on her phone: her list of parents.", &therapist,
+       [&] {
+         return therapist.start() && therapist.signIn("lucia", "demo1234") && settled(therapist);
+       }},
+      {"parent-conversation",
+       "Ana taps Lucía's row: their conversation of the last 14 days opens at its newest "
+       "messages.",
+       &parent, [&] { return parent.openConversation(ListEntry::Type::Therapist, kTherapist); }},
       {"parent-conversation-top", "The oldest messages of the 14 days, at the top.", &parent,
        [&] {
          parent.conversation().table()->scrollTo(0);
          return true;
        }},
-      {"parent-texting", "Ana types: the text box stands in the field's place.", &parent,
+      {"parent-texting", "Ana taps the field and types: the text box stands in the field's place.",
+       &parent,
        [&] {
-         parent.conversation().table()->scrollTo(parent.conversation().table()->maxScrollOffset());
-         auto& input = parent.conversation().inputPanel();
-         const auto field = input.inputTextField().contentBounds();
-         parent.platform.stage().touch(engine::TouchPhase::Began, field.x + 10, field.y + 5);
-         parent.platform.stage().touch(engine::TouchPhase::Ended, field.x + 10, field.y + 5);
-         live.waitUntil([&] { return input.inputTextBox().hasFocus(); });
-         input.inputTextBox().typeText(text);
-         return input.inputTextBox().hasFocus();
+         auto& table = *parent.conversation().table();
+         table.scrollTo(table.maxScrollOffset());
+         return parent.typeMessage(text);
        }},
       {"parent-sent", "Ana releases the send button: her bubble shows at once, on the right.",
        &parent,
        [&] {
          parent.pressSend();
-         return parent.find(text) != nullptr;
+         auto& table = *parent.conversation().table();
+         return parent.find(text) != nullptr &&
+                live.waitUntil([&] { return table.scrollOffset() >= table.maxScrollOffset() - 1; });
        }},
-      {"therapist-conversation",
-       "Lucía's phone got the push \"ana.pena sent you a message\" and opens the conversation: "
-       "Ana's text on the left.",
+      {"therapist-push",
+       "Lucía's phone gets the push \"ana.pena sent you a message\": the New Message alert over "
+       "her list, and the badge on Ana's row.",
        &therapist,
        [&] {
-         if (!reachable || !live.waitUntil(pushArrived)) return false;
-         therapist.open(kParent, "parent");
          return live.waitUntil([&] {
-           return !therapist.conversation().isLoading() && therapist.find(text) != nullptr;
+           const auto row = therapist.rowOf(ListEntry::Type::Parent, kParent);
+           return therapist.hasHeard("ana.pena sent you a message") && row &&
+                  therapist.badgeShown(*row) && !therapist.platform().alerts().open().empty();
          });
        }},
-      {"therapist-list", "Lucía goes back to her conversation list.", &therapist,
+      {"therapist-conversation",
+       "Lucía closes the alert and taps Ana's row: Ana's text on the left.", &therapist,
        [&] {
-         therapist.platform.scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
-         return live.waitUntil([&] { return !therapist.platform.activity().isOn(); });
+         return therapist.closeAlert("New Message") &&
+                therapist.openConversation(ListEntry::Type::Parent, kParent) &&
+                live.waitUntil([&] { return therapist.find(text) != nullptr; });
        }},
+      {"therapist-list-again", "Lucía goes back to her list.", &therapist,
+       [&] { return therapist.backToList() && settled(therapist); }},
       {"parent-signature",
-       "Ana opens the signature screen: the Spring Break plan asks how therapy goes over the "
-       "holiday, above the canvas; OK waits for a signature and an answer.",
-       &parent, [&] { return signing.fetchCalendar() && signing.open("english", true); }},
+       "Ana goes back to her list and taps the signature row: the Spring Break plan asks how "
+       "therapy goes over the holiday, above the canvas; OK waits for a signature and an answer.",
+       &parent,
+       [&] {
+         return parent.backToList() && signing.calendarFetched() && signing.open("english", true);
+       }},
       {"parent-signature-signed", "Ana signs with her finger and keeps her schedule: OK shows.",
        &parent, [&] { return signing.sign(); }},
       {"parent-signature-saving",

@@ -1,0 +1,191 @@
+#include "support/e2e_phone.h"
+
+#include <algorithm>
+
+#include "backend/record_fields.h"
+#include "engine/device_profile.h"
+#include "engine/events.h"
+#include "engine/image.h"
+#include "engine/table_view.h"
+#include "engine/text_input.h"
+#include "scenes/bubble_messages/input_panel.h"
+#include "scenes/messages/unread_counts.h"
+#include "support/signature_driver.h"
+#include "unit/menu_screen_driver.h"
+
+namespace qmv::testing {
+
+using scenes::ListEntry;
+
+E2EPhone::E2EPhone(LiveBackend& live, const std::string& name, const std::string& device)
+    : E2EPhone(live, name, live.settings, device) {}
+
+E2EPhone::E2EPhone(LiveBackend& live, const std::string& name, app::Settings settings,
+                   const std::string& device)
+    : live_(live),
+      platform_(std::string(QMV_SOURCE_DIR) + "/assets", *engine::findDeviceProfile(device)),
+      phone_(std::make_unique<app::Phone>(platform_, live.tmp.path() / name, std::move(settings))) {
+  platform_.events().onNotification([this](const engine::Notification& notification) {
+    if (notification.kind == engine::Notification::Kind::Remote) {
+      heard_.push_back(notification.alert);
+    }
+  });
+}
+
+E2EPhone::~E2EPhone() = default;
+
+bool E2EPhone::start(int languageButton) {
+  phone_->start();
+  if (!live_.waitUntil([&] {
+        return !app().pushToken.empty() && !profile().value("installationID", "").empty();
+      })) {
+    return false;
+  }
+  if (!live_.waitUntil([&] { return !platform_.alerts().open().empty(); })) return false;
+  for (const auto& alert : platform_.alerts().open()) {
+    if (alert.title == "Language/Idioma") platform_.alerts().press(alert.id, languageButton);
+  }
+  return true;
+}
+
+bool E2EPhone::signIn(const std::string& username, const std::string& password) {
+  scenes::testing::MenuScreenDriver(platform_.stage()).logIn(username, password);
+  return live_.waitUntil(
+      [&] { return inView("Messages") && !profile().value("logID", "").empty(); });
+}
+
+bool E2EPhone::closeAlert(const std::string& title) {
+  return live_.waitUntil([&] {
+    for (const auto& alert : platform_.alerts().open()) {
+      if (alert.title == title) {
+        platform_.alerts().press(alert.id, 0);
+        return true;
+      }
+    }
+    return false;
+  });
+}
+
+bool E2EPhone::hasHeard(const std::string& alert) const {
+  return std::find(heard_.begin(), heard_.end(), alert) != heard_.end();
+}
+
+scenes::MessagesScene& E2EPhone::list() {
+  return *static_cast<scenes::MessagesScene*>(platform_.scenes().loadedScene("Messages"));
+}
+
+std::optional<std::size_t> E2EPhone::rowOf(ListEntry::Type type, long long id) {
+  const auto& entries = list().allObjects();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].type == type && entries[i].id == id) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> E2EPhone::signatureRow() { return rowOf(ListEntry::Type::Button, -1); }
+
+int E2EPhone::unreadOn(std::size_t row) {
+  return scenes::unreadCount(list().allObjects().at(row), list().allUnreadMsgs());
+}
+
+bool E2EPhone::badgeShown(std::size_t row) {
+  const engine::Group* group = list().table()->rowGroup(row);
+  if (!group) return false;
+  return std::any_of(group->children().begin(), group->children().end(), [](const auto& child) {
+    const auto* image = dynamic_cast<const engine::Image*>(child.get());
+    return image && image->isVisible() && image->file() == "badge.png";
+  });
+}
+
+bool E2EPhone::inView(const std::string& scene) {
+  return platform_.scenes().currentScene() == scene && !platform_.scenes().changing();
+}
+
+bool E2EPhone::tapRow(std::size_t row) {
+  const bool settled = live_.waitUntil([&] {
+    return inView("Messages") && !platform_.activity().isOn() &&
+           platform_.alerts().open().empty() && row < list().allObjects().size();
+  });
+  if (!settled) return false;
+  engine::TableView& table = *list().table();
+  // Rows far from view are not drawn: scroll a view's height towards the row until it is, then
+  // put its top at the top of the view (the table keeps the offset within its content).
+  for (std::size_t step = 0; step <= table.numRows(); ++step) {
+    const engine::Bounds window = table.view().contentBounds();
+    if (const engine::Group* group = table.rowGroup(row)) {
+      engine::Bounds box = group->contentBounds();
+      table.scrollTo(table.scrollOffset() + box.y - window.y);
+      box = group->contentBounds();
+      const double y = box.y + box.height / 2;
+      if (y < window.y || y > window.y + window.height) return false;
+      tapAt(box.x + box.width / 2, y);
+      return true;
+    }
+    std::size_t firstDrawn = 0;
+    while (firstDrawn < table.numRows() && !table.rowGroup(firstDrawn)) ++firstDrawn;
+    const double towards = row < firstDrawn ? -window.height : window.height;
+    table.scrollTo(table.scrollOffset() + towards);
+  }
+  return false;
+}
+
+bool E2EPhone::openRow(std::size_t row, const std::string& scene) {
+  return tapRow(row) && live_.waitUntil([&] { return inView(scene); });
+}
+
+bool E2EPhone::openConversation(ListEntry::Type type, long long id) {
+  const auto row = rowOf(type, id);
+  return row && openRow(*row, "BubbleMessages") &&
+         live_.waitUntil([&] { return !conversation().isLoading(); });
+}
+
+bool E2EPhone::openSignature() {
+  const auto row = signatureRow();
+  return row && openRow(*row, "signature");
+}
+
+scenes::BubbleMessagesScene& E2EPhone::conversation() {
+  return *static_cast<scenes::BubbleMessagesScene*>(
+      platform_.scenes().loadedScene("BubbleMessages"));
+}
+
+bool E2EPhone::typeMessage(const std::string& text) {
+  auto& input = conversation().inputPanel();
+  const engine::Bounds field = input.inputTextField().contentBounds();
+  tapAt(field.x + field.width / 2, field.y + field.height / 2);
+  if (!live_.waitUntil([&] { return input.inputTextBox().hasFocus(); })) return false;
+  input.inputTextBox().typeText(text);
+  return true;
+}
+
+void E2EPhone::pressSend() {
+  const engine::Bounds button = conversation().inputPanel().sendButton().contentBounds();
+  tapAt(button.x + button.width / 2, button.y + button.height / 2);
+}
+
+const scenes::LoadedMessage* E2EPhone::find(const std::string& text) {
+  for (const auto& message : conversation().messages()) {
+    if (backend::readText(message->record, "text") == text) return message.get();
+  }
+  return nullptr;
+}
+
+bool E2EPhone::backToList() {
+  SignatureDriver finger(platform_.stage());
+  const engine::Text* back = finger.findText("< Back");
+  if (!back) return false;
+  finger.tap(*back);
+  return live_.waitUntil([&] { return inView("Messages"); });
+}
+
+bool E2EPhone::shoot(const std::filesystem::path& file) {
+  std::filesystem::create_directories(file.parent_path());
+  return platform_.stage().saveScreenshot(file);
+}
+
+void E2EPhone::tapAt(double x, double y) {
+  platform_.stage().touch(engine::TouchPhase::Began, x, y);
+  platform_.stage().touch(engine::TouchPhase::Ended, x, y);
+}
+
+}  // namespace qmv::testing

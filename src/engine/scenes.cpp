@@ -41,11 +41,14 @@ SceneManager::Loaded* SceneManager::load(const std::string& name, const nlohmann
   return &loaded;
 }
 
+void SceneManager::finishRunningEffect() {
+  if (!changing()) return;
+  const auto moves = effectMoves_;
+  for (const TransitionId id : moves) transitions_.finish(id);
+}
+
 void SceneManager::gotoScene(const std::string& name, SceneChange change) {
-  if (changing()) {
-    const auto moves = effectMoves_;
-    for (const TransitionId id : moves) transitions_.finish(id);
-  }
+  finishRunningEffect();
   if (name == current_) return;
   Loaded* incoming = load(name, change.params);
   if (!incoming) return;
@@ -120,6 +123,8 @@ void SceneManager::finishChange(Loaded* outgoing, Loaded& incoming, const nlohma
 }
 
 void SceneManager::removeScene(const std::string& name) {
+  // A scene still sliding away is referred to by the running change.
+  finishRunningEffect();
   const auto it = loaded_.find(name);
   if (it == loaded_.end()) return;
   if (name == current_) {

@@ -63,6 +63,7 @@ class SceneManager {
     Group* view = nullptr;
   };
 
+  void finishRunningEffect();
   Loaded* load(const std::string& name, const nlohmann::json& params);
   void runEffect(Loaded* outgoing, Loaded& incoming, const SceneChange& change);
   void finishChange(Loaded* outgoing, Loaded& incoming, const nlohmann::json& params);

@@ -141,5 +141,18 @@ TEST_F(ScenesTest, RemovedSceneIsDestroyedAndBuiltAgainOnTheNextVisit) {
   EXPECT_NE(std::find(journal.begin(), journal.end(), "menu destroy"), journal.end());
 }
 
+TEST_F(ScenesTest, RemovingTheSceneThatIsSlidingAwayEndsTheChangeFirst) {
+  scenes.gotoScene("menu");
+  scenes.gotoScene("Messages", {SceneEffect::SlideDown, 1000, {}});
+  loop.advance(300);
+  take();
+  scenes.removeScene("menu");
+  EXPECT_EQ(take(),
+            (std::vector<std::string>{"menu did hide", "Messages did show", "menu destroy"}));
+  EXPECT_FALSE(scenes.changing());
+  loop.advance(2000);  // nothing left that refers to the removed scene
+  EXPECT_EQ(scenes.currentScene(), "Messages");
+}
+
 }  // namespace
 }  // namespace qmv::engine

@@ -33,6 +33,10 @@ std::optional<double> versionNumber(const nlohmann::json& value) {
 
 }  // namespace
 
+std::string versionTitle(const std::string& langPreference, double version) {
+  return (langPreference == "spanish" ? "Versión #" : "Version #") + versionText(version);
+}
+
 std::string versionText(double version) {
   std::ostringstream out;
   out.imbue(std::locale::classic());
@@ -69,7 +73,7 @@ void UpdateCheck::showUpdateAlert(double latest) {
   auto& alerts = app_.platform().alerts();
   if (updateAlert_ && alerts.isOpen(*updateAlert_)) return;
   const auto lang = backend::readText(app_.profiles().loadGameData(), "langPreference");
-  const std::string title = (lang == "spanish" ? "Versión #" : "Version #") + versionText(latest);
+  const std::string title = versionTitle(lang, latest);
   updateAlert_ = alerts.show(
       title, localized(lang, "Update required", "Actualización requerida", Joiner::Message), {"OK"},
       [this](const engine::AlertResult& result) { updateOnComplete(result); });

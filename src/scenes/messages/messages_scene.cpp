@@ -192,8 +192,7 @@ void MessagesScene::openSignature() {
     return;
   }
   const auto lang = backend::readText(app_.profiles().loadGameData(), "langPreference");
-  const std::string title =
-      (lang == "spanish" ? "Versión #" : "Version #") + app::versionText(*app_.latestUpdate);
+  const std::string title = app::versionTitle(lang, *app_.latestUpdate);
   const auto message = app::localized(
       lang, "You must update to sign. Would you like to install it?",
       "Debes actualizar para firmar. ¿Le gustaría instalarlo?", app::Joiner::Message);

@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
-#include "app/identity.h"
 #include "bench_qt.h"
+#include "core/identity.h"
 #include "engine/file_keychain.h"
 #include "engine/http.h"
 #include "engine/qt/headless_platform.h"
@@ -111,14 +111,14 @@ struct ConversationPhone {
         keychain(folder / "keychain.json") {
     std::filesystem::create_directories(folder / "documents");
     std::filesystem::create_directories(folder / "tmp");
-    app::Settings settings;
+    core::Settings settings;
     settings.backend.url = "https://bench.test/1/";
     settings.directory.url = "https://directory.test/";
     app = std::make_unique<app::App>(
         platform, http, keychain,
-        engine::Device{"ios", "bench", app::kAppName, folder / "documents", folder / "tmp"},
+        engine::Device{"ios", "bench", core::kAppName, folder / "documents", folder / "tmp"},
         settings);
-    app->currentUpdate = app::kCurrentUpdate;
+    app->currentUpdate = core::kCurrentUpdate;
     auto profile = app->profiles().loadGameData();
     profile.update({{"username", "ana.pena"},
                     {"parentID", kParent},

@@ -9,7 +9,7 @@ function(qmv_embed_settings input output)
   endif()
   file(CONFIGURE OUTPUT "${output}" CONTENT
 "// Generated from ${input}; edit that file instead.
-namespace qmv::app { extern const char* const kEmbeddedSettings; }
-const char* const qmv::app::kEmbeddedSettings = R\"qmvjson(@QMV_SETTINGS_JSON@)qmvjson\";
+namespace qmv::core { extern const char* const kEmbeddedSettings; }
+const char* const qmv::core::kEmbeddedSettings = R\"qmvjson(@QMV_SETTINGS_JSON@)qmvjson\";
 " @ONLY)
 endfunction()

@@ -1,10 +1,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/identity.h"
-#include "app/phone.h"
-#include "app/settings.h"
+#include "core/identity.h"
+#include "core/settings.h"
 #include "engine/desktop/run_desktop.h"
+#include "phone.h"
 
 namespace {
 
@@ -17,14 +17,14 @@ std::filesystem::path defaultDataDir() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::unique_ptr<qmv::app::Phone> phone;
+  std::unique_ptr<qmv::Phone> phone;
   qmv::engine::DesktopApp desktop;
-  desktop.name = qmv::app::kAppName;
+  desktop.name = qmv::core::kAppName;
   desktop.assetDir = QMV_ASSET_DIR;
   desktop.start = [&phone](qmv::engine::Platform& platform,
                            const qmv::engine::DesktopOptions& options) {
     const auto dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
-    phone = std::make_unique<qmv::app::Phone>(platform, dataDir, qmv::app::Settings::builtIn());
+    phone = std::make_unique<qmv::Phone>(platform, dataDir, qmv::core::Settings::builtIn());
     phone->start();
   };
   const int status = qmv::engine::runDesktop(argc, argv, desktop);

@@ -2,12 +2,11 @@
 
 #include "engine/platform.h"
 #include "engine/scenes.h"
-#include "scenes/register_scenes.h"
 
 namespace qmv::app {
 
 App::App(engine::Platform& platform, engine::Http& http, engine::Keychain& keychain,
-         engine::Device device, Settings settings)
+         engine::Device device, core::Settings settings)
     : platform_(platform),
       http_(http),
       device_(std::move(device)),
@@ -28,7 +27,6 @@ void App::start() {
   rest_.diagnosticAlert = [this](const std::string& title, const std::string& message) {
     platform_.alerts().show(title, message, {"OK"});
   };
-  scenes::registerScenes(*this);
   platform_.scenes().gotoScene("menu", {engine::SceneEffect::None, 0});
 }
 

@@ -3,13 +3,13 @@
 #include <memory>
 #include <optional>
 
-#include "app/profile_store.h"
 #include "app/save_progress_notice.h"
-#include "app/settings.h"
 #include "app/update_check.h"
 #include "backend/directory_client.h"
 #include "backend/installation.h"
 #include "backend/rest_client.h"
+#include "core/profile_store.h"
+#include "core/settings.h"
 #include "engine/device.h"
 
 namespace qmv::engine {
@@ -25,7 +25,7 @@ namespace qmv::app {
 class App {
  public:
   App(engine::Platform& platform, engine::Http& http, engine::Keychain& keychain,
-      engine::Device device, Settings settings);
+      engine::Device device, core::Settings settings);
   ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -37,8 +37,8 @@ class App {
   engine::Platform& platform() const { return platform_; }
   engine::Http& http() const { return http_; }
   const engine::Device& device() const { return device_; }
-  const Settings& settings() const { return settings_; }
-  ProfileStore& profiles() { return profiles_; }
+  const core::Settings& settings() const { return settings_; }
+  core::ProfileStore& profiles() { return profiles_; }
   backend::RestClient& rest() { return rest_; }
   SaveProgressNotice& saveNotice() { return saveNotice_; }
   backend::DirectoryClient& directory() { return directory_; }
@@ -58,8 +58,8 @@ class App {
   engine::Platform& platform_;
   engine::Http& http_;
   engine::Device device_;
-  Settings settings_;
-  ProfileStore profiles_;
+  core::Settings settings_;
+  core::ProfileStore profiles_;
   backend::RestClient rest_;
   SaveProgressNotice saveNotice_;
   backend::DirectoryClient directory_;

@@ -1,10 +1,10 @@
 #include "app/save_progress_notice.h"
 
-#include "app/language.h"
-#include "app/profile_store.h"
 #include "backend/push_messages.h"
 #include "backend/record_fields.h"
 #include "backend/rest_client.h"
+#include "core/language.h"
+#include "core/profile_store.h"
 #include "engine/log.h"
 #include "engine/loop.h"
 
@@ -16,7 +16,7 @@ constexpr std::int64_t kSavingAlertMs = 10'000;
 }  // namespace
 
 SaveProgressNotice::SaveProgressNotice(engine::Loop& loop, engine::Alerts& alerts,
-                                       ProfileStore& profiles, backend::RestClient& rest)
+                                       core::ProfileStore& profiles, backend::RestClient& rest)
     : loop_(loop), alerts_(alerts), profiles_(profiles), rest_(rest) {}
 
 std::string SaveProgressNotice::langPreference() {
@@ -27,9 +27,9 @@ engine::AlertId SaveProgressNotice::showSavingAlert() {
   canShowSigFailure_ = false;
   if (!savingAlert_) {
     const std::string lang = langPreference();
-    savingAlert_ =
-        alerts_.show(localized(lang, "Saving", "Guardando", Joiner::Label),
-                     localized(lang, "Please wait...", "Por favor espera...", Joiner::Message), {});
+    savingAlert_ = alerts_.show(
+        core::localized(lang, "Saving", "Guardando", core::Joiner::Label),
+        core::localized(lang, "Please wait...", "Por favor espera...", core::Joiner::Message), {});
   }
   // Never cancelled: a timer left from an earlier save may close a later alert early, and then
   // finds no alert, or reports the failure that is pending at that moment.
@@ -52,7 +52,8 @@ void SaveProgressNotice::showSigError(const std::string& cause) {
   if (!appSuspended_) {
     const std::string lang = langPreference();
     alerts_.show("ERROR",
-                 localized(lang, "Please sign again", "Por favor firma otra vez", Joiner::Message),
+                 core::localized(lang, "Please sign again", "Por favor firma otra vez",
+                                 core::Joiner::Message),
                  {"OK"});
   } else {
     rest_.sendPush(backend::push::signatureError(profiles_.loadGameData()),

@@ -12,16 +12,18 @@ namespace qmv::backend {
 class RestClient;
 }
 
-namespace qmv::app {
-
+namespace qmv::core {
 class ProfileStore;
+}
+
+namespace qmv::app {
 
 // Keeps the parent informed while a signature is saved: a "Saving" alert without buttons, closed
 // by success or after 10 seconds, and one "Please sign again" error per failure, which becomes a
 // push to the user's own channel while the app is in the background.
 class SaveProgressNotice {
  public:
-  SaveProgressNotice(engine::Loop& loop, engine::Alerts& alerts, ProfileStore& profiles,
+  SaveProgressNotice(engine::Loop& loop, engine::Alerts& alerts, core::ProfileStore& profiles,
                      backend::RestClient& rest);
 
   engine::AlertId showSavingAlert();
@@ -43,7 +45,7 @@ class SaveProgressNotice {
 
   engine::Loop& loop_;
   engine::Alerts& alerts_;
-  ProfileStore& profiles_;
+  core::ProfileStore& profiles_;
   backend::RestClient& rest_;
   std::optional<engine::AlertId> savingAlert_;
   bool canShowSigFailure_ = false;

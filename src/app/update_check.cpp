@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "app/app.h"
-#include "app/language.h"
 #include "backend/record_fields.h"
+#include "core/language.h"
 #include "engine/loop.h"
 #include "engine/platform.h"
 
@@ -75,8 +75,9 @@ void UpdateCheck::showUpdateAlert(double latest) {
   const auto lang = backend::readText(app_.profiles().loadGameData(), "langPreference");
   const std::string title = versionTitle(lang, latest);
   updateAlert_ = alerts.show(
-      title, localized(lang, "Update required", "Actualización requerida", Joiner::Message), {"OK"},
-      [this](const engine::AlertResult& result) { updateOnComplete(result); });
+      title,
+      core::localized(lang, "Update required", "Actualización requerida", core::Joiner::Message),
+      {"OK"}, [this](const engine::AlertResult& result) { updateOnComplete(result); });
 }
 
 void UpdateCheck::updateOnComplete(const engine::AlertResult& result) {

@@ -29,7 +29,7 @@ bool DirectoryAnswer::failed(std::initializer_list<std::string_view> extraMarker
          std::any_of(extraMarkers.begin(), extraMarkers.end(), found);
 }
 
-DirectoryClient::DirectoryClient(app::DirectorySettings settings, engine::Http& http,
+DirectoryClient::DirectoryClient(core::DirectorySettings settings, engine::Http& http,
                                  engine::Loop& loop)
     : settings_(std::move(settings)), http_(http), loop_(loop) {
   // The key rides in every request's URL: no log line may show it.

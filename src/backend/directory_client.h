@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "engine/http.h"
 #include "engine/loop.h"
 
@@ -33,7 +33,7 @@ using DirectoryCallback = std::function<void(const DirectoryAnswer&)>;
 // the loop, never inside the call. No queue and no retry: every caller keeps its own state.
 class DirectoryClient {
  public:
-  DirectoryClient(app::DirectorySettings settings, engine::Http& http, engine::Loop& loop);
+  DirectoryClient(core::DirectorySettings settings, engine::Http& http, engine::Loop& loop);
 
   void requestParentList(DirectoryCallback callback);
   // The name travels as one percent-encoded path segment, so nothing in it can reach another
@@ -45,7 +45,7 @@ class DirectoryClient {
  private:
   void get(const std::string& path, DirectoryCallback callback);
 
-  app::DirectorySettings settings_;
+  core::DirectorySettings settings_;
   engine::Http& http_;
   engine::Loop& loop_;
 };

@@ -4,10 +4,10 @@
 #include <cctype>
 #include <ctime>
 
-#include "app/identity.h"
 #include "backend/push_messages.h"
 #include "backend/record_fields.h"
-#include "calendar/local_date.h"
+#include "core/identity.h"
+#include "core/local_date.h"
 
 namespace qmv::backend {
 namespace {
@@ -41,7 +41,7 @@ void ignoreAnswer(const ParseResponse&) {}
 
 }  // namespace
 
-DeviceInstallation::DeviceInstallation(RestClient& rest, app::ProfileStore& profiles,
+DeviceInstallation::DeviceInstallation(RestClient& rest, core::ProfileStore& profiles,
                                        engine::Loop& loop, const engine::Device& device,
                                        PlatformToken platformToken)
     : rest_(rest),
@@ -76,7 +76,7 @@ void DeviceInstallation::createInstallation(const std::string& token) {
                 {"installationId", deviceId_},
                 {"appName", appName_},
                 {"deviceType", platform_},
-                {"onUpdate", app::kCurrentUpdate}};
+                {"onUpdate", core::kCurrentUpdate}};
     if (!token.empty()) record["deviceToken"] = token;
     // Whatever the creation answered, the id is looked up by token: without one there is nothing
     // to look for, and the next registration report or sign-in tries again.
@@ -91,7 +91,7 @@ void DeviceInstallation::createInstallation(const std::string& token) {
     profiles_.saveGameData(profile);
   }
   json update{{"channels", channels(profile, ChannelOrder::PlatformFirst)},
-              {"onUpdate", app::kCurrentUpdate}};
+              {"onUpdate", core::kCurrentUpdate}};
   // An empty token would erase the one the backend holds, and with it the device's pushes.
   if (const std::string stored = readText(profile, "deviceToken"); !stored.empty()) {
     update["deviceToken"] = stored;
@@ -137,7 +137,7 @@ void DeviceInstallation::createLog(const json& profile) {
               {"parentID", readId(profile, "parentID")},
               {"therapistID", readId(profile, "therapistID")},
               {"MDate", today()},
-              {"onUpdate", app::kCurrentUpdate}};
+              {"onUpdate", core::kCurrentUpdate}};
   if (!visitor) record["channels"] = channels(profile, ChannelOrder::PlainFirst);
   rest_.createObject(visitor ? kVisitorInstallLog : kInstallLog, record,
                      [this](const ParseResponse& answer) {
@@ -163,7 +163,7 @@ void DeviceInstallation::updateLog(const std::string& logClass, const std::strin
                 {"parentID", readId(profile, "parentID")},
                 {"therapistID", readId(profile, "therapistID")},
                 {"MDate", today()},
-                {"onUpdate", app::kCurrentUpdate}};
+                {"onUpdate", core::kCurrentUpdate}};
     if (logClass == kInstallLog) {
       update["channels"] = channels(profile, ChannelOrder::PlatformFirst);
     }
@@ -180,6 +180,6 @@ void DeviceInstallation::replaceLog() {
   createLog(profile);
 }
 
-std::string DeviceInstallation::today() const { return calendar::localDateText(loop_.now()); }
+std::string DeviceInstallation::today() const { return core::localDateText(loop_.now()); }
 
 }  // namespace qmv::backend

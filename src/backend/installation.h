@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/profile_store.h"
 #include "backend/parse_response.h"
 #include "backend/rest_client.h"
+#include "core/profile_store.h"
 #include "engine/device.h"
 #include "engine/loop.h"
 
@@ -22,7 +22,7 @@ class DeviceInstallation {
   // The push token that the platform holds now; empty while it has reported none.
   using PlatformToken = std::function<std::string()>;
 
-  DeviceInstallation(RestClient& rest, app::ProfileStore& profiles, engine::Loop& loop,
+  DeviceInstallation(RestClient& rest, core::ProfileStore& profiles, engine::Loop& loop,
                      const engine::Device& device, PlatformToken platformToken);
 
   // Creates the installation while the profile knows none, else updates it. `token` is the push
@@ -43,7 +43,7 @@ class DeviceInstallation {
   std::string today() const;
 
   RestClient& rest_;
-  app::ProfileStore& profiles_;
+  core::ProfileStore& profiles_;
   engine::Loop& loop_;
   std::string platform_;
   std::string deviceId_;

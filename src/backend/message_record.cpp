@@ -6,7 +6,7 @@
 #include "backend/directory_text.h"
 #include "backend/record_fields.h"
 #include "backend/rest_client.h"
-#include "calendar/local_date.h"
+#include "core/local_date.h"
 
 namespace qmv::backend::message {
 namespace {
@@ -34,7 +34,7 @@ std::string dateTimeText(std::int64_t epochMs) {
   return text;
 }
 
-std::string messageDate(std::int64_t epochMs) { return calendar::localDateText(epochMs); }
+std::string messageDate(std::int64_t epochMs) { return core::localDateText(epochMs); }
 
 nlohmann::json newMessageFields(nlohmann::json fields, std::int64_t epochMs, double currentUpdate) {
   fields["dateTime"] = dateTimeText(epochMs);

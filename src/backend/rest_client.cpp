@@ -49,8 +49,8 @@ json pointer(const std::string& cls, const std::string& id) {
 
 }  // namespace
 
-RestClient::RestClient(const app::BackendSettings& settings, engine::Http& http, engine::Loop& loop,
-                       std::filesystem::path temporaryDir)
+RestClient::RestClient(const core::BackendSettings& settings, engine::Http& http,
+                       engine::Loop& loop, std::filesystem::path temporaryDir)
     : settings_(settings),
       http_(http),
       loop_(loop),

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "backend/parse_response.h"
+#include "core/settings.h"
 #include "engine/http.h"
 #include "engine/loop.h"
 
@@ -46,7 +46,7 @@ class RestClient {
   static constexpr const char* M4V = "video/x-m4v";
   static constexpr const char* MP4 = "video/mp4";
 
-  RestClient(const app::BackendSettings& settings, engine::Http& http, engine::Loop& loop,
+  RestClient(const core::BackendSettings& settings, engine::Http& http, engine::Loop& loop,
              std::filesystem::path temporaryDir);
 
   void init(const json& keys);  // appId, apiKey, masterKey
@@ -155,7 +155,7 @@ class RestClient {
   engine::RequestId relationOp(const char* op, const std::string& cls, const std::string& id,
                                const std::string& field, const json& objects, ParseCallback cb);
 
-  const app::BackendSettings settings_;
+  const core::BackendSettings settings_;
   engine::Http& http_;
   engine::Loop& loop_;
   std::filesystem::path temporaryDir_;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "backend/record_fields.h"
-#include "calendar/local_date.h"
 #include "calendar/time_stamps.h"
+#include "core/local_date.h"
 
 namespace qmv::calendar {
 namespace {
@@ -36,7 +36,7 @@ std::string startIso(const json& record) {
 
 }  // namespace
 
-CalendarRefresh::CalendarRefresh(backend::RestClient& rest, app::ProfileStore& profiles,
+CalendarRefresh::CalendarRefresh(backend::RestClient& rest, core::ProfileStore& profiles,
                                  engine::Loop& loop)
     : rest_(rest), profiles_(profiles), loop_(loop) {}
 
@@ -44,7 +44,7 @@ void CalendarRefresh::getPreemptivesAndPtCalDays() {
   const json profile = profiles_.loadGameData();
   const json where{{"parentID", backend::readId(profile, "parentID")},
                    {"type", kPreemptiveVisit},
-                   {"VDate", {{"$gte", localDateText(loop_.now())}}}};
+                   {"VDate", {{"$gte", core::localDateText(loop_.now())}}}};
   rest_.getObjects("BackupVisit", {{"where", where}},
                    [this](const backend::ParseResponse& answer) { backupVisitCallback(answer); });
 }
@@ -61,9 +61,10 @@ void CalendarRefresh::backupVisitCallback(const backend::ParseResponse& answer) 
     profile["preemptives"] = std::move(preemptives);
     profiles_.saveGameData(profile);
   }
-  const json where{{"parentID", backend::readId(profile, "parentID")},
-                   {"makeupType", kMakeupDay},
-                   {"VDate", {{"$gte", localDateTextDaysBefore(loop_.now(), kCalendarDaysBack)}}}};
+  const json where{
+      {"parentID", backend::readId(profile, "parentID")},
+      {"makeupType", kMakeupDay},
+      {"VDate", {{"$gte", core::localDateTextDaysBefore(loop_.now(), kCalendarDaysBack)}}}};
   rest_.getObjects("PatientCalDay", {{"where", where}},
                    [this](const backend::ParseResponse& answer) { ptCalDayCallback(answer); });
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/profile_store.h"
 #include "backend/parse_response.h"
 #include "backend/rest_client.h"
+#include "core/profile_store.h"
 #include "engine/loop.h"
 
 namespace qmv::calendar {
@@ -14,7 +14,7 @@ namespace qmv::calendar {
 // failed query keeps the last good content.
 class CalendarRefresh {
  public:
-  CalendarRefresh(backend::RestClient& rest, app::ProfileStore& profiles, engine::Loop& loop);
+  CalendarRefresh(backend::RestClient& rest, core::ProfileStore& profiles, engine::Loop& loop);
 
   void getPreemptivesAndPtCalDays();
 
@@ -23,7 +23,7 @@ class CalendarRefresh {
   void ptCalDayCallback(const backend::ParseResponse& answer);
 
   backend::RestClient& rest_;
-  app::ProfileStore& profiles_;
+  core::ProfileStore& profiles_;
   engine::Loop& loop_;
 };
 

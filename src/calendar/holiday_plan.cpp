@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/language.h"
 #include "backend/directory_text.h"
 #include "calendar/therapy_calendar.h"
 #include "calendar/time_stamps.h"
+#include "core/language.h"
 
 namespace qmv::calendar {
 
@@ -108,7 +108,7 @@ std::string scheduleLine(std::vector<json> days, const HolidayPeriod& period,
     english = (english.empty() ? "" : english + " and ") + returnWkDayString(wday) + dated;
     spanish = (spanish.empty() ? "es " : spanish + " y ") + returnWkDayStringSpan(wday) + dated;
   }
-  return app::localized(langPreference, english, spanish, app::Joiner::Message);
+  return core::localized(langPreference, english, spanish, core::Joiner::Message);
 }
 
 std::string holidayDates(const HolidayPeriod& period, std::int64_t nowMs) {
@@ -126,8 +126,8 @@ std::string planTitle(const HolidayPeriod& period, const std::string& dates,
   const std::string english = period.name.empty() ? kUnnamedHoliday : period.name;
   const std::string spanish =
       period.name.empty() ? kUnnamedHolidaySpanish : returnHolidaySpan(period.name);
-  return app::localized(langPreference, "ST Plan: " + english + " " + dates,
-                        "Plan de Terapia: " + spanish + " " + dates, app::Joiner::Message);
+  return core::localized(langPreference, "ST Plan: " + english + " " + dates,
+                         "Plan de Terapia: " + spanish + " " + dates, core::Joiner::Message);
 }
 
 }  // namespace

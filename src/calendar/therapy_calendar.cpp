@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "calendar/local_date.h"
 #include "calendar/time_stamps.h"
+#include "core/local_date.h"
 
 namespace qmv::calendar {
 
@@ -22,7 +22,7 @@ constexpr std::array<const char*, 7> kEnglishDays = {"Sun.", "Mon.", "Tue.", "We
 constexpr std::array<const char*, 7> kSpanishDays = {"Do.", "Lu.", "Ma.", "Mi.",
                                                      "Ju.", "Vi.", "Sa."};
 
-int thisYear(std::int64_t nowMs) { return dateRecord(nowMs)["year"].get<int>(); }
+int thisYear(std::int64_t nowMs) { return core::dateRecord(nowMs)["year"].get<int>(); }
 
 // Steps through the calendar a day at a time, as the holidays are defined.
 json dayAfter(const json& day, int days) {
@@ -75,7 +75,7 @@ std::string returnWkDayStringSpan(int wday) { return dayName(kSpanishDays, wday)
 std::vector<json> usualVisitDays(const json& ptCalDays, std::int64_t nowMs) {
   std::vector<json> days;
   if (!ptCalDays.is_array()) return days;
-  const json today = dateRecord(nowMs);
+  const json today = core::dateRecord(nowMs);
   // Back to the latest Friday that is today or past, then to the Saturday that begins its week.
   const int daysBackToFriday = (today["wday"].get<int>() - kFriday + 7) % 7;
   const json todayMidnight = dayAfter(today, 0);

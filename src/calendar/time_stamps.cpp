@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "calendar/local_date.h"
+#include "core/local_date.h"
 
 namespace qmv::calendar {
 
@@ -51,17 +51,17 @@ std::optional<nlohmann::json> makeTimeStampFull(const std::string& isoText) {
   // hour.
   const std::optional<std::int64_t> epochMs = isoTimeToEpochMs(isoText);
   if (!epochMs) return std::nullopt;
-  return dateRecord(*epochMs);
+  return core::dateRecord(*epochMs);
 }
 
 nlohmann::json localMidnight(int year, int month, int day) {
-  return dateRecord(localEpochMs(year, month, day));
+  return core::dateRecord(core::localEpochMs(year, month, day));
 }
 
 std::int64_t localTimeOf(const nlohmann::json& record) {
   if (!record.is_object()) return 0;
-  return localEpochMs(field(record, "year"), field(record, "month"), field(record, "day"),
-                      field(record, "hour"), field(record, "min"), field(record, "sec"));
+  return core::localEpochMs(field(record, "year"), field(record, "month"), field(record, "day"),
+                            field(record, "hour"), field(record, "min"), field(record, "sec"));
 }
 
 std::optional<nlohmann::json> makeTimeStampFlipped(const std::string& dateText) {

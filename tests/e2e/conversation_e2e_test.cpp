@@ -88,7 +88,7 @@ TEST(ConversationE2E, WithoutTheBackendTheBubbleSaysNotDeliveredAndNothingElseGo
   LiveBackend live;
   const std::string text = LiveBackend::unique("Lost text");
   CuttableLink link(live.settings.backend.url);
-  app::Settings settings = live.settings;
+  core::Settings settings = live.settings;
   settings.backend.url = link.url();
   E2EPhone parent(live, "offline-parent", settings);
   ASSERT_TRUE(parent.start());

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "app/identity.h"
 #include "backend/message_record.h"
 #include "backend/push_messages.h"
+#include "core/identity.h"
 #include "engine/platform.h"
 #include "scenes/messages/messages_scene.h"
 #include "support/e2e_phone.h"
@@ -58,7 +58,7 @@ TEST_F(MessagesE2E, ListsFromTheDemoPracticeAndAPushRaisesTheTherapistsBadge) {
        {"parentReceiverID", 12},
        {"pid", 1001},
        {"text", "¿Mañana a las 4? " + LiveBackend::unique("e2e")}},
-      live.loop().now(), app::kCurrentUpdate);
+      live.loop().now(), core::kCurrentUpdate);
   backend::message::createMessage(parent.app().rest(), fields, [&](const auto& stored) {
     objectId = stored.response.value_or(json::object()).value("objectId", "");
     parent.app().rest().sendPush(backend::push::newMessage("therapist12", "ana.pena"),

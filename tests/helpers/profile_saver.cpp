@@ -1,7 +1,7 @@
 // Saves the profile over and over until it is killed, so a test can kill it mid-save.
 #include <iostream>
 
-#include "app/profile_store.h"
+#include "core/profile_store.h"
 #include "engine/file_keychain.h"
 
 int main(int argc, char** argv) {
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path dir = argv[1];
   qmv::engine::FileKeychain keychain(dir / "keychain.json");
-  qmv::app::ProfileStore store(dir, keychain);
+  qmv::core::ProfileStore store(dir, keychain);
   for (long round = 0;; ++round) {
     nlohmann::json profile = store.loadGameData();
     profile["round"] = round;

@@ -23,7 +23,7 @@ class InstallationLive : public ::testing::Test {
   LiveBackend live;
   RestClient& client = live.client();
   qmv::testing::FakeKeychain keychain;
-  app::ProfileStore store{live.tmp.path(), keychain};
+  core::ProfileStore store{live.tmp.path(), keychain};
   const std::string deviceId = LiveBackend::unique("device");
   const long long therapistId = 800'000 + std::stoll(LiveBackend::unique("").substr(0, 5));
   DeviceInstallation installation{

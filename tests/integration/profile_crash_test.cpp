@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "app/profile_store.h"
+#include "core/profile_store.h"
 #include "engine/files.h"
 #include "support/fake_keychain.h"
 #include "support/temp_dir.h"

@@ -20,11 +20,11 @@ using scenes::ListEntry;
 E2EPhone::E2EPhone(LiveBackend& live, const std::string& name, const std::string& device)
     : E2EPhone(live, name, live.settings, device) {}
 
-E2EPhone::E2EPhone(LiveBackend& live, const std::string& name, app::Settings settings,
+E2EPhone::E2EPhone(LiveBackend& live, const std::string& name, core::Settings settings,
                    const std::string& device)
     : live_(live),
       platform_(std::string(QMV_SOURCE_DIR) + "/assets", *engine::findDeviceProfile(device)),
-      phone_(std::make_unique<app::Phone>(platform_, live.tmp.path() / name, std::move(settings))) {
+      phone_(std::make_unique<qmv::Phone>(platform_, live.tmp.path() / name, std::move(settings))) {
   platform_.events().onNotification([this](const engine::Notification& notification) {
     if (notification.kind == engine::Notification::Kind::Remote) {
       heard_.push_back(notification.alert);

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/phone.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "engine/qt/offscreen_platform.h"
+#include "phone.h"
 #include "scenes/bubble_messages/bubble_messages_scene.h"
 #include "scenes/messages/list_entry.h"
 #include "scenes/messages/messages_scene.h"
@@ -25,7 +25,7 @@ namespace qmv::testing {
 class E2EPhone {
  public:
   E2EPhone(LiveBackend& live, const std::string& name, const std::string& device = "iphone");
-  E2EPhone(LiveBackend& live, const std::string& name, app::Settings settings,
+  E2EPhone(LiveBackend& live, const std::string& name, core::Settings settings,
            const std::string& device = "iphone");
   ~E2EPhone();
 
@@ -82,7 +82,7 @@ class E2EPhone {
 
   LiveBackend& live_;
   engine::OffscreenPlatform platform_;
-  std::unique_ptr<app::Phone> phone_;
+  std::unique_ptr<qmv::Phone> phone_;
   std::vector<std::string> heard_;
 };
 

@@ -13,14 +13,14 @@
 namespace qmv::testing {
 
 struct LiveBackend::Parts {
-  explicit Parts(const app::Settings& settings, const std::filesystem::path& tmp)
+  explicit Parts(const core::Settings& settings, const std::filesystem::path& tmp)
       : http(loop, settings.networkTimeoutMs), client(settings.backend, http, loop, tmp) {}
   engine::QtLoop loop;
   engine::QtHttp http;
   backend::RestClient client;
 };
 
-LiveBackend::LiveBackend() : settings(app::Settings::builtIn()) {
+LiveBackend::LiveBackend() : settings(core::Settings::builtIn()) {
   qmv::engine::ensureQtApplication();
   parts_ = std::make_unique<Parts>(settings, tmp.path());
   parts_->client.init({{"appId", settings.backend.applicationId},

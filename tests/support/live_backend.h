@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "app/settings.h"
 #include "backend/rest_client.h"
+#include "core/settings.h"
 #include "engine/http.h"
 #include "engine/loop.h"
 #include "support/temp_dir.h"
@@ -31,7 +31,7 @@ class LiveBackend {
   // A text unique to this test run, for names and ids that must not meet earlier runs' records.
   static std::string unique(const std::string& prefix);
 
-  app::Settings settings;
+  core::Settings settings;
   engine::Loop& loop();
   engine::Http& http();
   backend::RestClient& client();

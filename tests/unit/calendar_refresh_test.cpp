@@ -40,7 +40,7 @@ class CalendarRefreshTest : public ::testing::Test {
  protected:
   CalendarRefreshTest() {
     rest.init({{"appId", "app-id"}, {"apiKey", "rest-key"}});
-    json profile = app::ProfileStore::defaults();
+    json profile = core::ProfileStore::defaults();
     profile["parentID"] = 501;
     profile["preemptives"] = json::array({json::array({"2024-11-01", "2024-11-02", 1001})});
     profile["ptCalDays"] = json::array({localTime(2024, 11, 4, 9, 0, 0)});
@@ -62,7 +62,7 @@ class CalendarRefreshTest : public ::testing::Test {
   qmv::testing::FakeHttp http;
   qmv::testing::FakeKeychain keychain;
   qmv::testing::TempDir tmp;
-  app::ProfileStore store{tmp.path(), keychain};
+  core::ProfileStore store{tmp.path(), keychain};
   backend::RestClient rest{
       {"https://backend.test/1/", "app-id", "rest-key", "", ""}, http, loop, tmp.path()};
   CalendarRefresh refresh{rest, store, loop};

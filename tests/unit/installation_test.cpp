@@ -23,7 +23,7 @@ class InstallationTest : public ::testing::Test {
   InstallationTest() { rest.init({{"appId", "app-id"}, {"apiKey", "rest-key"}}); }
 
   void setProfile(const json& fields) {
-    json profile = app::ProfileStore::defaults();
+    json profile = core::ProfileStore::defaults();
     profile.update(fields);
     store.saveGameData(profile);
   }
@@ -35,7 +35,7 @@ class InstallationTest : public ::testing::Test {
   FakeHttp http;
   qmv::testing::FakeKeychain keychain;
   qmv::testing::TempDir tmp;
-  app::ProfileStore store{tmp.path(), keychain};
+  core::ProfileStore store{tmp.path(), keychain};
   RestClient rest{{kBackend, "app-id", "rest-key", "", ""}, http, loop, tmp.path()};
   std::string platformToken;
   DeviceInstallation installation{rest, store, loop,
@@ -126,7 +126,7 @@ TEST_F(InstallationTest, FailedCreationStillLooksForTheIdOfTheStoredToken) {
 }
 
 TEST_F(InstallationTest, UpdateTakesThePlatformTokenWhenTheProfileHasNone) {
-  json withoutToken = app::ProfileStore::defaults();
+  json withoutToken = core::ProfileStore::defaults();
   withoutToken.erase("deviceToken");
   withoutToken.update({{"therapistID", 7}, {"installationID", "inst9"}});
 

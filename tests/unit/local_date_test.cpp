@@ -1,8 +1,8 @@
-#include "calendar/local_date.h"
+#include "core/local_date.h"
 
 #include <gtest/gtest.h>
 
-namespace qmv::calendar {
+namespace qmv::core {
 namespace {
 
 // Test binaries run in America/Chicago.
@@ -27,4 +27,4 @@ TEST(LocalDate, DaysBeforeCountsCalendarDaysAcrossMonthsAndClockChanges) {
 }
 
 }  // namespace
-}  // namespace qmv::calendar
+}  // namespace qmv::core

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/profile_store.h"
-#include "app/settings.h"
-#include "calendar/local_date.h"
+#include "core/local_date.h"
+#include "core/profile_store.h"
+#include "core/settings.h"
 #include "engine/qt/headless_platform.h"
 #include "engine/qt/qt_application.h"
 #include "menu_screen_driver.h"
+#include "register_scenes.h"
 #include "scenes/menu/menu_scene.h"
 #include "support/fake_http.h"
 #include "support/fake_keychain.h"
@@ -66,7 +67,7 @@ struct TestPhone {
   engine::HeadlessPlatform platform{std::string(QMV_SOURCE_DIR) + "/assets", "iphone"};
   app::App app{platform, http, keychain,
                engine::Device{"ios", "device-1", "QMV Text", tmp.path(), tmp.path()},
-               app::Settings::builtIn()};
+               core::Settings::builtIn()};
 };
 
 // The login screen on a test phone, driven as a user drives it.
@@ -78,9 +79,10 @@ class MenuSignIn : public ::testing::Test {
   // A table test takes a new phone for each case.
   void startWith(const json& fields) {
     phone_ = std::make_unique<TestPhone>();
-    json profile = app::ProfileStore::defaults();
+    json profile = core::ProfileStore::defaults();
     if (fields.is_object()) profile.update(fields);
     app().profiles().saveGameData(profile);
+    scenes::registerScenes(app());
     app().start();
   }
 
@@ -88,8 +90,8 @@ class MenuSignIn : public ::testing::Test {
   engine::HeadlessPlatform& platform() const { return phone_->platform; }
   qmv::testing::FakeHttp& http() const { return phone_->http; }
   json profile() const { return app().profiles().loadGameData(); }
-  json today() const { return calendar::dateRecord(platform().manualLoop().now()); }
-  std::string todayText() const { return calendar::localDateText(platform().manualLoop().now()); }
+  json today() const { return core::dateRecord(platform().manualLoop().now()); }
+  std::string todayText() const { return core::localDateText(platform().manualLoop().now()); }
   void advance(std::int64_t ms) const { platform().manualLoop().advance(ms); }
   std::string scene() const { return platform().scenes().currentScene(); }
   MenuScene& menu() const {

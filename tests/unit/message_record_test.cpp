@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "backend/rest_client.h"
-#include "calendar/local_date.h"
+#include "core/local_date.h"
 #include "engine/manual_loop.h"
 #include "support/fake_http.h"
 #include "support/temp_dir.h"
@@ -16,7 +16,7 @@ namespace {
 using nlohmann::json;
 
 std::int64_t localMs(int year, int month, int day, int hour, int minute) {
-  return calendar::localEpochMs(year, month, day, hour, minute);
+  return core::localEpochMs(year, month, day, hour, minute);
 }
 
 TEST(MessageRecordTest, DateTimeDropsLeadingZerosButKeepsTheMinutes) {
@@ -52,7 +52,7 @@ TEST(MessageRecordTest, CopyFollowsOnlyAStoredMessage) {
     testing::TempDir dir;
     testing::FakeHttp http;
     engine::ManualLoop loop;
-    app::BackendSettings backend;
+    core::BackendSettings backend;
     backend.url = "https://backend.test/1/";
     RestClient rest(backend, http, loop, dir.path());
     const json fields = {{"text", "Hi"}, {"parentReceiverID", 501}, {"read", false}};

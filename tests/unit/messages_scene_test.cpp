@@ -4,13 +4,13 @@
 
 #include <filesystem>
 
-#include "calendar/local_date.h"
+#include "core/local_date.h"
 #include "engine/image.h"
 #include "engine/table_view.h"
 #include "engine/text.h"
 #include "messages_test_phone.h"
+#include "register_scenes.h"
 #include "scenes/messages/list_rows.h"
-#include "scenes/register_scenes.h"
 
 namespace qmv::scenes {
 namespace {
@@ -184,7 +184,7 @@ TEST_F(MessagesSceneTest, UnreadQueryAsksForTheLastFourteenDaysOfTheViewer) {
   EXPECT_EQ(where["parentReceiverID"], 501);
   EXPECT_EQ(where["read"], false);
   EXPECT_EQ(where["MDate"]["$gte"],
-            calendar::localDateTextDaysBefore(phone.platform->loop().now(), 14));
+            core::localDateTextDaysBefore(phone.platform->loop().now(), 14));
 }
 
 TEST_F(MessagesSceneTest, OpeningARowPassesItsMessagesAndDropsOnlyItsBadge) {

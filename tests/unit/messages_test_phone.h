@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/identity.h"
+#include "core/identity.h"
 #include "engine/qt/headless_platform.h"
 #include "engine/qt/qt_application.h"
 #include "support/fake_http.h"
@@ -27,16 +27,16 @@ class MessagesTestPhone {
     qmv::engine::ensureQtApplication();
     platform =
         std::make_unique<engine::HeadlessPlatform>(std::string(QMV_SOURCE_DIR) + "/assets", device);
-    engine::Device phone{platform->profile().platform, "device-1", app::kAppName,
+    engine::Device phone{platform->profile().platform, "device-1", core::kAppName,
                          dir.path() / "documents", dir.path() / "tmp"};
     std::filesystem::create_directories(phone.documentsDir);
     std::filesystem::create_directories(phone.temporaryDir);
     app = std::make_unique<app::App>(*platform, http, keychain, phone, settings());
-    app->currentUpdate = app::kCurrentUpdate;
+    app->currentUpdate = core::kCurrentUpdate;
   }
 
-  static app::Settings settings() {
-    app::Settings s;
+  static core::Settings settings() {
+    core::Settings s;
     s.backend.url = "https://backend.test/1/";
     s.directory.url = "https://directory.test/";
     s.directory.apiKey = "directory-key";

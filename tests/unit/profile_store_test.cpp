@@ -1,4 +1,4 @@
-#include "app/profile_store.h"
+#include "core/profile_store.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "support/fake_keychain.h"
 #include "support/temp_dir.h"
 
-namespace qmv::app {
+namespace qmv::core {
 namespace {
 
 using nlohmann::json;
@@ -100,4 +100,4 @@ TEST_F(ProfileStoreTest, UnreadableFileIsKeptAsideAndDefaultsWritten) {
 }
 
 }  // namespace
-}  // namespace qmv::app
+}  // namespace qmv::core

@@ -17,7 +17,7 @@ using qmv::testing::FakeHttp;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-app::BackendSettings testSettings() {
+core::BackendSettings testSettings() {
   return {"https://backend.test/1/", "app-id-value", "rest-key-value", "master-key-value",
           "client-key-value"};
 }

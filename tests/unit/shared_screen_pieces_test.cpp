@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/panel.h"
-#include "app/profile_store.h"
 #include "app/save_progress_notice.h"
 #include "backend/rest_client.h"
+#include "core/profile_store.h"
 #include "engine/display_object.h"
 #include "engine/qt/headless_platform.h"
 #include "engine/qt/qt_application.h"
@@ -17,8 +17,8 @@ namespace {
 using engine::Easing;
 using nlohmann::json;
 
-app::BackendSettings testBackend() {
-  app::BackendSettings backend;
+core::BackendSettings testBackend() {
+  core::BackendSettings backend;
   backend.url = "https://b.test/1/";
   return backend;
 }
@@ -36,7 +36,7 @@ class ScreenPiecesTest : public ::testing::Test {
     qmv::engine::ensureQtApplication();
     phone = std::make_unique<engine::HeadlessPlatform>(std::string(QMV_SOURCE_DIR) + "/assets");
     rest = std::make_unique<backend::RestClient>(testBackend(), http, phone->loop(), dir.path());
-    profiles = std::make_unique<ProfileStore>(dir.path(), keychain);
+    profiles = std::make_unique<core::ProfileStore>(dir.path(), keychain);
     json profile = profiles->loadGameData();
     profile["parentID"] = 1234;
     profiles->saveGameData(profile);
@@ -70,7 +70,7 @@ class ScreenPiecesTest : public ::testing::Test {
   qmv::testing::FakeHttp http;
   std::unique_ptr<engine::HeadlessPlatform> phone;
   std::unique_ptr<backend::RestClient> rest;
-  std::unique_ptr<ProfileStore> profiles;
+  std::unique_ptr<core::ProfileStore> profiles;
   std::unique_ptr<SaveProgressNotice> notice;
 };
 

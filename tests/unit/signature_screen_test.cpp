@@ -5,8 +5,8 @@
 #include <ctime>
 
 #include "app/app.h"
-#include "app/identity.h"
-#include "calendar/local_date.h"
+#include "core/identity.h"
+#include "core/local_date.h"
 #include "engine/files.h"
 #include "engine/image.h"
 #include "engine/qt/headless_platform.h"
@@ -28,14 +28,14 @@ using engine::TouchPhase;
 
 // The virtual clock starts on Tuesday 14 November 2023, 16:13 in Chicago.
 std::int64_t localMs(int year, int month, int day, int hour, int minute) {
-  return calendar::localEpochMs(year, month, day, hour, minute);
+  return core::localEpochMs(year, month, day, hour, minute);
 }
 
 // Visits on Monday and Wednesday of the week before, and Thanksgiving coming with no pre-emptive
 // visit booked: the holiday question is due.
 json profileWithPlan() {
-  return {{"ptCalDays", json::array({calendar::dateRecord(localMs(2023, 11, 6, 15, 30)),
-                                     calendar::dateRecord(localMs(2023, 11, 8, 16, 0))})},
+  return {{"ptCalDays", json::array({core::dateRecord(localMs(2023, 11, 6, 15, 30)),
+                                     core::dateRecord(localMs(2023, 11, 8, 16, 0))})},
           {"holidays", json::array({"2023-11-18,2023-11-26,Thanksgiving"})},
           {"preemptives", json::array()}};
 }
@@ -51,14 +51,14 @@ class SignatureScreenTest : public ::testing::Test {
     auto source = std::make_unique<qmv::testing::FakeLocation>();
     location = source.get();
     platform->setLocation(std::move(source));
-    engine::Device phone{platform->profile().platform, "device-1", app::kAppName,
+    engine::Device phone{platform->profile().platform, "device-1", core::kAppName,
                          dir.path() / "documents", dir.path() / "tmp"};
     std::filesystem::create_directories(phone.documentsDir);
     std::filesystem::create_directories(phone.temporaryDir);
-    app::Settings settings;
+    core::Settings settings;
     settings.backend.url = "https://b.test/1/";
     app = std::make_unique<app::App>(*platform, http, keychain, phone, settings);
-    app->currentUpdate = app::kCurrentUpdate;
+    app->currentUpdate = core::kCurrentUpdate;
     app->rest().init({{"appId", "app-id"}, {"apiKey", "rest-key"}, {"masterKey", ""}});
     platform->scenes().registerScene("Messages", [] { return std::make_unique<Elsewhere>(); });
     platform->scenes().registerScene("signature",
@@ -191,7 +191,7 @@ TEST_F(SignatureScreenTest, EveryEntryLogsOncePerPatientAndMarksThePatientListFo
   EXPECT_FALSE(logs[0].contains("isError"));
   EXPECT_EQ(app->profiles().loadGameData()["lastPIDCheck"], (json{{"day", -1}}));
 
-  setProfile({{"lastPIDCheck", calendar::dateRecord(platform->loop().now())}});
+  setProfile({{"lastPIDCheck", core::dateRecord(platform->loop().now())}});
   platform->scenes().gotoScene("Messages");
   open();
   EXPECT_EQ(app->profiles().loadGameData()["lastPIDCheck"]["day"], 14);

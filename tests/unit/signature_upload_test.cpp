@@ -5,9 +5,9 @@
 
 #include <set>
 
-#include "app/profile_store.h"
 #include "app/save_progress_notice.h"
 #include "backend/rest_client.h"
+#include "core/profile_store.h"
 #include "engine/files.h"
 #include "engine/qt/headless_platform.h"
 #include "engine/qt/qt_application.h"
@@ -26,8 +26,8 @@ using Reply = qmv::testing::SignatureBackend::Reply;
 
 constexpr const char* kPng = "\x89PNG\r\n\x1a\n-signature-bytes";
 
-app::BackendSettings testBackend() {
-  app::BackendSettings settings;
+core::BackendSettings testBackend() {
+  core::BackendSettings settings;
   settings.url = "https://b.test/1/";
   return settings;
 }
@@ -71,7 +71,7 @@ class SignatureUploadTest : public ::testing::Test {
   bool qtReady = (qmv::engine::ensureQtApplication(), true);
   engine::HeadlessPlatform phone{std::string(QMV_SOURCE_DIR) + "/assets"};
   backend::RestClient rest{testBackend(), http, phone.loop(), dir.path()};
-  app::ProfileStore profiles{dir.path(), keychain};
+  core::ProfileStore profiles{dir.path(), keychain};
   app::SaveProgressNotice notice{phone.loop(), phone.alerts(), profiles, rest};
   Position here;
 };

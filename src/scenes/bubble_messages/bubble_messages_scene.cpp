@@ -1,9 +1,9 @@
 #include "scenes/bubble_messages/bubble_messages_scene.h"
 
 #include "app/app.h"
-#include "app/language.h"
 #include "app/panel.h"
 #include "backend/record_fields.h"
+#include "core/language.h"
 #include "engine/display_object.h"
 #include "engine/events.h"
 #include "engine/log.h"

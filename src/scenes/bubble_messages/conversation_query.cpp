@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "backend/record_fields.h"
-#include "calendar/local_date.h"
+#include "core/local_date.h"
 
 namespace qmv::scenes {
 
 std::string conversationWindowStart(std::int64_t nowMs) {
-  return calendar::localDateTextDaysBefore(nowMs, kConversationDays);
+  return core::localDateTextDaysBefore(nowMs, kConversationDays);
 }
 
 nlohmann::json conversationWhere(const Conversation& conversation, QueryHalf half,

@@ -1,6 +1,6 @@
 #include "scenes/bubble_messages/row_drawing.h"
 
-#include "app/language.h"
+#include "core/language.h"
 #include "engine/color.h"
 #include "engine/display_object.h"
 #include "engine/image.h"
@@ -85,7 +85,8 @@ void drawMessageRow(engine::Group& row, double rowHeight, const ConversationLayo
     const double left = 4;
     const double width = centreX - bubbleWidth / 2 - 2 * left;
     newRowText(
-        row, app::localized(langPreference, "Not delivered", "No entregado", app::Joiner::Message),
+        row,
+        core::localized(langPreference, "Not delivered", "No entregado", core::Joiner::Message),
         left, rowHeight / 2 - layout.fontSize, width, layout.fontSize * 0.8, true, kNotDelivered);
   }
 }

@@ -5,7 +5,7 @@
 
 #include "backend/record_fields.h"
 #include "backend/rest_client.h"
-#include "calendar/local_date.h"
+#include "core/local_date.h"
 
 namespace qmv::scenes {
 
@@ -60,7 +60,7 @@ void saveQVStatusUpdate(backend::RestClient& rest, const nlohmann::json& profile
                         const Conversation& conversation, const LoadedMessages& messages,
                         const SentMessage& sent, std::int64_t nowMs, double currentUpdate) {
   if (!conversation.involvesParent()) return;
-  const std::string today = calendar::localDateText(nowMs);
+  const std::string today = core::localDateText(nowMs);
   const DayTranscript day = dayTranscript(messages, today, sent);
   const std::string clock = localTimeText(nowMs, "%H:%M");
   const nlohmann::json written = {

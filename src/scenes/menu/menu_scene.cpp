@@ -1,8 +1,8 @@
 #include "scenes/menu/menu_scene.h"
 
 #include "app/app.h"
-#include "app/identity.h"
 #include "backend/record_fields.h"
+#include "core/identity.h"
 #include "engine/display_object.h"
 #include "engine/events.h"
 #include "engine/image.h"
@@ -50,7 +50,7 @@ MenuScene::MenuScene(app::App& app) : app_(app), flow_(app, *this) {
   // Loading the login screen's module: the profile (created with defaults when missing), the
   // running version and the broadcast flag, before anything else asks for them.
   app_.profiles().loadGameData();
-  app_.currentUpdate = app::kCurrentUpdate;
+  app_.currentUpdate = core::kCurrentUpdate;
   app_.calledCheckBroadcastMsgs = false;
   auto& events = app_.platform().events();
   events.onSystem([this, alive = alive_](engine::SystemEvent event) {

@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "backend/directory_text.h"
 #include "backend/record_fields.h"
-#include "calendar/local_date.h"
+#include "core/local_date.h"
 #include "engine/platform.h"
 #include "scenes/menu/sign_in_answers.h"
 
@@ -26,7 +26,7 @@ bool isVisitor(const json& profile) {
 // The whole local date counts: the same day of the month in another month is another day.
 bool checkedToday(const json& lastPIDCheck, std::int64_t nowMs) {
   if (!lastPIDCheck.is_object()) return false;
-  const json today = calendar::dateRecord(nowMs);
+  const json today = core::dateRecord(nowMs);
   for (const char* field : {"year", "month", "day"}) {
     const auto it = lastPIDCheck.find(field);
     if (it == lastPIDCheck.end() || !it->is_number() || *it != today[field]) return false;
@@ -105,9 +105,8 @@ void SignInFlow::startVisitorSignIn(const std::string& visitorCode) {
   json profile = app_.profiles().loadGameData();
   profile["visitor"] = true;
   app_.profiles().saveGameData(profile);
-  const json where{
-      {"visitorCode", visitorCode},
-      {"validDate", {{"$gte", calendar::localDateText(app_.platform().loop().now())}}}};
+  const json where{{"visitorCode", visitorCode},
+                   {"validDate", {{"$gte", core::localDateText(app_.platform().loop().now())}}}};
   app_.rest().getObjects(
       "VisitorCode", {{"where", where}}, [this, alive = alive_](const backend::ParseResponse& r) {
         if (!*alive) return;
@@ -213,7 +212,7 @@ void SignInFlow::accountStep(const std::string& text) {
     takeTherapistRecord(text, answer.password);
     return;
   }
-  profile["lastPIDCheck"] = calendar::dateRecord(app_.platform().loop().now());
+  profile["lastPIDCheck"] = core::dateRecord(app_.platform().loop().now());
   app_.profiles().saveGameData(profile);
   if (numQueries_ == 0) {
     numQueries_ = 1;
@@ -232,7 +231,7 @@ void SignInFlow::takeAccountRecord(const json& record) {
   profile["parentID"] = backend::readId(record, "parentid");
   profile["name"] = username;
   profile["username"] = username;
-  profile["lastPIDCheck"] = calendar::dateRecord(app_.platform().loop().now());
+  profile["lastPIDCheck"] = core::dateRecord(app_.platform().loop().now());
   if (!isVisitor(profile)) profile["password"] = backend::readText(record, "password");
   app_.profiles().saveGameData(profile);
   registerDevice();
@@ -249,7 +248,7 @@ void SignInFlow::takeTherapistRecord(const std::string& text,
   profile["name"] = backend::tagValue(text, "firstName").value_or(username);
   profile["username"] = username;
   profile["password"] = directoryPassword;
-  profile["lastPIDCheck"] = calendar::dateRecord(app_.platform().loop().now());
+  profile["lastPIDCheck"] = core::dateRecord(app_.platform().loop().now());
   app_.profiles().saveGameData(profile);
   registerDevice();
   hideLoading();

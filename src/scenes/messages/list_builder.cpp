@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "app/profile_store.h"
 #include "backend/directory_text.h"
 #include "backend/record_fields.h"
 #include "backend/rest_client.h"
+#include "core/profile_store.h"
 
 namespace qmv::scenes {
 namespace {
@@ -90,7 +90,7 @@ ListEntries parentEntries(const json& parentIDs) {
 }
 
 ListBuilder::ListBuilder(backend::RestClient& rest, backend::DirectoryClient& directory,
-                         app::ProfileStore& profiles, OnPatientFile onPatientFile)
+                         core::ProfileStore& profiles, OnPatientFile onPatientFile)
     : rest_(rest),
       directory_(directory),
       profiles_(profiles),

@@ -9,7 +9,7 @@
 #include "backend/directory_client.h"
 #include "scenes/messages/list_entry.h"
 
-namespace qmv::app {
+namespace qmv::core {
 class ProfileStore;
 }
 namespace qmv::backend {
@@ -32,7 +32,7 @@ class ListBuilder {
   using OnPatientFile = std::function<void(const nlohmann::json& ptFile)>;
 
   ListBuilder(backend::RestClient& rest, backend::DirectoryClient& directory,
-              app::ProfileStore& profiles, OnPatientFile onPatientFile);
+              core::ProfileStore& profiles, OnPatientFile onPatientFile);
 
   void configureView(OnBuilt onBuilt);
 
@@ -45,7 +45,7 @@ class ListBuilder {
 
   backend::RestClient& rest_;
   backend::DirectoryClient& directory_;
-  app::ProfileStore& profiles_;
+  core::ProfileStore& profiles_;
   OnPatientFile onPatientFile_;
   OnBuilt onBuilt_;
   std::vector<long long> tids_;

@@ -1,10 +1,10 @@
 #include "scenes/messages/messages_scene.h"
 
 #include "app/app.h"
-#include "app/language.h"
 #include "app/update_check.h"
 #include "backend/push_messages.h"
 #include "backend/record_fields.h"
+#include "core/language.h"
 #include "engine/platform.h"
 #include "engine/table_view.h"
 #include "scenes/menu/menu_scene.h"
@@ -193,10 +193,10 @@ void MessagesScene::openSignature() {
   }
   const auto lang = backend::readText(app_.profiles().loadGameData(), "langPreference");
   const std::string title = app::versionTitle(lang, *app_.latestUpdate);
-  const auto message = app::localized(
+  const auto message = core::localized(
       lang, "You must update to sign. Would you like to install it?",
-      "Debes actualizar para firmar. ¿Le gustaría instalarlo?", app::Joiner::Message);
-  const auto yes = app::localized(lang, "YES", "Sí", app::Joiner::Label);
+      "Debes actualizar para firmar. ¿Le gustaría instalarlo?", core::Joiner::Message);
+  const auto yes = core::localized(lang, "YES", "Sí", core::Joiner::Label);
   app_.platform().alerts().show(title, message, {"NO", yes},
                                 [this, alive = alive_](const engine::AlertResult& result) {
                                   if (*alive && !result.dismissed && result.index == 1) {
@@ -245,8 +245,8 @@ void MessagesScene::onNotification(const engine::Notification& notification) {
   const auto lang = backend::readText(app_.profiles().loadGameData(), "langPreference");
   showingAlert_ = true;
   app_.platform().alerts().show(
-      app::localized(lang, "New Message", "Nuevo Mensaje", app::Joiner::Label), notification.alert,
-      {"OK"}, [this, alive = alive_](const engine::AlertResult&) {
+      core::localized(lang, "New Message", "Nuevo Mensaje", core::Joiner::Label),
+      notification.alert, {"OK"}, [this, alive = alive_](const engine::AlertResult&) {
         if (*alive) showingAlert_ = false;
       });
 }

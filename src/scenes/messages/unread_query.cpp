@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/profile_store.h"
 #include "backend/message_record.h"
 #include "backend/record_fields.h"
 #include "backend/rest_client.h"
-#include "calendar/local_date.h"
+#include "core/local_date.h"
+#include "core/profile_store.h"
 #include "engine/loop.h"
 
 namespace qmv::scenes {
@@ -16,7 +16,8 @@ constexpr int kWindowDays = 14;
 
 }  // namespace
 
-UnreadQuery::UnreadQuery(backend::RestClient& rest, app::ProfileStore& profiles, engine::Loop& loop)
+UnreadQuery::UnreadQuery(backend::RestClient& rest, core::ProfileStore& profiles,
+                         engine::Loop& loop)
     : rest_(rest), profiles_(profiles), loop_(loop) {}
 
 void UnreadQuery::getUnreadMessages(std::function<void()> onAnswered) {
@@ -27,7 +28,7 @@ void UnreadQuery::getUnreadMessages(std::function<void()> onAnswered) {
   const nlohmann::json where = {
       {"parentReceiverID", viewerId},
       {"read", false},
-      {"MDate", {{"$gte", calendar::localDateTextDaysBefore(loop_.now(), kWindowDays)}}}};
+      {"MDate", {{"$gte", core::localDateTextDaysBefore(loop_.now(), kWindowDays)}}}};
   rest_.getObjects(
       backend::message::kMessageClass, {{"where", where}},
       [this, onAnswered = std::move(onAnswered)](const backend::ParseResponse& answer) {

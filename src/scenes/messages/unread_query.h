@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qmv::app {
+namespace qmv::core {
 class ProfileStore;
 }
 namespace qmv::backend {
@@ -22,7 +22,7 @@ namespace qmv::scenes {
 // therapist), newest answer first, as the badges of the conversation list count them.
 class UnreadQuery {
  public:
-  UnreadQuery(backend::RestClient& rest, app::ProfileStore& profiles, engine::Loop& loop);
+  UnreadQuery(backend::RestClient& rest, core::ProfileStore& profiles, engine::Loop& loop);
 
   // Runs the query; `onAnswered` follows every answer, also a failed one. Queries may overlap (a
   // push while a refresh is on its way): each message is kept once, by its `objectId`.
@@ -37,7 +37,7 @@ class UnreadQuery {
   void add(const nlohmann::json& message);
 
   backend::RestClient& rest_;
-  app::ProfileStore& profiles_;
+  core::ProfileStore& profiles_;
   engine::Loop& loop_;
   std::vector<nlohmann::json> messages_;
   std::string viewerType_ = "therapist";

@@ -1,6 +1,6 @@
 #include "scenes/signature/location_alert.h"
 
-#include "app/language.h"
+#include "core/language.h"
 
 namespace qmv::scenes::signature {
 
@@ -11,10 +11,11 @@ LocationAlert locationAlert(const std::string& platform, const std::string& lang
   LocationAlert alert;
   alert.title = spanish ? "Servicios de Ubicación" : "Location Services";
   alert.message =
-      ios ? app::localized(langPreference, "Location services are required to sign",
-                           "Servicios de ubicación están obligados a firmar", app::Joiner::Message)
-          : app::localized(langPreference, "Please enable 'Location' in Settings",
-                           "Por favor habilite 'Ubicación' en Ajustes", app::Joiner::Message);
+      ios ? core::localized(langPreference, "Location services are required to sign",
+                            "Servicios de ubicación están obligados a firmar",
+                            core::Joiner::Message)
+          : core::localized(langPreference, "Please enable 'Location' in Settings",
+                            "Por favor habilite 'Ubicación' en Ajustes", core::Joiner::Message);
   if (errorMessage) alert.message += "\n" + *errorMessage;
   if (!ios) {
     alert.buttons = {"OK"};
@@ -22,10 +23,10 @@ LocationAlert locationAlert(const std::string& platform, const std::string& lang
   }
   // With an error message under it the settings button speaks both languages, whatever the
   // preference.
-  alert.buttons = {errorMessage
-                       ? "Settings/Ajustes"
-                       : app::localized(langPreference, "Settings", "Ajustes", app::Joiner::Label),
-                   spanish ? "Cancelar" : "Cancel"};
+  alert.buttons = {
+      errorMessage ? "Settings/Ajustes"
+                   : core::localized(langPreference, "Settings", "Ajustes", core::Joiner::Label),
+      spanish ? "Cancelar" : "Cancel"};
   alert.firstButtonUrl = "app-settings:";
   return alert;
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "backend/message_record.h"
-#include "calendar/local_date.h"
+#include "core/local_date.h"
 
 namespace qmv::scenes::signature {
 
@@ -26,7 +26,7 @@ nlohmann::json signatureRecord(const SigningFacts& facts, long long pid, const P
           {"latLong", latLongText(position)},
           {"deviceID", facts.deviceId},
           {"visitor", facts.visitor},
-          {"SDate", calendar::localDateText(answeredAtMs)},
+          {"SDate", core::localDateText(answeredAtMs)},
           {"dateTime", facts.dateTime},
           {"onUpdate", facts.currentUpdate},
           {"telepractice", facts.telepractice ? 1 : 0},
@@ -42,7 +42,7 @@ nlohmann::json signatureLogRecord(long long parentId, long long pid, std::int64_
   nlohmann::json record{{"parentID", parentId},
                         {"pid", pid},
                         {"dateTime", backend::message::dateTimeText(nowMs)},
-                        {"logDate", calendar::localDateText(nowMs)},
+                        {"logDate", core::localDateText(nowMs)},
                         {"onUpdate", currentUpdate}};
   if (readings) {
     record["allLocs"] = *readings;

@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "app/app.h"
-#include "app/language.h"
 #include "backend/message_record.h"
 #include "backend/record_fields.h"
 #include "calendar/holiday_plan.h"
+#include "core/language.h"
 #include "engine/image.h"
 #include "engine/platform.h"
 #include "engine/shapes.h"
@@ -120,9 +120,9 @@ void SignatureScene::buildQuestions(engine::Group& view, engine::Bounds area,
   if (!plan) return;
   std::array<std::string, signature::PlanQuestions::kRows> texts{
       plan->title, plan->scheduleLine,
-      app::localized(lang, "I have preemptive visits scheduled.",
-                     "Tengo visitas preventivas programadas.", app::Joiner::Message),
-      app::localized(lang, "I don't know.", "No sé.", app::Joiner::Message)};
+      core::localized(lang, "I have preemptive visits scheduled.",
+                      "Tengo visitas preventivas programadas.", core::Joiner::Message),
+      core::localized(lang, "I don't know.", "No sé.", core::Joiner::Message)};
   questions_ = std::make_unique<signature::PlanQuestions>(view, app_.platform().transitions(), area,
                                                           std::move(texts),
                                                           [this](int tag, bool anyChecked) {

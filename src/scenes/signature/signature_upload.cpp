@@ -6,7 +6,7 @@
 #include "backend/push_messages.h"
 #include "backend/record_fields.h"
 #include "backend/rest_client.h"
-#include "calendar/local_date.h"
+#include "core/local_date.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/loop.h"
@@ -126,8 +126,7 @@ void SignatureUpload::queryLatestVisit() {
   const json where{
       {"parentID", facts_.parentId},
       {"type", {{"$ne", kPreemptiveVisitType}}},
-      {"VDate",
-       {{"$gte", calendar::localDateTextDaysBefore(services_.loop.now(), kVisitWindowDays)}}}};
+      {"VDate", {{"$gte", core::localDateTextDaysBefore(services_.loop.now(), kVisitWindowDays)}}}};
   services_.rest.getObjects(
       kVisitClass, {{"where", where}},
       [self = shared_from_this()](const backend::ParseResponse& r) { self->onVisits(r); });

@@ -1,24 +1,26 @@
-#include "app/phone.h"
+#include "phone.h"
 
 #include "app/app.h"
-#include "app/identity.h"
+#include "core/identity.h"
 #include "engine/events.h"
 #include "engine/platform.h"
 #include "engine/qt/gateway_push_client.h"
 #include "engine/qt/qt_http.h"
 #include "engine/qt/secret_keychain.h"
+#include "register_scenes.h"
 
-namespace qmv::app {
+namespace qmv {
 
-Phone::Phone(engine::Platform& platform, const std::filesystem::path& dataDir, Settings settings)
+Phone::Phone(engine::Platform& platform, const std::filesystem::path& dataDir,
+             core::Settings settings)
     : platform_(platform),
       keychain_(engine::openKeychain(dataDir)),
       http_(std::make_unique<engine::QtHttp>(platform.loop(), settings.networkTimeoutMs)) {
-  auto device = engine::openDevice(dataDir, platform.profile().platform, kAppName);
+  auto device = engine::openDevice(dataDir, platform.profile().platform, core::kAppName);
   const engine::PushDevice pushDevice{device.platform, device.deviceId};
   const std::string gateway = settings.pushGatewayUrl;
-  app_ =
-      std::make_unique<App>(platform, *http_, *keychain_, std::move(device), std::move(settings));
+  app_ = std::make_unique<app::App>(platform, *http_, *keychain_, std::move(device),
+                                    std::move(settings));
   push_ = std::make_unique<engine::GatewayPushClient>(
       platform.loop(), *http_, gateway, pushDevice,
       [this](std::string token) {
@@ -40,8 +42,9 @@ Phone::Phone(engine::Platform& platform, const std::filesystem::path& dataDir, S
 Phone::~Phone() = default;
 
 void Phone::start() {
+  scenes::registerScenes(*app_);
   app_->start();
   push_->start();
 }
 
-}  // namespace qmv::app
+}  // namespace qmv

@@ -1,10 +1,10 @@
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <stdexcept>
 
 #include "engine/log.h"
 
-namespace qmv::app {
+namespace qmv::core {
 
 extern const char* const kEmbeddedSettings;
 
@@ -73,4 +73,4 @@ Settings Settings::builtIn() {
   return s;
 }
 
-}  // namespace qmv::app
+}  // namespace qmv::core

@@ -1,4 +1,4 @@
-#include "scenes/register_scenes.h"
+#include "register_scenes.h"
 
 #include "app/app.h"
 #include "engine/platform.h"

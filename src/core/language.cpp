@@ -1,6 +1,6 @@
-#include "app/language.h"
+#include "core/language.h"
 
-namespace qmv::app {
+namespace qmv::core {
 
 std::string localized(const std::string& langPreference, const std::string& english,
                       const std::string& spanish, Joiner joiner) {
@@ -9,4 +9,4 @@ std::string localized(const std::string& langPreference, const std::string& engl
   return english + (joiner == Joiner::Message ? "\n" : "/") + spanish;
 }
 
-}  // namespace qmv::app
+}  // namespace qmv::core

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/settings.h"
+#include "core/settings.h"
 
 namespace qmv::engine {
 class GatewayPushClient;
@@ -13,15 +13,17 @@ class Platform;
 }  // namespace qmv::engine
 
 namespace qmv::app {
-
 class App;
+}  // namespace qmv::app
+
+namespace qmv {
 
 // One phone: its keychain, HTTP, push service and App, on a platform that a window, a test or the
 // tour provides. Its data folder holds everything the phone keeps, so two phones can run side by
 // side in one process.
 class Phone {
  public:
-  Phone(engine::Platform& platform, const std::filesystem::path& dataDir, Settings settings);
+  Phone(engine::Platform& platform, const std::filesystem::path& dataDir, core::Settings settings);
   ~Phone();
   Phone(const Phone&) = delete;
   Phone& operator=(const Phone&) = delete;
@@ -29,14 +31,14 @@ class Phone {
   // Start-up of the app, then registration for pushes; the token arrives later as an event.
   void start();
 
-  App& app() const { return *app_; }
+  app::App& app() const { return *app_; }
 
  private:
   engine::Platform& platform_;
   std::unique_ptr<engine::Keychain> keychain_;
   std::unique_ptr<engine::Http> http_;
-  std::unique_ptr<App> app_;
+  std::unique_ptr<app::App> app_;
   std::unique_ptr<engine::GatewayPushClient> push_;
 };
 
-}  // namespace qmv::app
+}  // namespace qmv

@@ -5,7 +5,7 @@
 
 #include "engine/keychain.h"
 
-namespace qmv::app {
+namespace qmv::core {
 
 // The phone's one persistent record (who is signed in, the device's registration ids, the
 // language and a few caches), kept as JSON in "gameData.txt" in the documents folder. The password
@@ -30,4 +30,4 @@ class ProfileStore {
   engine::Keychain& keychain_;
 };
 
-}  // namespace qmv::app
+}  // namespace qmv::core

@@ -1,9 +1,9 @@
-#include "app/profile_store.h"
+#include "core/profile_store.h"
 
 #include "engine/files.h"
 #include "engine/log.h"
 
-namespace qmv::app {
+namespace qmv::core {
 namespace {
 
 constexpr const char* kPasswordKey = "profile-password";
@@ -87,4 +87,4 @@ void ProfileStore::keepAside(const std::string& content) {
   }
 }
 
-}  // namespace qmv::app
+}  // namespace qmv::core

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace qmv::app {
+namespace qmv::core {
 
 // How a text in both languages is joined: a line break in messages, "/" in titles and labels.
 enum class Joiner { Message, Label };
@@ -12,4 +12,4 @@ enum class Joiner { Message, Label };
 std::string localized(const std::string& langPreference, const std::string& english,
                       const std::string& spanish, Joiner joiner);
 
-}  // namespace qmv::app
+}  // namespace qmv::core

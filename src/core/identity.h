@@ -1,6 +1,6 @@
 #pragma once
 
-namespace qmv::app {
+namespace qmv::core {
 
 // Who the app says it is, on installation records and in version comparisons.
 inline constexpr const char* kAppName = "QMV Text";
@@ -11,4 +11,4 @@ inline constexpr const char* kAppBuild = "2024.3711";
 // written as `onUpdate` on every record the app writes.
 inline constexpr double kCurrentUpdate = 1.56;
 
-}  // namespace qmv::app
+}  // namespace qmv::core

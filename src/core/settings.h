@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace qmv::app {
+namespace qmv::core {
 
 struct BackendSettings {
   std::string url;  // ends in "/1/"; every backend path is appended to it
@@ -44,4 +44,4 @@ struct Settings {
   static Settings builtIn();
 };
 
-}  // namespace qmv::app
+}  // namespace qmv::core

@@ -1,9 +1,9 @@
-#include "calendar/local_date.h"
+#include "core/local_date.h"
 
 #include <cstdio>
 #include <ctime>
 
-namespace qmv::calendar {
+namespace qmv::core {
 namespace {
 
 std::tm localTime(std::int64_t epochMs) {
@@ -53,4 +53,4 @@ nlohmann::json dateRecord(std::int64_t epochMs) {
       {"wday", local.tm_wday + 1},    {"yday", local.tm_yday + 1}, {"isdst", local.tm_isdst > 0}};
 }
 
-}  // namespace qmv::calendar
+}  // namespace qmv::core

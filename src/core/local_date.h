@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace qmv::calendar {
+namespace qmv::core {
 
 // Local dates and times after the C library's local time (TZ honoured), from a clock reading in
 // milliseconds since the epoch (Loop::now()).
@@ -24,4 +24,4 @@ std::int64_t localEpochMs(int year, int month, int day, int hour = 0, int minute
 // wday (1 = Sunday ... 7 = Saturday), yday and isdst.
 nlohmann::json dateRecord(std::int64_t epochMs);
 
-}  // namespace qmv::calendar
+}  // namespace qmv::core

@@ -1,6 +1,7 @@
 #include "register_scenes.h"
 
 #include "app/app.h"
+#include "app/scene_names.h"
 #include "engine/platform.h"
 #include "engine/scenes.h"
 #include "scenes/bubble_messages/bubble_messages_scene.h"
@@ -12,11 +13,11 @@ namespace qmv::scenes {
 
 void registerScenes(app::App& app) {
   auto& scenes = app.platform().scenes();
-  scenes.registerScene("menu", [&app] { return std::make_unique<MenuScene>(app); });
-  scenes.registerScene("Messages", [&app] { return std::make_unique<MessagesScene>(app); });
-  scenes.registerScene("BubbleMessages",
+  scenes.registerScene(app::scene::kMenu, [&app] { return std::make_unique<MenuScene>(app); });
+  scenes.registerScene(app::scene::kMessages, [&app] { return std::make_unique<MessagesScene>(app); });
+  scenes.registerScene(app::scene::kBubbleMessages,
                        [&app] { return std::make_unique<BubbleMessagesScene>(app); });
-  scenes.registerScene("signature", [&app] { return std::make_unique<SignatureScene>(app); });
+  scenes.registerScene(app::scene::kSignature, [&app] { return std::make_unique<SignatureScene>(app); });
 }
 
 }  // namespace qmv::scenes

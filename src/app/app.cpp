@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/scene_names.h"
 #include "engine/platform.h"
 #include "engine/scenes.h"
 
@@ -15,8 +16,11 @@ App::App(engine::Platform& platform, engine::Http& http, engine::Keychain& keych
       rest_(settings_.backend, http_, platform.loop(), device_.temporaryDir),
       saveNotice_(platform.loop(), platform.alerts(), profiles_, rest_),
       directory_(settings_.directory, http_, platform.loop()),
-      installation_(rest_, profiles_, platform.loop(), device_, [this] { return pushToken; }),
-      updateCheck_(*this) {}
+      installation_(rest_, profiles_, platform.loop(), device_,
+                    [this] { return lifecycle_.pushToken(); }),
+      updateCheck_(*this),
+      lifecycle_(platform, saveNotice_, installation_),
+      broadcastCheck_(lifecycle_) {}
 
 App::~App() = default;
 
@@ -27,7 +31,7 @@ void App::start() {
   rest_.diagnosticAlert = [this](const std::string& title, const std::string& message) {
     platform_.alerts().show(title, message, {"OK"});
   };
-  platform_.scenes().gotoScene("menu", {engine::SceneEffect::None, 0});
+  platform_.scenes().gotoScene(scene::kMenu, {engine::SceneEffect::None, 0});
 }
 
 }  // namespace qmv::app

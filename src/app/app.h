@@ -3,6 +3,8 @@
 #include <memory>
 #include <optional>
 
+#include "app/broadcast_check.h"
+#include "app/lifecycle.h"
 #include "app/save_progress_notice.h"
 #include "app/update_check.h"
 #include "backend/directory_client.h"
@@ -44,15 +46,13 @@ class App {
   backend::DirectoryClient& directory() { return directory_; }
   backend::DeviceInstallation& installation() { return installation_; }
   UpdateCheck& updateCheck() { return updateCheck_; }
+  Lifecycle& lifecycle() { return lifecycle_; }
+  BroadcastCheck& broadcastCheck() { return broadcastCheck_; }
 
   // The running version; set when the login screen's module is first loaded.
   double currentUpdate = 0;
-  // True once the broadcast check has run in the current foreground period.
-  bool calledCheckBroadcastMsgs = false;
   // The newest version the backend announced, once the update check has answered.
   std::optional<double> latestUpdate;
-  // The token the push service gave this device, once its registration has answered.
-  std::string pushToken;
 
  private:
   engine::Platform& platform_;
@@ -65,6 +65,8 @@ class App {
   backend::DirectoryClient directory_;
   backend::DeviceInstallation installation_;
   UpdateCheck updateCheck_;
+  Lifecycle lifecycle_;
+  BroadcastCheck broadcastCheck_;
 };
 
 }  // namespace qmv::app

@@ -80,9 +80,9 @@ void DeviceInstallation::createInstallation(const std::string& token) {
     if (!token.empty()) record["deviceToken"] = token;
     // Whatever the creation answered, the id is looked up by token: without one there is nothing
     // to look for, and the next registration report or sign-in tries again.
-    rest_.createInstallation(record, [this, token](const ParseResponse&) {
+    rest_.createInstallation(record, lifetime_.bind([this, token](const ParseResponse&) {
       if (!token.empty()) rememberInstallationOf(token);
-    });
+    }));
     return;
   }
 
@@ -107,7 +107,7 @@ void DeviceInstallation::rememberInstallationOf(const std::string& token) {
     profiles_.saveGameData(profile);
   }
   const json query{{"where", {{"deviceToken", readText(profile, "deviceToken")}}}};
-  rest_.getObjects("Installation", query, [this](const ParseResponse& answer) {
+  rest_.getObjects("Installation", query, lifetime_.bind([this](const ParseResponse& answer) {
     const json found = answer.resultList();
     if (!found.is_array() || found.empty()) return;
     const std::string id = storedId(found.front(), "objectId");
@@ -115,7 +115,7 @@ void DeviceInstallation::rememberInstallationOf(const std::string& token) {
     json latest = profiles_.loadGameData();
     latest["installationID"] = id;
     profiles_.saveGameData(latest);
-  });
+  }));
 }
 
 void DeviceInstallation::createInstallLog() {
@@ -140,37 +140,39 @@ void DeviceInstallation::createLog(const json& profile) {
               {"onUpdate", core::kCurrentUpdate}};
   if (!visitor) record["channels"] = channels(profile, ChannelOrder::PlainFirst);
   rest_.createObject(visitor ? kVisitorInstallLog : kInstallLog, record,
-                     [this](const ParseResponse& answer) {
+                     lifetime_.bind([this](const ParseResponse& answer) {
                        if (!answer.ok()) return;
                        const std::string id = storedId(*answer.response, "objectId");
                        if (id.empty()) return;
                        json latest = profiles_.loadGameData();
                        latest["logID"] = id;
                        profiles_.saveGameData(latest);
-                     });
+                     }));
 }
 
 void DeviceInstallation::updateLog(const std::string& logClass, const std::string& logId) {
   // Only an answer that the record is gone replaces it: a network failure says nothing about the
   // log, and replacing it then would leave the practice two logs for one device.
-  rest_.getObject(logClass, logId, [this, logClass, logId](const ParseResponse& found) {
-    if (!found.ok()) {
-      if (backendLacksRecord(found)) replaceLog();
-      return;
-    }
-    const json profile = profiles_.loadGameData();
-    json update{{"deviceToken", readText(profile, "deviceToken")},
-                {"parentID", readId(profile, "parentID")},
-                {"therapistID", readId(profile, "therapistID")},
-                {"MDate", today()},
-                {"onUpdate", core::kCurrentUpdate}};
-    if (logClass == kInstallLog) {
-      update["channels"] = channels(profile, ChannelOrder::PlatformFirst);
-    }
-    rest_.updateObject(logClass, logId, update, [this](const ParseResponse& updated) {
-      if (backendLacksRecord(updated)) replaceLog();
-    });
-  });
+  rest_.getObject(logClass, logId,
+                  lifetime_.bind([this, logClass, logId](const ParseResponse& found) {
+                    if (!found.ok()) {
+                      if (backendLacksRecord(found)) replaceLog();
+                      return;
+                    }
+                    const json profile = profiles_.loadGameData();
+                    json update{{"deviceToken", readText(profile, "deviceToken")},
+                                {"parentID", readId(profile, "parentID")},
+                                {"therapistID", readId(profile, "therapistID")},
+                                {"MDate", today()},
+                                {"onUpdate", core::kCurrentUpdate}};
+                    if (logClass == kInstallLog) {
+                      update["channels"] = channels(profile, ChannelOrder::PlatformFirst);
+                    }
+                    rest_.updateObject(logClass, logId, update,
+                                       lifetime_.bind([this](const ParseResponse& updated) {
+                                         if (backendLacksRecord(updated)) replaceLog();
+                                       }));
+                  }));
 }
 
 void DeviceInstallation::replaceLog() {

@@ -8,6 +8,7 @@
 #include "backend/rest_client.h"
 #include "core/profile_store.h"
 #include "engine/device.h"
+#include "engine/lifetime.h"
 #include "engine/loop.h"
 
 namespace qmv::backend {
@@ -15,8 +16,7 @@ namespace qmv::backend {
 // Keeps this device reachable by pushes (its installation record, subscribed to the signed-in
 // user's channels) and its install log, which tells the practice who uses the device and when
 // the app last signed in there. Neither operation reports a result: both only change the profile
-// (`deviceToken`, `installationID`, `logID`) and the backend. Answers arrive later, so the object
-// must outlive the requests it sends.
+// (`deviceToken`, `installationID`, `logID`) and the backend.
 class DeviceInstallation {
  public:
   // The push token that the platform holds now; empty while it has reported none.
@@ -49,6 +49,7 @@ class DeviceInstallation {
   std::string deviceId_;
   std::string appName_;
   PlatformToken platformToken_;
+  engine::Lifetime lifetime_;
 };
 
 }  // namespace qmv::backend

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "engine/subscription.h"
 
 namespace qmv::engine {
 
@@ -19,8 +23,9 @@ struct Notification {
   nlohmann::json payload = nlohmann::json::object();  // Remote: everything it carried
 };
 
-// The app's event sources. Subscribers stay for the whole run and hear each event in the order
-// they subscribed; one that throws is reported to the error listeners and the rest still hear it.
+// The app's event sources. Subscribers hear each event in the order they subscribed, for as long
+// as they keep their subscription; one that throws is reported to the error listeners and the
+// rest still hear it.
 class Events {
  public:
   using SystemListener = std::function<void(SystemEvent)>;
@@ -34,9 +39,9 @@ class Events {
   Events(const Events&) = delete;
   Events& operator=(const Events&) = delete;
 
-  void onSystem(SystemListener listener);
-  void onNotification(NotificationListener listener);
-  void onUnhandledError(ErrorListener listener);
+  Subscription onSystem(SystemListener listener);
+  Subscription onNotification(NotificationListener listener);
+  Subscription onUnhandledError(ErrorListener listener);
 
   void emitSystem(SystemEvent event);
   void emitNotification(const Notification& notification);
@@ -44,10 +49,23 @@ class Events {
  private:
   void handleError(const std::string& message);
 
+  template <typename Listener>
+  struct Entry {
+    std::uint64_t id;
+    std::shared_ptr<Listener> listener;
+  };
+  struct Listeners {
+    std::uint64_t nextId = 1;
+    std::vector<Entry<SystemListener>> system;
+    std::vector<Entry<NotificationListener>> notification;
+    std::vector<Entry<ErrorListener>> error;
+  };
+  template <typename Listener>
+  Subscription add(std::vector<Entry<Listener>> Listeners::*list, Listener listener);
+
   Loop& loop_;
-  std::vector<SystemListener> systemListeners_;
-  std::vector<NotificationListener> notificationListeners_;
-  std::vector<ErrorListener> errorListeners_;
+  // Shared with the subscriptions, so a handle that outlives the sources cancels nothing.
+  std::shared_ptr<Listeners> listeners_ = std::make_shared<Listeners>();
 };
 
 }  // namespace qmv::engine

@@ -88,7 +88,7 @@ TEST_F(MessagesE2E, PleaseConfirmTherapyOnTheLoginScreenOpensTheList) {
   ASSERT_EQ(phone.platform().scenes().currentScene(), "menu");
 
   const auto pushed = live.await([&](auto cb) {
-    live.client().sendPush({{"where", {{"deviceToken", phone.app().pushToken}}},
+    live.client().sendPush({{"where", {{"deviceToken", phone.app().lifecycle().pushToken()}}},
                             {"data", {{"alert", "Please confirm therapy"}}}},
                            cb);
   });

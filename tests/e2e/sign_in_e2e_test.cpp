@@ -49,7 +49,7 @@ class SignInE2E : public ::testing::Test {
   // The installation holds the user's channels and the gateway's token for this device.
   void expectInstallation(const json& channels) {
     const json installation = backendRecord("Installation", readText(profile(), "installationID"));
-    EXPECT_EQ(installation.value("deviceToken", ""), app().pushToken);
+    EXPECT_EQ(installation.value("deviceToken", ""), app().lifecycle().pushToken());
     EXPECT_EQ(installation.value("channels", json::array()), channels);
   }
 
@@ -70,7 +70,7 @@ TEST_F(SignInE2E, ParentWithOneChild) {
   expectInstallation({"parent501ios", "parent501"});
   const json log = backendRecord("InstallLog", readText(signedIn, "logID"));
   EXPECT_EQ(log.value("parentID", 0), 501);
-  EXPECT_EQ(log.value("deviceToken", ""), app().pushToken);
+  EXPECT_EQ(log.value("deviceToken", ""), app().lifecycle().pushToken());
   ASSERT_TRUE(calendarFilled());
   EXPECT_FALSE(profile()["preemptives"].empty());
   EXPECT_FALSE(profile()["holidays"].empty());

@@ -25,7 +25,7 @@ E2EPhone::E2EPhone(LiveBackend& live, const std::string& name, core::Settings se
     : live_(live),
       platform_(std::string(QMV_SOURCE_DIR) + "/assets", *engine::findDeviceProfile(device)),
       phone_(std::make_unique<qmv::Phone>(platform_, live.tmp.path() / name, std::move(settings))) {
-  platform_.events().onNotification([this](const engine::Notification& notification) {
+  listening_ = platform_.events().onNotification([this](const engine::Notification& notification) {
     if (notification.kind == engine::Notification::Kind::Remote) {
       heard_.push_back(notification.alert);
     }
@@ -37,7 +37,8 @@ E2EPhone::~E2EPhone() = default;
 bool E2EPhone::start(int languageButton) {
   phone_->start();
   if (!live_.waitUntil([&] {
-        return !app().pushToken.empty() && !profile().value("installationID", "").empty();
+        return !app().lifecycle().pushToken().empty() &&
+               !profile().value("installationID", "").empty();
       })) {
     return false;
   }

@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "core/settings.h"
 #include "engine/qt/offscreen_platform.h"
+#include "engine/subscription.h"
 #include "phone.h"
 #include "scenes/bubble_messages/bubble_messages_scene.h"
 #include "scenes/messages/list_entry.h"
@@ -84,6 +85,7 @@ class E2EPhone {
   engine::OffscreenPlatform platform_;
   std::unique_ptr<qmv::Phone> phone_;
   std::vector<std::string> heard_;
+  engine::Subscription listening_;
 };
 
 }  // namespace qmv::testing

@@ -82,7 +82,7 @@ TEST_F(SimulatorWindowTest, PaintsTheStageBetweenBlackBars) {
 
 TEST_F(SimulatorWindowTest, KeysTypeIntoTheFocusedFieldAndSuspendOrResume) {
   std::vector<std::string> heard;
-  phone.events().onSystem([&](SystemEvent e) {
+  const Subscription listening = phone.events().onSystem([&](SystemEvent e) {
     heard.push_back(e == SystemEvent::Suspend  ? "suspend"
                     : e == SystemEvent::Resume ? "resume"
                                                : "exit");

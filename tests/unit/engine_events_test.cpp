@@ -17,32 +17,33 @@ class EventsTest : public ::testing::Test {
   HeadlessPlatform phone{assets.dir()};
   Events& events = phone.events();
   std::vector<std::string> heard;
+  std::vector<Subscription> kept;
 };
 
 TEST_F(EventsTest, SubscribersHearEventsInOrderEvenPastOneThatThrows) {
-  events.onSystem([&](SystemEvent) { heard.push_back("menu"); });
-  events.onSystem([&](SystemEvent) {
+  kept.push_back(events.onSystem([&](SystemEvent) { heard.push_back("menu"); }));
+  kept.push_back(events.onSystem([&](SystemEvent) {
     heard.push_back("Messages");
     throw std::runtime_error("boom");
-  });
-  events.onSystem([&](SystemEvent e) {
+  }));
+  kept.push_back(events.onSystem([&](SystemEvent e) {
     heard.push_back(e == SystemEvent::Suspend ? "signature suspend" : "signature other");
-  });
-  events.onUnhandledError([&](const std::string& message) {
+  }));
+  kept.push_back(events.onUnhandledError([&](const std::string& message) {
     heard.push_back("error " + message);
     return true;
-  });
+  }));
   events.emitSystem(SystemEvent::Suspend);
   EXPECT_EQ(heard,
             (std::vector<std::string>{"menu", "Messages", "error boom", "signature suspend"}));
 }
 
 TEST_F(EventsTest, NotificationsCarryTokenAlertAndPayload) {
-  events.onNotification([&](const Notification& n) {
+  kept.push_back(events.onNotification([&](const Notification& n) {
     heard.push_back(n.kind == Notification::Kind::Registration
                         ? "token " + n.token
                         : "alert " + n.alert + " " + n.payload["badge"].dump());
-  });
+  }));
   events.emitNotification({Notification::Kind::Registration, "abc123", "", {}});
   events.emitNotification(
       {Notification::Kind::Remote, "", "Please confirm therapy", {{"badge", 2}}});
@@ -57,19 +58,44 @@ TEST_F(EventsTest, ErrorsEscapingTimersGoToListenersUntilOneHandlesThem) {
   phone.manualLoop().advance(10);
   EXPECT_EQ(logged.size(), 1u);
 
-  events.onUnhandledError([&](const std::string&) {
+  kept.push_back(events.onUnhandledError([&](const std::string&) {
     heard.push_back("declines");
     return false;
-  });
-  events.onUnhandledError([&](const std::string& message) {
+  }));
+  kept.push_back(events.onUnhandledError([&](const std::string& message) {
     heard.push_back("handles " + message);
     return true;
-  });
+  }));
   phone.loop().after(10, [] { throw std::runtime_error("late"); });
   phone.manualLoop().advance(10);
   log::setSink(previous);
   EXPECT_EQ(heard, (std::vector<std::string>{"declines", "handles late"}));
   EXPECT_EQ(logged.size(), 1u);
+}
+
+TEST_F(EventsTest, AListenerWhoseSubscriptionEndedHearsNothingMoreEvenMidEvent) {
+  Subscription second;
+  kept.push_back(events.onSystem([&](SystemEvent) {
+    heard.push_back("first");
+    second.reset();
+  }));
+  second = events.onSystem([&](SystemEvent) { heard.push_back("second"); });
+  {
+    const Subscription passing = events.onSystem([&](SystemEvent) { heard.push_back("gone"); });
+  }
+  events.emitSystem(SystemEvent::Resume);
+  events.emitSystem(SystemEvent::Resume);
+  EXPECT_EQ(heard, (std::vector<std::string>{"first", "first"}));
+}
+
+TEST_F(EventsTest, AHandleThatOutlivesItsSourceEndsQuietly) {
+  Subscription late;
+  {
+    testing::TestAssets otherAssets;
+    HeadlessPlatform other{otherAssets.dir()};
+    late = other.events().onSystem([](SystemEvent) {});
+  }
+  late.reset();
 }
 
 TEST_F(EventsTest, SystemRequestsAreRecordedAndPassedToTheShell) {

@@ -54,12 +54,12 @@ TEST_F(MenuScreen, UsernameFieldStartsWithTheStoredNameUnlessAVisitorSignedIn) {
 
 TEST_F(MenuScreen, FieldsHideInTheBackgroundAndComeBackOnlyWhileTheScreenIsShown) {
   startWith({});
-  EXPECT_TRUE(app().calledCheckBroadcastMsgs) << "the screen came into view";
+  EXPECT_TRUE(app().lifecycle().calledCheckBroadcastMsgs) << "the screen came into view";
   EXPECT_FALSE(sentTo("classes/TherapistFile").empty()) << "and ran the update check";
   platform().events().emitSystem(engine::SystemEvent::Suspend);
   EXPECT_FALSE(field("username").isVisible());
   EXPECT_FALSE(field("password").isVisible());
-  EXPECT_FALSE(app().calledCheckBroadcastMsgs);
+  EXPECT_FALSE(app().lifecycle().calledCheckBroadcastMsgs);
   platform().events().emitSystem(engine::SystemEvent::Resume);
   EXPECT_TRUE(field("username").isVisible());
   EXPECT_TRUE(field("password").isVisible());
@@ -79,7 +79,7 @@ TEST_F(MenuScreen, NotificationsReachTheLoginScreen) {
   registration.kind = engine::Notification::Kind::Registration;
   registration.token = "gateway-token-1";
   platform().events().emitNotification(registration);
-  EXPECT_EQ(app().pushToken, "gateway-token-1");
+  EXPECT_EQ(app().lifecycle().pushToken(), "gateway-token-1");
   ASSERT_EQ(sentTo("/installations").size(), 1u);
   EXPECT_EQ(json::parse(sentTo("/installations")[0]->request.body)["deviceToken"],
             "gateway-token-1");

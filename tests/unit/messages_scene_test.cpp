@@ -392,11 +392,11 @@ TEST_F(MessagesSceneTest, VisitorSeesTheSignatureRowAloneAndABadgeOfZero) {
 
 TEST_F(MessagesSceneTest, BackgroundHidesTheListAndForegroundRefreshesIt) {
   showParentList(json::array({message("a", {{"parentSenderID", 12}})}));
-  phone.app->calledCheckBroadcastMsgs = true;
+  phone.app->lifecycle().calledCheckBroadcastMsgs = true;
   auto& events = phone.platform->events();
   events.emitSystem(engine::SystemEvent::Suspend);
   EXPECT_FALSE(screen().table()->view().isVisible());
-  EXPECT_FALSE(phone.app->calledCheckBroadcastMsgs);
+  EXPECT_FALSE(phone.app->lifecycle().calledCheckBroadcastMsgs);
   events.emitSystem(engine::SystemEvent::Resume);
   EXPECT_TRUE(screen().table()->view().isVisible());
   EXPECT_TRUE(screen().allUnreadMsgs().empty());

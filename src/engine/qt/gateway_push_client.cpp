@@ -49,7 +49,7 @@ GatewayPushClient::~GatewayPushClient() { stop(); }
 void GatewayPushClient::start() {
   if (running_) return;
   running_ = true;
-  ++run_;
+  lifetime_.renew();
   retryMs_ = kFirstRetryMs;
   registerDevice();
 }
@@ -57,7 +57,7 @@ void GatewayPushClient::start() {
 void GatewayPushClient::stop() {
   if (!running_) return;
   running_ = false;
-  ++run_;
+  lifetime_.renew();
   if (request_) http_.cancel(*request_);
   request_.reset();
   if (retryTimer_) loop_.cancel(*retryTimer_);
@@ -66,13 +66,11 @@ void GatewayPushClient::stop() {
 
 std::function<void(const HttpEvent&)> GatewayPushClient::handler(
     void (GatewayPushClient::*method)(const HttpEvent&)) {
-  std::weak_ptr<bool> alive = alive_;
-  const std::uint64_t run = run_;
-  return [this, alive, run, method](const HttpEvent& event) {
-    if (event.kind != HttpEvent::Kind::Ended || alive.expired() || run != run_) return;
+  return lifetime_.bind([this, method](const HttpEvent& event) {
+    if (event.kind != HttpEvent::Kind::Ended) return;
     request_.reset();
     (this->*method)(event);
-  };
+  });
 }
 
 void GatewayPushClient::registerDevice() {
@@ -96,9 +94,10 @@ void GatewayPushClient::onRegistered(const HttpEvent& event) {
   const json seq = answer.value("seq", json());
   lastSeq_ = seq.is_number_integer() ? seq.get<std::int64_t>() : 0;
   retryMs_ = kFirstRetryMs;
-  const std::uint64_t run = run_;
+  // The app may stop listening from inside its handler; then there is no next poll.
+  auto next = lifetime_.bind([this] { poll(); });
   onToken_(token_);
-  if (run == run_) poll();
+  next();
 }
 
 void GatewayPushClient::poll() {
@@ -116,7 +115,7 @@ void GatewayPushClient::onPolled(const HttpEvent& event) {
     return;
   }
   retryMs_ = kFirstRetryMs;
-  const std::uint64_t run = run_;
+  auto sameRun = lifetime_.bind([] { return true; });
   for (const json& item : answer) {
     if (!item.is_object()) continue;
     const json seq = item.value("seq", json());
@@ -128,19 +127,16 @@ void GatewayPushClient::onPolled(const HttpEvent& event) {
                     badge.is_number_integer() ? std::optional<int>(badge.get<int>()) : std::nullopt,
                     item.value("data", json::object()).dump());
     // The app may stop listening from inside its handler.
-    if (run != run_) return;
+    if (!sameRun()) return;
   }
   poll();
 }
 
 void GatewayPushClient::retryLater(void (GatewayPushClient::*step)()) {
-  std::weak_ptr<bool> alive = alive_;
-  const std::uint64_t run = run_;
-  retryTimer_ = loop_.after(retryMs_, [this, alive, run, step] {
-    if (alive.expired() || run != run_) return;
+  retryTimer_ = loop_.after(retryMs_, lifetime_.bind([this, step] {
     retryTimer_.reset();
     (this->*step)();
-  });
+  }));
   retryMs_ = std::min(retryMs_ * 2, kMaxRetryMs);
 }
 

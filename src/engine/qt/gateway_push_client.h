@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/http.h"
+#include "engine/lifetime.h"
 #include "engine/loop.h"
 
 namespace qmv::engine {
@@ -61,10 +62,9 @@ class GatewayPushClient {
   OnNotification onNotification_;
 
   bool running_ = false;
-  // Bumped by start() and stop(), so answers and timers of an earlier run are ignored.
-  std::uint64_t run_ = 0;
-  // Answers that arrive after destruction (Http reports cancelled requests) find it expired.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Renewed by start() and stop(), so answers and timers of an earlier run, or after
+  // destruction (Http reports cancelled requests), are ignored.
+  Lifetime lifetime_;
   std::optional<RequestId> request_;
   std::optional<TimerId> retryTimer_;
   std::int64_t retryMs_ = kFirstRetryMs;

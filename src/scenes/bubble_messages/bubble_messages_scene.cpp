@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/panel.h"
+#include "app/scene_names.h"
 #include "backend/record_fields.h"
 #include "core/language.h"
 #include "engine/display_object.h"
@@ -31,23 +32,15 @@ BubbleMessagesScene::BubbleMessagesScene(app::App& app)
     : app_(app),
       layout_(ConversationLayout::forScreen(app.platform().profile())),
       loader_(app.rest(), app.http(), app.platform().stage().graphics(),
-              app.platform().profile().pixelRatio, app.device().temporaryDir) {
-  auto& events = app_.platform().events();
-  events.onSystem([this, alive = alive_](engine::SystemEvent event) {
-    if (*alive) onSystem(event);
-  });
-  events.onNotification([this, alive = alive_](const engine::Notification& notification) {
-    if (*alive) notificationListener(notification);
-  });
-  events.onUnhandledError([this, alive = alive_](const std::string& message) {
-    return *alive && unhandledErrorListener(message);
-  });
-}
+              app.platform().profile().pixelRatio, app.device().temporaryDir),
+      notifications_(
+          app.lifecycle().onNotification([this](const engine::Notification& notification) {
+            notificationListener(notification);
+          })),
+      errors_(app.lifecycle().onUnhandledError(
+          [this](const std::string& message) { return unhandledErrorListener(message); })) {}
 
-BubbleMessagesScene::~BubbleMessagesScene() {
-  *alive_ = false;
-  loader_.drop();
-}
+BubbleMessagesScene::~BubbleMessagesScene() { loader_.drop(); }
 
 void BubbleMessagesScene::create(engine::Group& view, const nlohmann::json& /*params*/) {
   view_ = &view;
@@ -99,6 +92,7 @@ void BubbleMessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/
   input_->toFront();
   input_->showAtRest();
   showingScene_ = true;
+  app_.broadcastCheck().whenShown(app::scene::kBubbleMessages);
   app_.updateCheck().queryForLatestUpdate();
 }
 
@@ -220,8 +214,7 @@ void BubbleMessagesScene::sendText(const std::string& text) {
   const Conversation conversation = conversation_;
   std::weak_ptr<LoadedMessage> held = local;
   scenes::sendText(app_.rest(), conversation_, profile, fields,
-                   [this, alive = alive_, held, shown, conversation, sent](bool stored) {
-                     if (!*alive) return;
+                   lifetime_.bind([this, held, shown, conversation, sent](bool stored) {
                      if (stored) {
                        saveQVStatusUpdate(app_.rest(), app_.profiles().loadGameData(), conversation,
                                           shown, sent, app_.platform().loop().now(),
@@ -232,23 +225,14 @@ void BubbleMessagesScene::sendText(const std::string& text) {
                      if (!message) return;
                      message->notDelivered = true;
                      if (table_) table_->reloadData();
-                   });
+                   }));
 }
 
 void BubbleMessagesScene::goBack() {
-  app_.platform().scenes().gotoScene("Messages", {engine::SceneEffect::None, 500, {}});
-}
-
-void BubbleMessagesScene::onSystem(engine::SystemEvent event) {
-  if (event == engine::SystemEvent::Suspend) app_.calledCheckBroadcastMsgs = false;
+  app_.platform().scenes().gotoScene(app::scene::kMessages, {engine::SceneEffect::None, 500, {}});
 }
 
 void BubbleMessagesScene::notificationListener(const engine::Notification& notification) {
-  app_.platform().system().clearNotifications();
-  if (notification.kind == engine::Notification::Kind::Registration) {
-    app_.installation().createInstallation(notification.token);
-    return;
-  }
   if (!notification.alert.empty() && !showingAlert_ && showingScene_) reload();
 }
 

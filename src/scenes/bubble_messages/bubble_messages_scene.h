@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/lifetime.h"
 #include "engine/scenes.h"
+#include "engine/subscription.h"
 #include "scenes/bubble_messages/conversation.h"
 #include "scenes/bubble_messages/conversation_layout.h"
 #include "scenes/bubble_messages/conversation_loader.h"
@@ -62,7 +64,6 @@ class BubbleMessagesScene : public engine::Scene {
   void sendText(const std::string& text);
   void goBack();
 
-  void onSystem(engine::SystemEvent event);
   void notificationListener(const engine::Notification& notification);
   bool unhandledErrorListener(const std::string& message);
 
@@ -83,8 +84,9 @@ class BubbleMessagesScene : public engine::Scene {
   bool showingScene_ = false;
   // Set by the answer rows while one of their alerts is open; a notification then waits.
   bool showingAlert_ = false;
-  // Event subscriptions outlive the scene; they check this before touching it.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::Lifetime lifetime_;
+  engine::Subscription notifications_;
+  engine::Subscription errors_;
 };
 
 }  // namespace qmv::scenes

@@ -1,6 +1,7 @@
 #include "scenes/menu/menu_scene.h"
 
 #include "app/app.h"
+#include "app/scene_names.h"
 #include "backend/record_fields.h"
 #include "core/identity.h"
 #include "engine/display_object.h"
@@ -46,22 +47,19 @@ bool isVisitor(const json& profile) {
 
 }  // namespace
 
-MenuScene::MenuScene(app::App& app) : app_(app), flow_(app, *this) {
-  // Loading the login screen's module: the profile (created with defaults when missing), the
-  // running version and the broadcast flag, before anything else asks for them.
+MenuScene::MenuScene(app::App& app)
+    : app_(app),
+      flow_(app, *this),
+      systemEvents_(app.lifecycle().onSystem([this](engine::SystemEvent e) { onSystem(e); })),
+      notifications_(app.lifecycle().onNotification(
+          [this](const engine::Notification& notification) { onNotification(notification); })) {
+  // Loading the login screen's module: the profile (created with defaults when missing) and the
+  // running version, before anything else asks for them.
   app_.profiles().loadGameData();
   app_.currentUpdate = core::kCurrentUpdate;
-  app_.calledCheckBroadcastMsgs = false;
-  auto& events = app_.platform().events();
-  events.onSystem([this, alive = alive_](engine::SystemEvent event) {
-    if (*alive) onSystem(event);
-  });
-  events.onNotification([this, alive = alive_](const engine::Notification& notification) {
-    if (*alive) onNotification(notification);
-  });
 }
 
-MenuScene::~MenuScene() { *alive_ = false; }
+MenuScene::~MenuScene() = default;
 
 void MenuScene::create(engine::Group& view, const json& /*params*/) {
   app_.platform().system().clearNotifications();
@@ -157,7 +155,7 @@ void MenuScene::show(engine::ScenePhase phase, engine::Group& /*view*/, const js
   showFields(true);
   sceneHidden_ = false;
   if (phase != engine::ScenePhase::Did) return;
-  if (!app_.calledCheckBroadcastMsgs) checkBroadcastMessages();
+  app_.broadcastCheck().whenShown(app::scene::kMenu);
   app_.updateCheck().queryForLatestUpdate();
 }
 
@@ -168,8 +166,6 @@ void MenuScene::hide(engine::ScenePhase phase, engine::Group& /*view*/) {
   showFields(false);
   sceneHidden_ = true;
 }
-
-void MenuScene::checkBroadcastMessages() { app_.calledCheckBroadcastMsgs = true; }
 
 void MenuScene::onUsernameEdit(const engine::EditEvent& event) {
   if (event.phase != engine::EditPhase::Ended && event.phase != engine::EditPhase::Submitted) {
@@ -215,21 +211,14 @@ void MenuScene::dismissKeyboard() { app_.platform().stage().setKeyboardFocus(nul
 void MenuScene::onSystem(engine::SystemEvent event) {
   if (event == engine::SystemEvent::Suspend) {
     showFields(false);
-    app_.calledCheckBroadcastMsgs = false;
   } else if (event == engine::SystemEvent::Resume && !sceneHidden_) {
     showFields(true);
   }
 }
 
 void MenuScene::onNotification(const engine::Notification& notification) {
-  if (notification.kind == engine::Notification::Kind::Registration) {
-    app_.pushToken = notification.token;
-    app_.installation().createInstallation(notification.token);
-    return;
-  }
-  app_.platform().system().clearNotifications();
   if (notification.alert == kConfirmTherapyAlert) {
-    app_.platform().scenes().gotoScene("Messages",
+    app_.platform().scenes().gotoScene(app::scene::kMessages,
                                        {engine::SceneEffect::Fade, kConfirmTherapyFadeMs});
   }
 }

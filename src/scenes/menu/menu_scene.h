@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/scenes.h"
+#include "engine/subscription.h"
 #include "scenes/menu/sign_in_fields.h"
 #include "scenes/menu/sign_in_flow.h"
 
@@ -49,9 +50,6 @@ class MenuScene : public engine::Scene, private SignInFields {
   void onLoginBtnRelease();
   void showFields(bool shown);
   void dismissKeyboard();
-  // The broadcast check comes with a later screen's work; until then only its flag is kept,
-  // and the busy indicator is left alone, since nothing would switch it off again.
-  void checkBroadcastMessages();
 
   void onSystem(engine::SystemEvent event);
   void onNotification(const engine::Notification& notification);
@@ -72,8 +70,8 @@ class MenuScene : public engine::Scene, private SignInFields {
   engine::Text* errorLine_ = nullptr;
   bool loginEnabled_ = true;
   bool sceneHidden_ = false;
-  // Event subscriptions outlive the scene; they check this before touching it.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::Subscription systemEvents_;
+  engine::Subscription notifications_;
 };
 
 }  // namespace qmv::scenes

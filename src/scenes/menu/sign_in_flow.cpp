@@ -1,6 +1,7 @@
 #include "scenes/menu/sign_in_flow.h"
 
 #include "app/app.h"
+#include "app/scene_names.h"
 #include "backend/directory_text.h"
 #include "backend/record_fields.h"
 #include "core/local_date.h"
@@ -42,12 +43,8 @@ bool samePassword(const std::string& a, const std::string& b) { return !a.empty(
 SignInFlow::SignInFlow(app::App& app, SignInFields& fields)
     : app_(app), fields_(fields), calendar_(app.rest(), app.profiles(), app.platform().loop()) {}
 
-SignInFlow::~SignInFlow() { *alive_ = false; }
-
 void SignInFlow::after(std::int64_t ms, std::function<void()> step) {
-  app_.platform().loop().after(ms, [alive = alive_, step = std::move(step)] {
-    if (*alive) step();
-  });
+  app_.platform().loop().after(ms, lifetime_.bind(std::move(step)));
 }
 
 void SignInFlow::onLoginBtnRelease() {
@@ -91,9 +88,8 @@ void SignInFlow::setURL() {
   json profile = app_.profiles().loadGameData();
   profile["visitor"] = false;
   app_.profiles().saveGameData(profile);
-  auto onAnswer = [this, alive = alive_](const backend::DirectoryAnswer& answer) {
-    if (*alive) networkListener(answer);
-  };
+  auto onAnswer =
+      lifetime_.bind([this](const backend::DirectoryAnswer& answer) { networkListener(answer); });
   if (numQueries_ == 0) {
     app_.directory().requestParentList(onAnswer);
   } else {
@@ -108,8 +104,7 @@ void SignInFlow::startVisitorSignIn(const std::string& visitorCode) {
   const json where{{"visitorCode", visitorCode},
                    {"validDate", {{"$gte", core::localDateText(app_.platform().loop().now())}}}};
   app_.rest().getObjects(
-      "VisitorCode", {{"where", where}}, [this, alive = alive_](const backend::ParseResponse& r) {
-        if (!*alive) return;
+      "VisitorCode", {{"where", where}}, lifetime_.bind([this](const backend::ParseResponse& r) {
         const json codes = r.resultList();
         const std::string parent =
             codes.is_array() && !codes.empty() ? backend::readText(codes.front(), "username") : "";
@@ -120,10 +115,9 @@ void SignInFlow::startVisitorSignIn(const std::string& visitorCode) {
         json latest = app_.profiles().loadGameData();
         latest["username"] = parent;
         app_.profiles().saveGameData(latest);
-        app_.directory().requestParentList([this, alive](const backend::DirectoryAnswer& answer) {
-          if (*alive) networkListener(answer);
-        });
-      });
+        app_.directory().requestParentList(lifetime_.bind(
+            [this](const backend::DirectoryAnswer& answer) { networkListener(answer); }));
+      }));
 }
 
 std::string SignInFlow::comparedPassword() {
@@ -137,7 +131,8 @@ void SignInFlow::networkListener(const backend::DirectoryAnswer& answer) {
     const json profile = app_.profiles().loadGameData();
     if (samePassword(backend::readText(profile, "password"), comparedPassword())) {
       ignoreNetworkError_ = true;
-      app_.platform().scenes().gotoScene("Messages", {engine::SceneEffect::Fade, kFadeMs});
+      app_.platform().scenes().gotoScene(app::scene::kMessages,
+                                         {engine::SceneEffect::Fade, kFadeMs});
     } else {
       showLoading(false, true, SignInError::Network);
     }
@@ -192,7 +187,8 @@ void SignInFlow::parentListStep(const std::string& parentList) {
   if (badPassword_ == false) {
     after(kParentHandOffMs, [this] {
       if (badPassword_ != false) return;
-      app_.platform().scenes().gotoScene("Messages", {engine::SceneEffect::Fade, kFadeMs});
+      app_.platform().scenes().gotoScene(app::scene::kMessages,
+                                         {engine::SceneEffect::Fade, kFadeMs});
       hideLoading();
     });
   }
@@ -255,7 +251,7 @@ void SignInFlow::takeTherapistRecord(const std::string& text,
 }
 
 void SignInFlow::registerDevice() {
-  app_.installation().createInstallation(app_.pushToken);
+  app_.installation().createInstallation(app_.lifecycle().pushToken());
   app_.installation().createInstallLog();
 }
 
@@ -282,7 +278,8 @@ void SignInFlow::showLoading(bool queryForLogin, bool isError, SignInError kind)
 void SignInFlow::hideLoading() {
   loggedIn_ = true;
   after(kHandOffMs, [this] {
-    app_.platform().scenes().gotoScene("Messages", {engine::SceneEffect::SlideDown, kSlideDownMs});
+    app_.platform().scenes().gotoScene(app::scene::kMessages,
+                                       {engine::SceneEffect::SlideDown, kSlideDownMs});
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include "backend/directory_client.h"
 #include "calendar/calendar_refresh.h"
+#include "engine/lifetime.h"
 #include "scenes/menu/sign_in_error_text.h"
 #include "scenes/menu/sign_in_fields.h"
 
@@ -24,7 +25,6 @@ namespace qmv::scenes {
 class SignInFlow {
  public:
   SignInFlow(app::App& app, SignInFields& fields);
-  ~SignInFlow();
   SignInFlow(const SignInFlow&) = delete;
   SignInFlow& operator=(const SignInFlow&) = delete;
 
@@ -63,8 +63,7 @@ class SignInFlow {
   bool ignoreNetworkError_ = false;
   bool loggedIn_ = false;
   bool recheck_ = false;
-  // Answers and timers may come after the flow is gone; they check this first.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::Lifetime lifetime_;
 };
 
 }  // namespace qmv::scenes

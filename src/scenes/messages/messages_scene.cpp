@@ -1,6 +1,7 @@
 #include "scenes/messages/messages_scene.h"
 
 #include "app/app.h"
+#include "app/scene_names.h"
 #include "app/update_check.h"
 #include "backend/push_messages.h"
 #include "backend/record_fields.h"
@@ -35,19 +36,14 @@ MessagesScene::MessagesScene(app::App& app)
       builder_(
           app.rest(), app.directory(), app.profiles(),
           [&app](const json& ptFile) { app.updateCheck().saveLangPreferenceOnPtFile(ptFile); }),
-      unread_(app.rest(), app.profiles(), app.platform().loop()) {
-  // Loading the screen's module: from now on every life-cycle and push event reaches it, also
-  // while it is hidden.
-  auto& events = app_.platform().events();
-  events.onSystem([this, alive = alive_](engine::SystemEvent event) {
-    if (*alive) onSystem(event);
-  });
-  events.onNotification([this, alive = alive_](const engine::Notification& notification) {
-    if (*alive) onNotification(notification);
-  });
-}
+      unread_(app.rest(), app.profiles(), app.platform().loop()),
+      // Loading the screen's module: from now on every life-cycle and push event reaches it,
+      // also while it is hidden.
+      systemEvents_(app.lifecycle().onSystem([this](engine::SystemEvent e) { onSystem(e); })),
+      notifications_(app.lifecycle().onNotification(
+          [this](const engine::Notification& notification) { onNotification(notification); })) {}
 
-MessagesScene::~MessagesScene() { *alive_ = false; }
+MessagesScene::~MessagesScene() = default;
 
 void MessagesScene::create(engine::Group& view, const json& /*params*/) {
   const auto profile = app_.profiles().loadGameData();
@@ -98,7 +94,7 @@ void MessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/,
                        [](const backend::ParseResponse&) {});
   if (!unread_.messages().empty()) refreshUnread();
   showingScene_ = true;
-  checkBroadcastMessages();
+  app_.broadcastCheck().whenShown(app::scene::kMessages);
   app_.updateCheck().queryForLatestUpdate();
 }
 
@@ -108,12 +104,6 @@ void MessagesScene::hide(engine::ScenePhase phase, engine::Group& /*view*/) {
   } else {
     showingScene_ = false;
   }
-}
-
-void MessagesScene::checkBroadcastMessages() {
-  // The broadcast check itself comes later; until then only its flag is kept, and the busy
-  // indicator is left alone, since nothing would switch it off again.
-  app_.calledCheckBroadcastMsgs = true;
 }
 
 void MessagesScene::refreshUnread() {
@@ -127,9 +117,7 @@ void MessagesScene::getUnreadMessages() {
     app_.platform().system().setBadge(0);
     return;
   }
-  unread_.getUnreadMessages([this, alive = alive_] {
-    if (*alive) afterUnreadMessages();
-  });
+  unread_.getUnreadMessages(lifetime_.bind([this] { afterUnreadMessages(); }));
 }
 
 void MessagesScene::afterUnreadMessages() {
@@ -180,15 +168,16 @@ void MessagesScene::openConversation(const ListEntry& entry) {
                               {"viewType", entry.typeName()},
                               {"unreadMsgsToPass", rowMessages},
                               {"viewerType", unread_.viewerType()}}};
-  app_.platform().scenes().gotoScene("BubbleMessages", std::move(change));
+  app_.platform().scenes().gotoScene(app::scene::kBubbleMessages, std::move(change));
 }
 
 void MessagesScene::openSignature() {
   if (!app_.latestUpdate || app_.currentUpdate >= *app_.latestUpdate) {
     app_.platform().scenes().gotoScene(
-        "signature", {engine::SceneEffect::SlideUp,
-                      kSignatureSlideMs,
-                      {{"telepractice", false}, {"missedVisit", false}, {"peVisit", false}}});
+        app::scene::kSignature,
+        {engine::SceneEffect::SlideUp,
+         kSignatureSlideMs,
+         {{"telepractice", false}, {"missedVisit", false}, {"peVisit", false}}});
     return;
   }
   const auto lang = backend::readText(app_.profiles().loadGameData(), "langPreference");
@@ -198,19 +187,17 @@ void MessagesScene::openSignature() {
       "Debes actualizar para firmar. ¿Le gustaría instalarlo?", core::Joiner::Message);
   const auto yes = core::localized(lang, "YES", "Sí", core::Joiner::Label);
   app_.platform().alerts().show(title, message, {"NO", yes},
-                                [this, alive = alive_](const engine::AlertResult& result) {
-                                  if (*alive && !result.dismissed && result.index == 1) {
+                                lifetime_.bind([this](const engine::AlertResult& result) {
+                                  if (!result.dismissed && result.index == 1) {
                                     app_.updateCheck().acceptRequiredUpdate();
                                   }
-                                });
+                                }));
 }
 
 void MessagesScene::onSystem(engine::SystemEvent event) {
   switch (event) {
     case engine::SystemEvent::Suspend:
       table_->view().setVisible(false);
-      app_.saveNotice().appSuspended();
-      app_.calledCheckBroadcastMsgs = false;
       return;
     case engine::SystemEvent::Resume: {
       table_->view().setVisible(true);
@@ -220,25 +207,19 @@ void MessagesScene::onSystem(engine::SystemEvent event) {
       } else if (isSignedIn(profile)) {
         unread_.clear();
         getUnreadMessages();
-        auto* menu = dynamic_cast<MenuScene*>(app_.platform().scenes().loadedScene("menu"));
+        auto* menu =
+            dynamic_cast<MenuScene*>(app_.platform().scenes().loadedScene(app::scene::kMenu));
         if (menu) menu->resetAndCallSetURL();
         app_.platform().activity().setOn(true);
       }
-      app_.saveNotice().appResumed();
       return;
     }
     case engine::SystemEvent::Exit:
-      app_.saveNotice().appSuspended();
       return;
   }
 }
 
 void MessagesScene::onNotification(const engine::Notification& notification) {
-  if (notification.kind == engine::Notification::Kind::Registration) {
-    app_.installation().createInstallation(notification.token);
-    return;
-  }
-  app_.platform().system().clearNotifications();
   if (!showingScene_ || notification.alert.empty() || showingAlert_) return;
   unread_.clear();
   getUnreadMessages();
@@ -246,9 +227,8 @@ void MessagesScene::onNotification(const engine::Notification& notification) {
   showingAlert_ = true;
   app_.platform().alerts().show(
       core::localized(lang, "New Message", "Nuevo Mensaje", core::Joiner::Label),
-      notification.alert, {"OK"}, [this, alive = alive_](const engine::AlertResult&) {
-        if (*alive) showingAlert_ = false;
-      });
+      notification.alert, {"OK"},
+      lifetime_.bind([this](const engine::AlertResult&) { showingAlert_ = false; }));
 }
 
 }  // namespace qmv::scenes

@@ -5,7 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "engine/lifetime.h"
 #include "engine/scenes.h"
+#include "engine/subscription.h"
 #include "scenes/messages/list_builder.h"
 #include "scenes/messages/list_entry.h"
 #include "scenes/messages/unread_query.h"
@@ -54,12 +56,11 @@ class MessagesScene : public engine::Scene {
   void onSystem(engine::SystemEvent event);
   void onNotification(const engine::Notification& notification);
 
-  // Hooks of the parts that land later: the office's group toolbar and its panel, the apps
-  // promotion panel and the broadcast check.
+  // Hooks of the parts that land later: the office's group toolbar and its panel, and the apps
+  // promotion panel.
   void buildGroupToolbar() {}
   void showGroupBox(bool /*onScreen*/) {}
   void checkPromotion() {}
-  void checkBroadcastMessages();
 
   app::App& app_;
   ListBuilder builder_;
@@ -69,8 +70,9 @@ class MessagesScene : public engine::Scene {
   bool groupMsgShowing_ = false;
   bool showingScene_ = false;
   bool showingAlert_ = false;
-  // Event subscriptions outlive the scene; they check this before touching it.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  engine::Lifetime lifetime_;
+  engine::Subscription systemEvents_;
+  engine::Subscription notifications_;
 };
 
 }  // namespace qmv::scenes

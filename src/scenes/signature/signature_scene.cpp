@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "app/scene_names.h"
 #include "backend/message_record.h"
 #include "backend/record_fields.h"
 #include "calendar/holiday_plan.h"
@@ -209,7 +210,7 @@ void SignatureScene::saveButtonPressed() {
   // A second press during the slide away would send an empty signature.
   haveDrawn_ = false;
   setSaveButton();
-  app_.platform().scenes().gotoScene("Messages", {engine::SceneEffect::SlideDown, kSlideMs});
+  app_.platform().scenes().gotoScene(app::scene::kMessages, {engine::SceneEffect::SlideDown, kSlideMs});
 }
 
 void SignatureScene::saveAsImage(const std::string& imageName) {
@@ -255,7 +256,7 @@ void SignatureScene::positionGaveUp() {
   waitingForPosition_ = false;
   platform.activity().setOn(false);
   writeSigLogs(position_.allLocs());
-  platform.scenes().gotoScene("Messages", {engine::SceneEffect::SlideDown, kSlideMs});
+  platform.scenes().gotoScene(app::scene::kMessages, {engine::SceneEffect::SlideDown, kSlideMs});
 }
 
 void SignatureScene::writeSigLogs(const std::optional<json>& readings) {

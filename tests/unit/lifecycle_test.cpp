@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/scene_names.h"
+#include "engine/events.h"
+#include "engine/qt/headless_platform.h"
+#include "messages_test_phone.h"
+#include "register_scenes.h"
+
+namespace qmv::testing {
+namespace {
+
+using nlohmann::json;
+
+engine::Notification registration(const std::string& token) {
+  engine::Notification n;
+  n.kind = engine::Notification::Kind::Registration;
+  n.token = token;
+  return n;
+}
+
+engine::Notification push(const std::string& alert) {
+  engine::Notification n;
+  n.alert = alert;
+  return n;
+}
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  LifecycleTest() {
+    scenes::registerScenes(*phone.app);
+    phone.platform->scenes().registerScene("elsewhere",
+                                           [] { return std::make_unique<engine::Scene>(); });
+    phone.setProfile({{"parentID", 501}, {"pids", {1001}}, {"langPreference", "english"}});
+  }
+  void show(const char* name) {
+    phone.platform->scenes().gotoScene(name, {engine::SceneEffect::None, 0});
+    phone.run();
+  }
+  std::size_t installationsSent() const { return phone.countSent({"POST", "/installations"}); }
+
+  MessagesTestPhone phone;
+};
+
+TEST_F(LifecycleTest, ATokenIsRegisteredOnceHoweverManyScreensHaveLoaded) {
+  show(app::scene::kMenu);
+  show(app::scene::kMessages);
+  show(app::scene::kBubbleMessages);
+  auto& events = phone.platform->events();
+  events.emitNotification(registration("token-1"));
+  phone.run();
+  EXPECT_EQ(installationsSent(), 1u);
+  EXPECT_EQ(phone.app->lifecycle().pushToken(), "token-1");
+
+  events.emitNotification(registration("token-1"));
+  phone.run();
+  EXPECT_EQ(installationsSent(), 1u) << "the same token again";
+
+  events.emitNotification(registration("token-2"));
+  phone.run();
+  EXPECT_EQ(phone.app->lifecycle().pushToken(), "token-2");
+  EXPECT_EQ(phone.countSent({"/installations", "token-2"}), 1u) << "a new token is registered";
+}
+
+TEST_F(LifecycleTest,
+       EachPushClearsThePendingNotificationsOnceAndEverySuspendEndsTheCheckedPeriod) {
+  show(app::scene::kMenu);
+  EXPECT_TRUE(phone.app->lifecycle().calledCheckBroadcastMsgs) << "the login screen came into view";
+  show(app::scene::kMessages);
+  show(app::scene::kBubbleMessages);
+  const int clearsBefore = phone.platform->system().notificationClears();
+  phone.platform->events().emitNotification(push("New message"));
+  EXPECT_EQ(phone.platform->system().notificationClears(), clearsBefore + 1);
+
+  phone.platform->events().emitSystem(engine::SystemEvent::Suspend);
+  EXPECT_FALSE(phone.app->lifecycle().calledCheckBroadcastMsgs);
+  phone.platform->events().emitSystem(engine::SystemEvent::Resume);
+  show(app::scene::kMessages);
+  EXPECT_TRUE(phone.app->lifecycle().calledCheckBroadcastMsgs) << "the next screen checks again";
+}
+
+TEST_F(LifecycleTest, ARemovedScreenHearsNoEventAndNoAnswerOfItsRequests) {
+  show(app::scene::kMessages);
+  show(app::scene::kBubbleMessages);
+  ASSERT_GT(phone.http.open(), 0u) << "the screens' requests are still out";
+  show("elsewhere");
+  phone.platform->scenes().removeScene(app::scene::kMessages);
+  phone.platform->scenes().removeScene(app::scene::kBubbleMessages);
+  phone.platform->scenes().removeScene(app::scene::kMenu);
+
+  auto& events = phone.platform->events();
+  events.emitSystem(engine::SystemEvent::Suspend);
+  events.emitSystem(engine::SystemEvent::Resume);
+  events.emitNotification(push("Please confirm therapy"));
+  for (const auto& sent : phone.http.requests()) {
+    if (!phone.answered.count(sent.id)) phone.respond(sent.id, 200, R"({"results":[]})");
+  }
+  phone.advance(10'000);
+  EXPECT_EQ(phone.platform->scenes().currentScene(), "elsewhere");
+}
+
+}  // namespace
+}  // namespace qmv::testing

@@ -1,8 +1,11 @@
 'use strict';
 // The phones' side of the push gateway: each device has a token and a queue of the
-// notifications addressed to it, which it fetches by long polling. Queues live in memory only.
+// notifications addressed to it, which it fetches by long polling. Queues live in memory; the
+// tokens also go to a file, so that a restarted gateway queues for its phones at once instead of
+// dropping what comes before each of them polls again.
 
 const crypto = require('crypto');
+const fs = require('fs');
 
 const QUEUE_LIMIT = 200;
 const DEFAULT_WAIT_MS = 25000;
@@ -15,17 +18,37 @@ function tokenFor(platform, deviceId) {
   return `${platform}-${digest.slice(0, 40)}`;
 }
 
-function createDevices({ now = Date.now } = {}) {
+// The tokens a file holds; none when it is missing or torn.
+function readTokens(file) {
+  try {
+    const saved = JSON.parse(fs.readFileSync(file, 'utf8'));
+    return Array.isArray(saved.tokens) ? saved.tokens.filter(t => typeof t === 'string') : [];
+  } catch {
+    return [];
+  }
+}
+
+function writeTokens(file, tokens) {
+  const tmp = `${file}.tmp`;
+  fs.writeFileSync(tmp, JSON.stringify({ tokens }));
+  fs.renameSync(tmp, file);
+}
+
+function createDevices({ now = Date.now, file } = {}) {
   const queues = new Map(); // token -> { items: [], waiters: Set<(items) => void> }
   // Starting from the clock keeps numbers growing across restarts, so a phone polling with the
   // last number it saw before a restart still gets what comes after it.
   let lastSeq = now();
 
+  const newQueue = () => ({ items: [], waiters: new Set() });
+  if (file) for (const token of readTokens(file)) queues.set(token, newQueue());
+
   function queueOf(token) {
     let q = queues.get(token);
     if (!q) {
-      q = { items: [], waiters: new Set() };
+      q = newQueue();
       queues.set(token, q);
+      if (file) writeTokens(file, [...queues.keys()]);
     }
     return q;
   }

@@ -6,7 +6,9 @@
 //   key        field whose value identifies an object: an existing one is updated, so seeding
 //              twice does not duplicate
 //   defaults   fields every object of the file gets unless it sets them itself
-//   "_ref"     in an object: a name for it; later objects point at it with {"__ref": "name"}
+//   "_ref"     in an object: a name for it; later objects point at it with {"__ref": "name"}, or
+//              name its objectId as text with {"__refId": "name"}
+//   {"__op": "Delete"} removes a field that the app wrote since the last seeding, e.g. an answer
 // Dates relative to the day of seeding, in local time, so the demo never goes stale:
 //   {"__day": -1}                          "%Y-%m-%d" of yesterday
 //   {"__dayText": "{10},{16},Spring Break"} the text with each {n} made the date n days on
@@ -109,6 +111,11 @@ function resolve(value, refs, files = new Map()) {
       if (!target) throw new Error(`seed refers to unknown "${value.__ref}"`);
       return { __type: 'Pointer', className: target.className, objectId: target.objectId };
     }
+    if (typeof value.__refId === 'string') {
+      const target = refs.get(value.__refId);
+      if (!target) throw new Error(`seed refers to unknown "${value.__refId}"`);
+      return target.objectId;
+    }
     if (typeof value.__day === 'number') return dayText(value.__day);
     if (typeof value.__dayText === 'string') {
       return value.__dayText.replace(/\{([+-]?\d+)\}/g, (_, n) => dayText(Number(n)));
@@ -123,6 +130,16 @@ function resolve(value, refs, files = new Map()) {
     return Object.fromEntries(Object.entries(value).map(([k, v]) => [k, resolve(v, refs, files)]));
   }
   return value;
+}
+
+// {"__op": "Delete"} takes away a field that the app wrote since the last seeding (an answer);
+// sent for a field the object does not have, PostgreSQL fails on the column that may not exist.
+function withoutIdleDeletes(data, existing) {
+  return Object.fromEntries(
+    Object.entries(data).filter(
+      ([field, value]) => !(value && value.__op === 'Delete' && !(field in existing)),
+    ),
+  );
 }
 
 async function isEmpty() {
@@ -146,17 +163,19 @@ async function seed() {
     for (const raw of objects) {
       const { _ref, ...fields } = { ...defaults, ...raw };
       const data = resolve(fields, refs, uploads);
-      let objectId;
+      let existing;
       if (key !== undefined) {
         const where = encodeURIComponent(JSON.stringify({ [key]: data[key] }));
         const found = await call('GET', `${route}?where=${where}&limit=1`);
-        if (found.results.length > 0) objectId = found.results[0].objectId;
+        existing = found.results[0];
       }
-      if (objectId) {
-        await call('PUT', `${route}/${objectId}`, data);
+      let objectId;
+      if (existing) {
+        objectId = existing.objectId;
+        await call('PUT', `${route}/${objectId}`, withoutIdleDeletes(data, existing));
         updated++;
       } else {
-        objectId = (await call('POST', route, data)).objectId;
+        objectId = (await call('POST', route, withoutIdleDeletes(data, {}))).objectId;
         created++;
       }
       if (_ref) refs.set(_ref, { className, objectId });

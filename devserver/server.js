@@ -37,7 +37,7 @@ async function main() {
   process.chdir(stateDir);
 
   const kept = createKeptPushes(path.join(stateDir, 'pushes.json'));
-  const devices = createDevices();
+  const devices = createDevices({ file: path.join(stateDir, 'devices.json') });
 
   const parse = new ParseServer({
     appId: settings.appId,

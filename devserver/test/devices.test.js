@@ -1,13 +1,15 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const { createDevices, clampWait, QUEUE_LIMIT } = require('../devices');
 const { createGateway } = require('../gateway');
 
 const kept = { list: () => [], clear() {} };
 
-async function withGateway(fn) {
-  const devices = createDevices();
+async function withGateway(fn, devices = createDevices()) {
   const server = createGateway(kept, devices).listen(0, '127.0.0.1');
   await new Promise(r => server.once('listening', r));
   const base = `http://127.0.0.1:${server.address().port}/`;
@@ -116,4 +118,39 @@ test('a later gateway process numbers after the earlier one', () => {
   let after;
   second.poll(token, before[before.length - 1].seq, 0, items => (after = items));
   assert.deepEqual(after.map(n => n.alert), ['after restart']);
+});
+
+function tempFile(t) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qmv-devices-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  return path.join(dir, 'devices.json');
+}
+
+test('a restarted gateway keeps its phones and queues what arrives before they poll again', async t => {
+  const file = tempFile(t);
+  let lastSeen;
+  let token;
+  await withGateway(async ({ call }) => {
+    ({ token, seq: lastSeen } = (await call('devices', { platform: 'ios', deviceId: 'kept' })).body);
+    await call(`devices/${encodeURIComponent('android-polled-only')}/notifications?wait=0`);
+  }, createDevices({ file }));
+
+  await withGateway(async ({ devices, call }) => {
+    assert.equal(devices.deliver(token, { alert: 'while it was away' }), true);
+    assert.equal(devices.deliver('android-polled-only', { alert: 'also kept' }), true);
+    assert.equal(devices.deliver('never-seen', { alert: 'x' }), false);
+    const got = (await call(`devices/${token}/notifications?after=${lastSeen}&wait=0`)).body;
+    assert.deepEqual(got.map(n => n.alert), ['while it was away']);
+  }, createDevices({ file }));
+});
+
+test('a devices file that cannot be read starts the gateway without phones', t => {
+  const file = tempFile(t);
+  for (const content of ['', '{"torn', '{"tokens": 7}', '[1, null, {}]']) {
+    fs.writeFileSync(file, content);
+    const devices = createDevices({ file });
+    assert.equal(devices.deliver('1', {}), false, content);
+    const { token } = devices.register('ios', 'fresh');
+    assert.equal(createDevices({ file }).deliver(token, {}), true, `${content}: written anew`);
+  }
 });

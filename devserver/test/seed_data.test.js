@@ -30,9 +30,11 @@ test('no directory value holds a text the app takes for a failure', () => {
 
 test('every patient file is a directory child of the same parent, naming directory therapists', () => {
   const files = objectsOf('PatientFile');
-  assert.deepEqual(files.map(f => f.ID).sort(), [...childParent.keys()].sort());
+  // A patient whose parent is not on file yet (parentID 0 or none) has no directory entry.
+  const linked = files.filter(f => f.parentID > 0);
+  assert.deepEqual(linked.map(f => f.ID).sort(), [...childParent.keys()].sort());
   for (const f of files) {
-    assert.equal(f.parentID, childParent.get(f.ID), `patient ${f.ID}`);
+    assert.equal(f.parentID > 0 ? f.parentID : undefined, childParent.get(f.ID), `patient ${f.ID}`);
     for (const field of THERAPIST_FIELDS) {
       assert.ok(f[field] === 0 || therapistIds.has(f[field]), `patient ${f.ID} ${field}=${f[field]}`);
     }

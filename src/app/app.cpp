@@ -28,7 +28,7 @@ void App::start() {
   rest_.init({{"appId", settings_.backend.applicationId},
               {"apiKey", settings_.backend.restApiKey},
               {"masterKey", settings_.backend.masterKey}});
-  rest_.diagnosticAlert = [this](const std::string& title, const std::string& message) {
+  rest_.diagnostics.alert = [this](const std::string& title, const std::string& message) {
     platform_.alerts().show(title, message, {"OK"});
   };
   platform_.scenes().gotoScene(scene::kMenu, {engine::SceneEffect::None, 0});

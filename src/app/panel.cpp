@@ -38,12 +38,18 @@ Panel::Panel(engine::Group& parent, engine::Transitions& transitions, double con
 
 void Panel::show() { slideTo(inX_, inY_, options_.speed, options_.inEasing); }
 
-void Panel::hide() { slideTo(outX_, outY_, options_.speed, options_.outEasing); }
+void Panel::hide(std::function<void()> onHidden) {
+  slideTo(outX_, outY_, options_.speed, options_.outEasing, std::move(onHidden));
+}
 
-void Panel::slideTo(double x, double y, std::int64_t speed, engine::Easing easing) {
+void Panel::hideAtOnce() { slideTo(outX_, outY_, 0, options_.outEasing); }
+
+void Panel::slideTo(double x, double y, std::int64_t speed, engine::Easing easing,
+                    std::function<void()> onDone) {
   transitions_.cancelAll(*group_);
   if (speed <= 0) {
     group_->setPosition(x, y);
+    if (onDone) onDone();
     return;
   }
   engine::TransitionOptions move;
@@ -51,6 +57,7 @@ void Panel::slideTo(double x, double y, std::int64_t speed, engine::Easing easin
   move.y = y;
   move.time = speed;
   move.easing = easing;
+  move.onComplete = std::move(onDone);
   transitions_.to(*group_, std::move(move));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,14 +31,18 @@ class Panel {
         double contentHeight, PanelOptions options);
 
   void show();
-  void hide();
+  // `onHidden` runs once the panel is outside its edge.
+  void hide(std::function<void()> onHidden = {});
+  // Outside its edge at once, also in the middle of a slide.
+  void hideAtOnce();
 
   engine::Group& group() const { return *group_; }
   double width() const { return width_; }
   double height() const { return height_; }
 
  private:
-  void slideTo(double x, double y, std::int64_t speed, engine::Easing easing);
+  void slideTo(double x, double y, std::int64_t speed, engine::Easing easing,
+               std::function<void()> onDone = {});
 
   engine::Transitions& transitions_;
   engine::Group* group_;

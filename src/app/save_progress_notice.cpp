@@ -1,7 +1,6 @@
 #include "app/save_progress_notice.h"
 
 #include "backend/push_messages.h"
-#include "backend/record_fields.h"
 #include "backend/rest_client.h"
 #include "core/language.h"
 #include "core/profile_store.h"
@@ -19,14 +18,10 @@ SaveProgressNotice::SaveProgressNotice(engine::Loop& loop, engine::Alerts& alert
                                        core::ProfileStore& profiles, backend::RestClient& rest)
     : loop_(loop), alerts_(alerts), profiles_(profiles), rest_(rest) {}
 
-std::string SaveProgressNotice::langPreference() {
-  return backend::readText(profiles_.loadGameData(), "langPreference");
-}
-
 engine::AlertId SaveProgressNotice::showSavingAlert() {
   canShowSigFailure_ = false;
   if (!savingAlert_) {
-    const std::string lang = langPreference();
+    const core::Language lang = profiles_.view().language;
     savingAlert_ = alerts_.show(
         core::localized(lang, "Saving", "Guardando", core::Joiner::Label),
         core::localized(lang, "Please wait...", "Por favor espera...", core::Joiner::Message), {});
@@ -50,13 +45,13 @@ void SaveProgressNotice::showSigError(const std::string& cause) {
   canShowSigFailure_ = false;
   dismissSavingAlert();
   if (!appSuspended_) {
-    const std::string lang = langPreference();
+    const core::Language lang = profiles_.view().language;
     alerts_.show("ERROR",
                  core::localized(lang, "Please sign again", "Por favor firma otra vez",
                                  core::Joiner::Message),
                  {"OK"});
   } else {
-    rest_.sendPush(backend::push::signatureError(profiles_.loadGameData()),
+    rest_.sendPush(backend::push::signatureError(profiles_.view()),
                    [](const backend::ParseResponse&) {});
   }
 }

@@ -41,8 +41,6 @@ class SaveProgressNotice {
   std::optional<engine::AlertId> savingAlert() const { return savingAlert_; }
 
  private:
-  std::string langPreference();
-
   engine::Loop& loop_;
   engine::Alerts& alerts_;
   core::ProfileStore& profiles_;

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "app/app.h"
-#include "backend/record_fields.h"
 #include "core/language.h"
+#include "core/record_fields.h"
 #include "engine/loop.h"
 #include "engine/platform.h"
 
@@ -33,8 +33,8 @@ std::optional<double> versionNumber(const nlohmann::json& value) {
 
 }  // namespace
 
-std::string versionTitle(const std::string& langPreference, double version) {
-  return (langPreference == "spanish" ? "Versión #" : "Version #") + versionText(version);
+std::string versionTitle(core::Language language, double version) {
+  return (language == core::Language::Spanish ? "Versión #" : "Version #") + versionText(version);
 }
 
 std::string versionText(double version) {
@@ -72,7 +72,7 @@ void UpdateCheck::queryForLatestUpdate() {
 void UpdateCheck::showUpdateAlert(double latest) {
   auto& alerts = app_.platform().alerts();
   if (updateAlert_ && alerts.isOpen(*updateAlert_)) return;
-  const auto lang = backend::readText(app_.profiles().loadGameData(), "langPreference");
+  const core::Language lang = app_.profiles().view().language;
   const std::string title = versionTitle(lang, latest);
   updateAlert_ = alerts.show(
       title,
@@ -92,7 +92,7 @@ void UpdateCheck::acceptRequiredUpdate() {
 }
 
 void UpdateCheck::checkForLangPreference() {
-  if (!backend::readText(app_.profiles().loadGameData(), "langPreference").empty()) {
+  if (!app_.profiles().view().langPreference.empty()) {
     saveLangPreferenceOnPtFile();
     return;
   }
@@ -112,9 +112,9 @@ void UpdateCheck::onLangPreferenceComplete(const engine::AlertResult& result) {
 }
 
 void UpdateCheck::saveLangPreferenceOnPtFile(const nlohmann::json& ptFile) {
-  const auto lang = backend::readText(app_.profiles().loadGameData(), "langPreference");
+  const std::string lang = app_.profiles().view().langPreference;
   if (lang.empty()) return;
-  const auto objectId = backend::readText(ptFile, "objectId");
+  const auto objectId = core::readText(ptFile, "objectId");
   if (objectId.empty()) return;  // a record the backend cannot be asked to update
   if (ptFile.contains("langPreference") && ptFile["langPreference"] == lang) return;
   app_.rest().updateObject(kPatientFile, objectId,
@@ -122,16 +122,16 @@ void UpdateCheck::saveLangPreferenceOnPtFile(const nlohmann::json& ptFile) {
 }
 
 void UpdateCheck::saveLangPreferenceOnPtFile() {
-  if (backend::readText(app_.profiles().loadGameData(), "langPreference").empty()) return;
+  if (app_.profiles().view().langPreference.empty()) return;
   queryForPatientFiles(1);
 }
 
 void UpdateCheck::queryForPatientFiles(std::size_t n) {
   if (queryingForPatientFiles_ && n <= 1) return;
   queryingForPatientFiles_ = true;
-  const auto pids = app_.profiles().loadGameData().value("pids", nlohmann::json::array());
-  if (!pids.is_array() || n < 1 || n > pids.size()) return;
-  app_.rest().getObjects(kPatientFile, {{"where", {{"ID", backend::readId(pids[n - 1])}}}},
+  const std::vector<long long> pids = app_.profiles().view().pids;
+  if (n < 1 || n > pids.size()) return;
+  app_.rest().getObjects(kPatientFile, {{"where", {{"ID", pids[n - 1]}}}},
                          [this, n](const backend::ParseResponse& answer) {
                            const auto results = answer.resultList();
                            if (results.is_array() && !results.empty()) {

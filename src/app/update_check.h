@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/language.h"
 #include "engine/alerts.h"
 
 namespace qmv::app {
@@ -14,7 +15,7 @@ class App;
 // The newest version as its titles show it: a decimal number without trailing zeros (1.6, 1.57, 2).
 std::string versionText(double version);
 // The title of every alert that asks for an update: "Version #1.57", "Versión #" in Spanish.
-std::string versionTitle(const std::string& langPreference, double version);
+std::string versionTitle(core::Language language, double version);
 
 // Run each time a main screen has come into view: asks the backend for the newest version, tells
 // the user when an update is required, and otherwise makes sure a language is chosen and copied

@@ -5,13 +5,16 @@
 #include <ctime>
 
 #include "backend/push_messages.h"
-#include "backend/record_fields.h"
 #include "core/identity.h"
 #include "core/local_date.h"
+#include "core/profile_view.h"
+#include "core/record_fields.h"
 
 namespace qmv::backend {
 namespace {
 
+using core::readId;
+using core::readText;
 using nlohmann::json;
 
 constexpr const char* kInstallLog = "InstallLog";
@@ -26,11 +29,6 @@ std::string storedId(const json& record, const std::string& field) {
   const bool plain = std::all_of(id.begin(), id.end(),
                                  [](unsigned char c) { return std::isalnum(c) != 0 || c == '_'; });
   return plain ? id : std::string();
-}
-
-bool isVisitor(const json& profile) {
-  const auto it = profile.find("visitor");
-  return it != profile.end() && it->is_boolean() && it->get<bool>();
 }
 
 bool backendLacksRecord(const ParseResponse& answer) {
@@ -53,12 +51,13 @@ DeviceInstallation::DeviceInstallation(RestClient& rest, core::ProfileStore& pro
       platformToken_(std::move(platformToken)) {}
 
 json DeviceInstallation::channels(const json& profile, ChannelOrder order) const {
-  if (isVisitor(profile)) return json::array();
+  const core::ProfileView user = core::profileView(profile);
+  if (user.visitor) return json::array();
   std::string plain;
-  if (const long long parentId = readId(profile, "parentID"); parentId > 0) {
-    plain = push::parentChannel(parentId);
-  } else if (const long long therapistId = readId(profile, "therapistID"); therapistId > 0) {
-    plain = push::therapistChannel(therapistId);
+  if (user.isParent()) {
+    plain = push::parentChannel(user.parentID);
+  } else if (user.therapistID > 0) {
+    plain = push::therapistChannel(user.therapistID);
   } else {
     return json::array();
   }
@@ -125,11 +124,11 @@ void DeviceInstallation::createInstallLog() {
     createLog(profile);
     return;
   }
-  updateLog(isVisitor(profile) ? kVisitorInstallLog : kInstallLog, logId);
+  updateLog(core::readFlag(profile, "visitor") ? kVisitorInstallLog : kInstallLog, logId);
 }
 
 void DeviceInstallation::createLog(const json& profile) {
-  const bool visitor = isVisitor(profile);
+  const bool visitor = core::readFlag(profile, "visitor");
   json record{{"installationId", deviceId_},
               {"appName", appName_},
               {"deviceType", platform_},

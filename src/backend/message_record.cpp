@@ -3,20 +3,17 @@
 #include <cstdio>
 #include <ctime>
 
-#include "backend/directory_text.h"
-#include "backend/record_fields.h"
 #include "backend/rest_client.h"
 #include "core/local_date.h"
+#include "core/record_fields.h"
 
 namespace qmv::backend::message {
 namespace {
 
+using core::readId;
+
 bool hasField(const nlohmann::json& record, const char* field) {
   return record.is_object() && record.contains(field) && !record.at(field).is_null();
-}
-
-bool isTrue(const nlohmann::json& record, const char* field) {
-  return hasField(record, field) && record.at(field).is_boolean() && record.at(field).get<bool>();
 }
 
 }  // namespace
@@ -45,12 +42,14 @@ nlohmann::json newMessageFields(nlohmann::json fields, std::int64_t epochMs, dou
 }
 
 void createMessage(RestClient& rest, const nlohmann::json& fields,
-                   std::function<void(const ParseResponse&)> onStored) {
+                   std::function<void(const ParseResponse&)> onStored,
+                   std::function<void(const ParseResponse&)> onCopied) {
   rest.createObject(kMessageClass, fields,
-                    [&rest, fields, onStored = std::move(onStored)](const ParseResponse& answer) {
+                    [&rest, fields, onStored = std::move(onStored),
+                     onCopied = std::move(onCopied)](const ParseResponse& answer) {
                       if (onStored) onStored(answer);
                       // A copy of a message the backend refused would stand for nothing.
-                      if (answer.ok()) rest.createObject(kCopyClass, fields, {});
+                      if (answer.ok()) rest.createObject(kCopyClass, fields, onCopied);
                     });
 }
 
@@ -64,7 +63,7 @@ bool isUnread(const nlohmann::json& message) {
          !message.at("read").get<bool>();
 }
 
-bool isAnswered(const nlohmann::json& message) { return isTrue(message, "answered"); }
+bool isAnswered(const nlohmann::json& message) { return core::readFlag(message, "answered"); }
 
 bool isGroupText(const nlohmann::json& message) { return readId(message, "group") == 1; }
 bool isReminder(const nlohmann::json& message) { return readId(message, "reminder") > 0; }
@@ -90,8 +89,9 @@ bool needsAnswer(const nlohmann::json& message) {
          (isVisitConfirmation(message) && !hasImage(message));
 }
 
-int appointmentCount(const std::string& text) {
-  return static_cast<int>(split("\n" + text, kConfirmDeclineMarker).size()) - 1;
+bool receivedBy(const nlohmann::json& message, long long viewerId) {
+  return readId(message, "parentReceiverID") == viewerId ||
+         readId(message, "receiverID") == viewerId;
 }
 
 }  // namespace qmv::backend::message

@@ -47,9 +47,11 @@ nlohmann::json newMessageFields(nlohmann::json fields, std::int64_t epochMs, dou
 
 // Creates the `Message`, then, once the backend has stored it, its `Message1` copy with the very
 // same fields. `onStored` runs when the backend has answered the first creation, whatever the
-// answer, before the copy is sent: the push of a new text goes there.
+// answer, before the copy is sent: the push of a new text goes there. `onCopied` runs when the
+// copy has been answered; a message the backend did not store gets no copy and no `onCopied`.
 void createMessage(RestClient& rest, const nlohmann::json& fields,
-                   std::function<void(const ParseResponse&)> onStored = {});
+                   std::function<void(const ParseResponse&)> onStored = {},
+                   std::function<void(const ParseResponse&)> onCopied = {});
 
 // Who wrote a message as a conversation row counts it: `senderID` when present, else
 // `parentSenderID` (0 when neither is there).
@@ -76,9 +78,9 @@ long long questionId(const nlohmann::json& message);
 // survey, reminder, or visit confirmation without an image.
 bool needsAnswer(const nlohmann::json& message);
 
-// How many appointments a confirm/decline text holds: the pieces of a line break followed by the
-// text, cut at the confirm/decline marker, less one. Two or more: one pair of buttons per piece.
-int appointmentCount(const std::string& text);
+// The viewer is the message's receiver, on either pair of fields: only a receiver reads a message
+// as seen, or answers one.
+bool receivedBy(const nlohmann::json& message, long long viewerId);
 
 }  // namespace message
 }  // namespace qmv::backend

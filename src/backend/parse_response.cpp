@@ -2,13 +2,62 @@
 
 namespace qmv::backend {
 
-nlohmann::json ParseResponse::resultList() const {
+namespace {
+
+using nlohmann::json;
+
+ParseResponse transportFacts(const engine::HttpEvent& event) {
+  ParseResponse record;
+  record.networkError = event.networkError;
+  record.networkBytesTransferred = event.bytesTransferred;
+  record.httpStatusCode = event.status;
+  return record;
+}
+
+bool succeeded(const engine::HttpEvent& event) {
+  return !event.networkError && event.status >= 200 && event.status < 300;
+}
+
+std::string textOf(const json& value) {
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+}  // namespace
+
+json ParseResponse::resultList() const {
   if (results && results->is_array()) return *results;
   if (response && response->is_object()) {
     auto it = response->find("results");
     if (it != response->end() && it->is_array()) return *it;
   }
-  return nlohmann::json::array();
+  return json::array();
+}
+
+ParseResponse readJsonAnswer(const engine::HttpEvent& event) {
+  ParseResponse record = transportFacts(event);
+  if (event.networkError) return record;
+  auto body = json::parse(event.body, nullptr, /*allow_exceptions=*/false);
+  if (body.is_object()) {
+    if (auto code = body.find("code"); code != body.end() && code->is_number()) {
+      record.code = code->get<long long>();
+    }
+    if (auto error = body.find("error"); error != body.end()) record.error = textOf(*error);
+    // Parse Server reports unexpected failures as {"code": 1, "message": ...} without `error`.
+    if (auto message = body.find("message");
+        !succeeded(event) && !record.error && message != body.end()) {
+      record.error = textOf(*message);
+    }
+  }
+  const bool structured = body.is_object() || body.is_array();
+  if (succeeded(event) && !record.error && structured) record.response = std::move(body);
+  return record;
+}
+
+ParseResponse readDownloadAnswer(const engine::HttpEvent& event, const std::string& path) {
+  ParseResponse record = transportFacts(event);
+  // The transport writes the file only for a success, and fails the request when it cannot.
+  if (succeeded(event)) record.response = json{{"path", path}};
+  return record;
 }
 
 }  // namespace qmv::backend

@@ -36,4 +36,10 @@ struct ParseResponse {
 
 using ParseCallback = std::function<void(const ParseResponse&)>;
 
+// The end of a JSON request: the decoded body is the response unless it carries an error, the
+// status is not a success or it is no JSON at all.
+ParseResponse readJsonAnswer(const engine::HttpEvent& event);
+// The end of a download into `path`: the response names the file once it holds the body.
+ParseResponse readDownloadAnswer(const engine::HttpEvent& event, const std::string& path);
+
 }  // namespace qmv::backend

@@ -1,7 +1,5 @@
 #include "backend/push_messages.h"
 
-#include "backend/record_fields.h"
-
 namespace qmv::backend::push {
 namespace {
 
@@ -22,9 +20,8 @@ std::string therapistChannel(long long therapistId) {
   return "therapist" + std::to_string(therapistId);
 }
 
-std::string ownChannel(const nlohmann::json& profile) {
-  const long long parentId = readId(profile, "parentID");
-  return parentId > 0 ? parentChannel(parentId) : therapistChannel(readId(profile, "therapistID"));
+std::string ownChannel(const core::ProfileView& user) {
+  return user.isParent() ? parentChannel(user.parentID) : therapistChannel(user.therapistID);
 }
 
 nlohmann::json newMessage(const std::string& channel, const std::string& senderUsername) {
@@ -33,9 +30,9 @@ nlohmann::json newMessage(const std::string& channel, const std::string& senderU
 
 nlohmann::json appointmentAnswer(long long therapistId, const std::string& appointmentTime,
                                  bool confirmed) {
-  return alerting(therapistChannel(therapistId),
-                  "Appointment at " + appointmentTime + " has been " +
-                      (confirmed ? "confirmed" : "declined"));
+  return alerting(
+      therapistChannel(therapistId),
+      "Appointment at " + appointmentTime + " has been " + (confirmed ? "confirmed" : "declined"));
 }
 
 nlohmann::json signatureReceived(long long therapistId, const std::string& signerName) {
@@ -43,15 +40,15 @@ nlohmann::json signatureReceived(long long therapistId, const std::string& signe
                   signerName + "'s signature was sent from Tamsorn Text");
 }
 
-nlohmann::json signatureError(const nlohmann::json& profile) {
-  return request(ownChannel(profile),
-                 {{"alert",
-                   "ERROR\nPlease send the signature again\nPor favor manda la firma otra vez"},
-                  {"sound", kSound}});
+nlohmann::json signatureError(const core::ProfileView& user) {
+  return request(
+      ownChannel(user),
+      {{"alert", "ERROR\nPlease send the signature again\nPor favor manda la firma otra vez"},
+       {"sound", kSound}});
 }
 
-nlohmann::json ownChannelRefresh(const nlohmann::json& profile) {
-  return request(ownChannel(profile), nlohmann::json::object());
+nlohmann::json ownChannelRefresh(const core::ProfileView& user) {
+  return request(ownChannel(user), nlohmann::json::object());
 }
 
 }  // namespace qmv::backend::push

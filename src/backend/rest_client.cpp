@@ -52,10 +52,12 @@ json pointer(const std::string& cls, const std::string& id) {
 RestClient::RestClient(const core::BackendSettings& settings, engine::Http& http,
                        engine::Loop& loop, std::filesystem::path temporaryDir)
     : settings_(settings),
-      http_(http),
       loop_(loop),
       temporaryDir_(std::move(temporaryDir)),
-      endpoint_(settings.url) {}
+      endpoint_(settings.url),
+      queue_(http, loop,
+             [this](const ParseResponse& record, const ParseCallback& cb) { finish(record, cb); }) {
+}
 
 void RestClient::init(const json& keys) {
   auto field = [&](const char* name) {
@@ -71,51 +73,58 @@ void RestClient::init(const json& keys) {
 // ---- objects ----
 
 engine::RequestId RestClient::createObject(const std::string& cls, const json& fields,
-                                           ParseCallback cb) {
-  return sendRequest(std::string(OBJECT) + "/" + cls, fields, OBJECT, POST, std::move(cb));
+                                           ParseCallback cb, const RequestOptions& options) {
+  return sendRequest(std::string(OBJECT) + "/" + cls, fields, OBJECT, POST, std::move(cb), "",
+                     options);
 }
 
 engine::RequestId RestClient::getObject(const std::string& cls, const std::string& id,
-                                        ParseCallback cb) {
-  return sendRequest(objectPath(cls, id), json(), OBJECT, GET, std::move(cb));
+                                        ParseCallback cb, const RequestOptions& options) {
+  return sendRequest(objectPath(cls, id), json(), OBJECT, GET, std::move(cb), "", options);
 }
 
 engine::RequestId RestClient::updateObject(const std::string& cls, const std::string& id,
-                                           const json& fields, ParseCallback cb) {
-  return sendRequest(objectPath(cls, id), fields, OBJECT, PUT, std::move(cb));
+                                           const json& fields, ParseCallback cb,
+                                           const RequestOptions& options) {
+  return sendRequest(objectPath(cls, id), fields, OBJECT, PUT, std::move(cb), "", options);
 }
 
 engine::RequestId RestClient::deleteObject(const std::string& cls, const std::string& id,
-                                           ParseCallback cb) {
-  return sendRequest(objectPath(cls, id), json(), OBJECT, DELETE, std::move(cb));
+                                           ParseCallback cb, const RequestOptions& options) {
+  return sendRequest(objectPath(cls, id), json(), OBJECT, DELETE, std::move(cb), "", options);
 }
 
 engine::RequestId RestClient::getObjects(const std::string& cls, const json& query,
-                                         ParseCallback cb) {
+                                         ParseCallback cb, const RequestOptions& options) {
   const std::string uri = cls == "Installation" ? INSTALLATION : std::string(OBJECT) + "/" + cls;
-  return sendQuery(uri, query, OBJECT, std::move(cb));
+  return sendQuery(uri, query, OBJECT, std::move(cb), options);
 }
 
 engine::RequestId RestClient::updateOwner(const std::string& ownerKind, const std::string& ownerId,
-                                          const json& fields, ParseCallback cb) {
-  if (ownerKind == USER) return updateUser(ownerId, fields, std::move(cb));
-  return updateObject(ownerKind, ownerId, fields, std::move(cb));
+                                          const json& fields, ParseCallback cb,
+                                          const RequestOptions& options) {
+  if (ownerKind == USER) return updateUser(ownerId, fields, std::move(cb), options);
+  return updateObject(ownerKind, ownerId, fields, std::move(cb), options);
 }
 
 engine::RequestId RestClient::linkObject(const std::string& ownerKind, const std::string& ownerId,
                                          const std::string& field, const std::string& linkClass,
-                                         const std::string& linkId, ParseCallback cb) {
-  return updateOwner(ownerKind, ownerId, json{{field, pointer(linkClass, linkId)}}, std::move(cb));
+                                         const std::string& linkId, ParseCallback cb,
+                                         const RequestOptions& options) {
+  return updateOwner(ownerKind, ownerId, json{{field, pointer(linkClass, linkId)}}, std::move(cb),
+                     options);
 }
 
 engine::RequestId RestClient::unlinkObject(const std::string& ownerKind, const std::string& ownerId,
-                                           const std::string& field, ParseCallback cb) {
-  return updateOwner(ownerKind, ownerId, json{{field, nullptr}}, std::move(cb));
+                                           const std::string& field, ParseCallback cb,
+                                           const RequestOptions& options) {
+  return updateOwner(ownerKind, ownerId, json{{field, nullptr}}, std::move(cb), options);
 }
 
 engine::RequestId RestClient::relationOp(const char* op, const std::string& cls,
                                          const std::string& id, const std::string& field,
-                                         const json& objects, ParseCallback cb) {
+                                         const json& objects, ParseCallback cb,
+                                         const RequestOptions& options) {
   json pointers = json::array();
   for (const auto& object : objects) {
     pointers.push_back(pointer(object.value("className", ""), object.value("objectId", "")));
@@ -123,157 +132,199 @@ engine::RequestId RestClient::relationOp(const char* op, const std::string& cls,
   const std::string uri =
       cls == USER ? std::string(USER) + "/" + percentEncode(id) : objectPath(cls, id);
   return sendRequest(uri, json{{field, {{"__op", op}, {"objects", pointers}}}}, OBJECT, PUT,
-                     std::move(cb));
+                     std::move(cb), "", options);
 }
 
 engine::RequestId RestClient::createRelation(const std::string& cls, const std::string& id,
                                              const std::string& field, const json& objects,
-                                             ParseCallback cb) {
-  return relationOp("AddRelation", cls, id, field, objects, std::move(cb));
+                                             ParseCallback cb, const RequestOptions& options) {
+  return relationOp("AddRelation", cls, id, field, objects, std::move(cb), options);
 }
 
 engine::RequestId RestClient::removeRelation(const std::string& cls, const std::string& id,
                                              const std::string& field, const json& objects,
-                                             ParseCallback cb) {
-  return relationOp("RemoveRelation", cls, id, field, objects, std::move(cb));
+                                             ParseCallback cb, const RequestOptions& options) {
+  return relationOp("RemoveRelation", cls, id, field, objects, std::move(cb), options);
 }
 
 // ---- users ----
 
-engine::RequestId RestClient::createUser(const json& fields, ParseCallback cb) {
+engine::RequestId RestClient::createUser(const json& fields, ParseCallback cb,
+                                         const RequestOptions& options) {
   if (fields.contains("password") && fields["password"].is_string()) {
     engine::log::addSecret(fields["password"].get<std::string>());
   }
-  return sendRequest(USER, fields, USER, POST, std::move(cb));
+  return sendRequest(USER, fields, USER, POST, std::move(cb), "", options);
 }
 
-engine::RequestId RestClient::getUser(const std::string& id, ParseCallback cb) {
-  return sendRequest(std::string(USER) + "/" + percentEncode(id), json(), USER, GET, std::move(cb));
+engine::RequestId RestClient::getUser(const std::string& id, ParseCallback cb,
+                                      const RequestOptions& options) {
+  return sendRequest(std::string(USER) + "/" + percentEncode(id), json(), USER, GET, std::move(cb),
+                     "", options);
 }
 
-engine::RequestId RestClient::getUsers(const json& query, ParseCallback cb) {
-  return sendQuery(USER, query, OBJECT, std::move(cb));
+engine::RequestId RestClient::getUsers(const json& query, ParseCallback cb,
+                                       const RequestOptions& options) {
+  return sendQuery(USER, query, OBJECT, std::move(cb), options);
 }
 
-engine::RequestId RestClient::loginUser(const json& fields, ParseCallback cb) {
+engine::RequestId RestClient::loginUser(const json& fields, ParseCallback cb,
+                                        const RequestOptions& options) {
   if (fields.contains("password") && fields["password"].is_string()) {
     engine::log::addSecret(fields["password"].get<std::string>());
   }
-  if (fields.contains("authData")) return sendRequest(USER, fields, USER, POST, std::move(cb));
-  return sendQuery(LOGIN, fields, LOGIN, std::move(cb));
+  if (fields.contains("authData"))
+    return sendRequest(USER, fields, USER, POST, std::move(cb), "", options);
+  return sendQuery(LOGIN, fields, LOGIN, std::move(cb), options);
 }
 
 engine::RequestId RestClient::updateUser(const std::string& id, const json& fields,
-                                         ParseCallback cb) {
+                                         ParseCallback cb, const RequestOptions& options) {
   if (sessionToken_.empty()) return failAtOnce(kNeedSession, USER, std::move(cb));
-  return sendRequest(std::string(USER) + "/" + percentEncode(id), fields, USER, PUT, std::move(cb));
+  return sendRequest(std::string(USER) + "/" + percentEncode(id), fields, USER, PUT, std::move(cb),
+                     "", options);
 }
 
-engine::RequestId RestClient::getMe(ParseCallback cb) {
+engine::RequestId RestClient::getMe(ParseCallback cb, const RequestOptions& options) {
   if (sessionToken_.empty()) return failAtOnce(kNeedSession, USER, std::move(cb));
-  return sendRequest(std::string(USER) + "/me", json(), USER, GET, std::move(cb));
+  return sendRequest(std::string(USER) + "/me", json(), USER, GET, std::move(cb), "", options);
 }
 
-engine::RequestId RestClient::deleteUser(const std::string& id, ParseCallback cb) {
+engine::RequestId RestClient::deleteUser(const std::string& id, ParseCallback cb,
+                                         const RequestOptions& options) {
   if (sessionToken_.empty()) return failAtOnce(kNeedSession, USER, std::move(cb));
   return sendRequest(std::string(USER) + "/" + percentEncode(id), json(), USER, DELETE,
-                     std::move(cb));
+                     std::move(cb), "", options);
 }
 
-engine::RequestId RestClient::requestPassword(const std::string& email, ParseCallback cb) {
-  return sendRequest("requestPasswordReset", json{{"email", email}}, USER, POST, std::move(cb));
+engine::RequestId RestClient::requestPassword(const std::string& email, ParseCallback cb,
+                                              const RequestOptions& options) {
+  return sendRequest("requestPasswordReset", json{{"email", email}}, USER, POST, std::move(cb), "",
+                     options);
 }
 
 // ---- installations, push, roles, analytics, cloud ----
 
-engine::RequestId RestClient::createInstallation(const json& fields, ParseCallback cb) {
-  return sendRequest(INSTALLATION, fields, INSTALLATION, POST, std::move(cb));
+engine::RequestId RestClient::createInstallation(const json& fields, ParseCallback cb,
+                                                 const RequestOptions& options) {
+  return sendRequest(INSTALLATION, fields, INSTALLATION, POST, std::move(cb), "", options);
 }
 
 engine::RequestId RestClient::updateInstallation(const std::string& id, const json& fields,
-                                                 ParseCallback cb) {
+                                                 ParseCallback cb, const RequestOptions& options) {
   return sendRequest(std::string(INSTALLATION) + "/" + percentEncode(id), fields, INSTALLATION, PUT,
-                     std::move(cb));
+                     std::move(cb), "", options);
 }
 
-engine::RequestId RestClient::getInstallation(const std::string& id, ParseCallback cb) {
+engine::RequestId RestClient::getInstallation(const std::string& id, ParseCallback cb,
+                                              const RequestOptions& options) {
   return sendRequest(std::string(INSTALLATION) + "/" + percentEncode(id), json(), INSTALLATION, GET,
-                     std::move(cb));
+                     std::move(cb), "", options);
 }
 
-engine::RequestId RestClient::sendPush(const json& body, ParseCallback cb) {
-  return sendRequest(PUSH, body, PUSH, POST, std::move(cb));
+engine::RequestId RestClient::sendPush(const json& body, ParseCallback cb,
+                                       const RequestOptions& options) {
+  return sendRequest(PUSH, body, PUSH, POST, std::move(cb), "", options);
 }
 
-engine::RequestId RestClient::createRole(const json& fields, ParseCallback cb) {
-  return sendRequest(ROLE, fields, ROLE, POST, std::move(cb));
+engine::RequestId RestClient::createRole(const json& fields, ParseCallback cb,
+                                         const RequestOptions& options) {
+  return sendRequest(ROLE, fields, ROLE, POST, std::move(cb), "", options);
 }
 
-engine::RequestId RestClient::getRole(const std::string& id, ParseCallback cb) {
-  return sendRequest(std::string(ROLE) + "/" + percentEncode(id), json(), ROLE, GET, std::move(cb));
+engine::RequestId RestClient::getRole(const std::string& id, ParseCallback cb,
+                                      const RequestOptions& options) {
+  return sendRequest(std::string(ROLE) + "/" + percentEncode(id), json(), ROLE, GET, std::move(cb),
+                     "", options);
 }
 
-engine::RequestId RestClient::appOpened(ParseCallback cb) {
+engine::RequestId RestClient::appOpened(ParseCallback cb, const RequestOptions& options) {
   return sendRequest(std::string(ANALYTICS) + "/AppOpened", json{{"at", ""}}, ANALYTICS, POST,
-                     std::move(cb));
+                     std::move(cb), "", options);
 }
 
 engine::RequestId RestClient::logEvent(const std::string& type, const json& dimensions,
-                                       ParseCallback cb) {
+                                       ParseCallback cb, const RequestOptions& options) {
   const json dims = dimensions.is_object() ? dimensions : json::object();
   return sendRequest(std::string(ANALYTICS) + "/" + type, json{{"dimensions", dims}}, ANALYTICS,
-                     POST, std::move(cb));
+                     POST, std::move(cb), "", options);
 }
 
-engine::RequestId RestClient::run(const std::string& function, const json& params,
-                                  ParseCallback cb) {
+engine::RequestId RestClient::run(const std::string& function, const json& params, ParseCallback cb,
+                                  const RequestOptions& options) {
   const json body = params.is_null() ? json{{"", ""}} : params;
-  return sendRequest(std::string(CLOUD) + "/" + function, body, CLOUD, POST, std::move(cb));
+  return sendRequest(std::string(CLOUD) + "/" + function, body, CLOUD, POST, std::move(cb), "",
+                     options);
 }
 
 // ---- files ----
 
-engine::RequestId RestClient::uploadFile(const json& meta, ParseCallback cb) {
+engine::RequestId RestClient::uploadFile(const json& meta, ParseCallback cb,
+                                         const RequestOptions& options) {
   const auto filename = meta.find("filename");
   if (filename == meta.end() || !filename->is_string() || filename->get<std::string>().empty()) {
     return failAtOnce(kNeedFilename, FILE, std::move(cb));
   }
   const std::string path = filename->get<std::string>();
-  static const std::regex kFolderPrefix("[A-Za-z0-9]+/");
-  const std::string name = std::regex_replace(path, kFolderPrefix, "");
   const auto baseDir = meta.find("baseDir");
   const std::filesystem::path folder = baseDir != meta.end() && baseDir->is_string()
                                            ? std::filesystem::path(baseDir->get<std::string>())
                                            : temporaryDir_;
   auto bytes = engine::readFile(folder / path);
   if (!bytes) return failAtOnce("The file to upload cannot be read: " + path, FILE, std::move(cb));
+  return uploadBytes(path, std::move(*bytes), std::move(cb), options);
+}
 
+engine::RequestId RestClient::uploadBytes(const std::string& fileName, std::string bytes,
+                                          ParseCallback cb, const RequestOptions& options) {
+  if (fileName.empty())
+    return failAtOnce("A file name is required to upload.", FILE, std::move(cb));
+  // The backend stores files flat: folders in the name are dropped.
+  static const std::regex kFolderPrefix("[A-Za-z0-9]+/");
+  const std::string name = std::regex_replace(fileName, kFolderPrefix, "");
   engine::HttpRequest request;
   request.method = POST;
   request.url = getEndpoint(std::string(FILE) + "/" + name);
   request.headers = newFileParams(getMimeType(name));
-  request.body = std::move(*bytes);
+  request.body = std::move(bytes);
   request.reportProgress = true;
-  return send(std::move(request), FILE, std::move(cb));
+  return send(std::move(request), FILE, std::move(cb), options);
 }
 
 engine::RequestId RestClient::linkFile(const std::string& ownerKind, const std::string& ownerId,
                                        const std::string& field, const std::string& fileName,
-                                       const std::string& fileUrl, ParseCallback cb) {
+                                       const std::string& fileUrl, ParseCallback cb,
+                                       const RequestOptions& options) {
   const json file{{"name", fileName}, {"url", fileUrl}, {"__type", "File"}};
-  return updateOwner(ownerKind, ownerId, json{{field, file}}, std::move(cb));
+  return updateOwner(ownerKind, ownerId, json{{field, file}}, std::move(cb), options);
 }
 
 engine::RequestId RestClient::unlinkFile(const std::string& ownerKind, const std::string& ownerId,
-                                         const std::string& field, ParseCallback cb) {
-  return updateOwner(ownerKind, ownerId, json{{field, nullptr}}, std::move(cb));
+                                         const std::string& field, ParseCallback cb,
+                                         const RequestOptions& options) {
+  return updateOwner(ownerKind, ownerId, json{{field, nullptr}}, std::move(cb), options);
 }
 
 engine::RequestId RestClient::deleteFile(const std::string& fileName, const std::string& masterKey,
-                                         ParseCallback cb) {
+                                         ParseCallback cb, const RequestOptions& options) {
   if (masterKey.empty()) return failAtOnce(kNeedMasterKey, FILE, std::move(cb));
   return sendRequest(std::string(FILE) + "/" + fileName, json(), FILE, DELETE, std::move(cb),
-                     masterKey);
+                     masterKey, options);
+}
+
+engine::RequestId RestClient::download(const std::string& url, const std::filesystem::path& path,
+                                       ParseCallback cb, const RequestOptions& options) {
+  // The address comes from a record: only a web address is fetched, never a local file.
+  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+    return failAtOnce("Only a web address can be downloaded.", "", std::move(cb));
+  }
+  engine::HttpRequest request;
+  request.url = url;
+  request.downloadPath = path.string();
+  return queue_.send(std::move(request), "", std::move(cb), options,
+                     [this, file = path.string()](const engine::HttpEvent& event) {
+                       return heard(readDownloadAnswer(event, file), event);
+                     });
 }
 
 // ---- session and utilities ----
@@ -284,7 +335,7 @@ std::string RestClient::setSessionToken(std::string token) {
   return sessionToken_;
 }
 
-void RestClient::cancelRequest(engine::RequestId id) { http_.cancel(id); }
+void RestClient::cancelRequest(engine::RequestId id) { queue_.cancel(id); }
 
 std::optional<std::string> RestClient::getMimeType(const std::string& fileName) {
   std::string lower = fileName;
@@ -335,7 +386,8 @@ engine::Headers RestClient::newFileParams(const std::optional<std::string>& cont
 
 engine::RequestId RestClient::sendRequest(const std::string& uri, const json& table,
                                           const std::string& requestType, const std::string& method,
-                                          ParseCallback cb, const std::string& masterKey) {
+                                          ParseCallback cb, const std::string& masterKey,
+                                          const RequestOptions& options) {
   engine::HttpRequest request;
   request.method = method.empty() ? POST : method;
   request.url = getEndpoint(uri);
@@ -343,7 +395,7 @@ engine::RequestId RestClient::sendRequest(const std::string& uri, const json& ta
   if (!table.is_null()) {
     request.body = table.dump(-1, ' ', false, json::error_handler_t::replace);
   }
-  return send(std::move(request), requestType, std::move(cb));
+  return send(std::move(request), requestType, std::move(cb), options);
 }
 
 std::string RestClient::buildQueryParams(const json& queryTable) {
@@ -365,25 +417,26 @@ std::string RestClient::buildQueryParams(const json& queryTable) {
 }
 
 engine::RequestId RestClient::sendQuery(const std::string& uri, const json& queryTable,
-                                        const std::string& requestType, ParseCallback cb) {
+                                        const std::string& requestType, ParseCallback cb,
+                                        const RequestOptions& options) {
   engine::HttpRequest request;
   request.method = GET;
   request.url = collapseWhitespace(getEndpoint(uri) + "?" + buildQueryParams(queryTable));
   request.headers = newRequestParams();
-  return send(std::move(request), requestType, std::move(cb));
+  return send(std::move(request), requestType, std::move(cb), options);
 }
 
 engine::RequestId RestClient::sendFile(const std::string& uri, const json& table,
-                                       const std::string& requestType, const std::string& method) {
-  return sendRequest(uri, table, requestType, method, {});
+                                       const std::string& requestType, const std::string& method,
+                                       const RequestOptions& options) {
+  return sendRequest(uri, table, requestType, method, {}, "", options);
 }
 
 engine::RequestId RestClient::send(engine::HttpRequest request, const std::string& requestType,
-                                   ParseCallback cb) {
-  const engine::RequestId id =
-      http_.send(std::move(request), [this](const engine::HttpEvent& event) { onResponse(event); });
-  requestQueue_.push_back(QueueEntry{id, requestType, std::move(cb)});
-  return id;
+                                   ParseCallback cb, const RequestOptions& options) {
+  return queue_.send(
+      std::move(request), requestType, std::move(cb), options,
+      [this](const engine::HttpEvent& event) { return heard(readJsonAnswer(event), event); });
 }
 
 engine::RequestId RestClient::failAtOnce(const std::string& message, const std::string& requestType,
@@ -394,12 +447,40 @@ engine::RequestId RestClient::failAtOnce(const std::string& message, const std::
   record.error = message;
   // Later, on the loop, like every other answer: callers never see their callback run inside the
   // call.
-  loop_.after(0, [this, record, cb = std::move(cb)] { deliver(record, cb); });
+  loop_.after(0, lifetime_.bind([this, record, cb = std::move(cb)] { deliver(record, cb); }));
   return 0;
 }
 
 void RestClient::addDispatchListener(ParseCallback listener) {
   dispatchListeners_.push_back(std::move(listener));
+}
+
+ParseResponse RestClient::heard(ParseResponse record, const engine::HttpEvent& event) const {
+  if (diagnostics.showStatusHeaders) record.headers = event.headers;
+  if (!diagnostics.resultsInResponse && record.response && record.response->is_object() &&
+      record.response->contains("results")) {
+    record.results = (*record.response)["results"];
+    record.response->erase("results");
+  }
+  if (record.response && record.response->is_object()) {
+    // Sign-up and login answers carry the session: it must be a secret before anything is logged.
+    if (auto token = record.response->find("sessionToken");
+        token != record.response->end() && token->is_string()) {
+      engine::log::addSecret(token->get<std::string>());
+    }
+  }
+  diagnostics.write(record);
+  return record;
+}
+
+void RestClient::finish(const ParseResponse& record, const ParseCallback& cb) {
+  if (record.requestType == LOGIN && record.response) {
+    const auto token = record.response->find("sessionToken");
+    setSessionToken(token != record.response->end() && token->is_string()
+                        ? token->get<std::string>()
+                        : std::string());
+  }
+  deliver(record, cb);
 }
 
 void RestClient::deliver(const ParseResponse& record, const ParseCallback& cb) {
@@ -408,111 +489,6 @@ void RestClient::deliver(const ParseResponse& record, const ParseCallback& cb) {
     return;
   }
   for (const auto& listener : dispatchListeners_) loop_.guard([&] { listener(record); });
-}
-
-void RestClient::onResponse(const engine::HttpEvent& event) {
-  auto entry = std::find_if(requestQueue_.begin(), requestQueue_.end(),
-                            [&](const QueueEntry& e) { return e.requestId == event.id; });
-  if (event.kind == engine::HttpEvent::Kind::Progress) {
-    if (entry == requestQueue_.end() || !entry->callback) return;
-    ParseResponse progress;
-    progress.name = "parseProgress";
-    progress.requestId = event.id;
-    progress.bytesTransferred = event.bytesTransferred;
-    entry->callback(progress);
-    return;
-  }
-
-  ParseResponse record;
-  record.requestId = event.id;
-  record.networkError = event.networkError;
-  record.networkBytesTransferred = event.bytesTransferred;
-  record.httpStatusCode = event.status;
-  if (showStatusHeaders) record.headers = event.headers;
-
-  if (!event.networkError) {
-    auto body = json::parse(event.body, nullptr, /*allow_exceptions=*/false);
-    const bool structured = body.is_object() || body.is_array();
-    if (body.is_object()) {
-      if (auto code = body.find("code"); code != body.end() && code->is_number()) {
-        record.code = code->get<long long>();
-      }
-      if (auto error = body.find("error"); error != body.end()) {
-        record.error = error->is_string() ? error->get<std::string>() : error->dump();
-      }
-    }
-    const bool success = event.status >= 200 && event.status < 300;
-    if (!success && !record.error && body.is_object()) {
-      // Parse Server reports unexpected failures as {"code": 1, "message": ...} without `error`.
-      if (auto message = body.find("message"); message != body.end()) {
-        record.error = message->is_string() ? message->get<std::string>() : message->dump();
-      }
-    }
-    if (success && !record.error && structured) {
-      record.response = std::move(body);
-      if (!resultsInResponse && record.response->is_object() &&
-          record.response->contains("results")) {
-        record.results = (*record.response)["results"];
-        record.response->erase("results");
-      }
-    }
-  }
-
-  if (record.response && record.response->is_object()) {
-    // Sign-up and login answers carry the session: it must be a secret before anything is logged.
-    if (auto token = record.response->find("sessionToken");
-        token != record.response->end() && token->is_string()) {
-      engine::log::addSecret(token->get<std::string>());
-    }
-  }
-  writeDiagnostics(record);
-
-  ParseCallback callback;
-  if (entry != requestQueue_.end()) {
-    record.requestType = entry->requestType;
-    if (record.requestType == LOGIN && record.response) {
-      const auto token = record.response->find("sessionToken");
-      setSessionToken(token != record.response->end() && token->is_string()
-                          ? token->get<std::string>()
-                          : std::string());
-    }
-    callback = std::move(entry->callback);
-    requestQueue_.erase(entry);
-  }
-  deliver(record, callback);
-}
-
-std::string RestClient::diagnosticAlertText(const ParseResponse& record) {
-  char line[64];
-  std::snprintf(line, sizeof line, "Net Status: %d \n", record.httpStatusCode);
-  std::string text = line;
-  if (record.error) {
-    std::snprintf(line, sizeof line, "Parse Code: %lld \n", record.code.value_or(0));
-    text += line;
-    text += "Error: " + *record.error;
-  } else {
-    text += "Parse action was successful!";
-  }
-  return text;
-}
-
-void RestClient::writeDiagnostics(const ParseResponse& record) const {
-  if (showJSON && record.response) engine::log::info(record.response->dump());
-  if (showStatus) {
-    engine::log::info("parseResponse status=" + std::to_string(record.httpStatusCode) +
-                      " networkError=" + (record.networkError ? "true" : "false") +
-                      " bytes=" + std::to_string(record.networkBytesTransferred) +
-                      " code=" + (record.code ? std::to_string(*record.code) : "") +
-                      " error=" + record.error.value_or(""));
-  }
-  if (showAlert) {
-    const std::string text = diagnosticAlertText(record);
-    if (diagnosticAlert) {
-      diagnosticAlert("Parsed!", text);
-    } else {
-      engine::log::info("Parsed! " + text);
-    }
-  }
 }
 
 }  // namespace qmv::backend

@@ -7,17 +7,22 @@
 #include <vector>
 
 #include "backend/parse_response.h"
+#include "backend/request_queue.h"
+#include "backend/rest_diagnostics.h"
 #include "core/settings.h"
 #include "engine/http.h"
+#include "engine/lifetime.h"
 #include "engine/loop.h"
 
 namespace qmv::backend {
 
 using nlohmann::json;
 
-// The app's one client of its Parse Server backend. Every operation returns the request id at once
-// and later calls its callback (or, without one, the dispatcher's listeners) with exactly one
-// ParseResponse. Failures travel in that record; nothing here throws or retries.
+// The app's one client of its Parse Server backend, and the one road of its requests there and to
+// the file addresses the backend hands out. Every operation returns the request id at once and
+// later calls its callback (or, without one, the dispatcher's listeners) with exactly one
+// ParseResponse. Failures travel in that record; nothing here throws. A call is retried or timed
+// out only when its options ask for it.
 class RestClient {
  public:
   // Path words and request types.
@@ -52,58 +57,93 @@ class RestClient {
   void init(const json& keys);  // appId, apiKey, masterKey
 
   // Objects.
-  engine::RequestId createObject(const std::string& cls, const json& fields, ParseCallback cb);
-  engine::RequestId getObject(const std::string& cls, const std::string& id, ParseCallback cb);
+  engine::RequestId createObject(const std::string& cls, const json& fields, ParseCallback cb,
+                                 const RequestOptions& options = {});
+  engine::RequestId getObject(const std::string& cls, const std::string& id, ParseCallback cb,
+                              const RequestOptions& options = {});
   engine::RequestId updateObject(const std::string& cls, const std::string& id, const json& fields,
-                                 ParseCallback cb);
-  engine::RequestId deleteObject(const std::string& cls, const std::string& id, ParseCallback cb);
-  engine::RequestId getObjects(const std::string& cls, const json& query, ParseCallback cb);
+                                 ParseCallback cb, const RequestOptions& options = {});
+  engine::RequestId deleteObject(const std::string& cls, const std::string& id, ParseCallback cb,
+                                 const RequestOptions& options = {});
+  engine::RequestId getObjects(const std::string& cls, const json& query, ParseCallback cb,
+                               const RequestOptions& options = {});
   engine::RequestId linkObject(const std::string& ownerKind, const std::string& ownerId,
                                const std::string& field, const std::string& linkClass,
-                               const std::string& linkId, ParseCallback cb);
+                               const std::string& linkId, ParseCallback cb,
+                               const RequestOptions& options = {});
   engine::RequestId unlinkObject(const std::string& ownerKind, const std::string& ownerId,
-                                 const std::string& field, ParseCallback cb);
+                                 const std::string& field, ParseCallback cb,
+                                 const RequestOptions& options = {});
   engine::RequestId createRelation(const std::string& cls, const std::string& id,
-                                   const std::string& field, const json& objects, ParseCallback cb);
+                                   const std::string& field, const json& objects, ParseCallback cb,
+                                   const RequestOptions& options = {});
   engine::RequestId removeRelation(const std::string& cls, const std::string& id,
-                                   const std::string& field, const json& objects, ParseCallback cb);
+                                   const std::string& field, const json& objects, ParseCallback cb,
+                                   const RequestOptions& options = {});
 
   // Users and sign-in.
-  engine::RequestId createUser(const json& fields, ParseCallback cb);
-  engine::RequestId getUser(const std::string& id, ParseCallback cb);
-  engine::RequestId getUsers(const json& query, ParseCallback cb);
-  engine::RequestId loginUser(const json& fields, ParseCallback cb);
-  engine::RequestId updateUser(const std::string& id, const json& fields, ParseCallback cb);
-  engine::RequestId getMe(ParseCallback cb);
-  engine::RequestId deleteUser(const std::string& id, ParseCallback cb);
-  engine::RequestId requestPassword(const std::string& email, ParseCallback cb);
+  engine::RequestId createUser(const json& fields, ParseCallback cb,
+                               const RequestOptions& options = {});
+  engine::RequestId getUser(const std::string& id, ParseCallback cb,
+                            const RequestOptions& options = {});
+  engine::RequestId getUsers(const json& query, ParseCallback cb,
+                             const RequestOptions& options = {});
+  engine::RequestId loginUser(const json& fields, ParseCallback cb,
+                              const RequestOptions& options = {});
+  engine::RequestId updateUser(const std::string& id, const json& fields, ParseCallback cb,
+                               const RequestOptions& options = {});
+  engine::RequestId getMe(ParseCallback cb, const RequestOptions& options = {});
+  engine::RequestId deleteUser(const std::string& id, ParseCallback cb,
+                               const RequestOptions& options = {});
+  engine::RequestId requestPassword(const std::string& email, ParseCallback cb,
+                                    const RequestOptions& options = {});
 
   // Installations, push, roles, analytics, cloud functions.
-  engine::RequestId createInstallation(const json& fields, ParseCallback cb);
-  engine::RequestId updateInstallation(const std::string& id, const json& fields, ParseCallback cb);
-  engine::RequestId getInstallation(const std::string& id, ParseCallback cb);
-  engine::RequestId sendPush(const json& body, ParseCallback cb);
-  engine::RequestId createRole(const json& fields, ParseCallback cb);
-  engine::RequestId getRole(const std::string& id, ParseCallback cb);
-  engine::RequestId appOpened(ParseCallback cb);
-  engine::RequestId logEvent(const std::string& type, const json& dimensions, ParseCallback cb);
-  engine::RequestId run(const std::string& function, const json& params, ParseCallback cb);
+  engine::RequestId createInstallation(const json& fields, ParseCallback cb,
+                                       const RequestOptions& options = {});
+  engine::RequestId updateInstallation(const std::string& id, const json& fields, ParseCallback cb,
+                                       const RequestOptions& options = {});
+  engine::RequestId getInstallation(const std::string& id, ParseCallback cb,
+                                    const RequestOptions& options = {});
+  engine::RequestId sendPush(const json& body, ParseCallback cb,
+                             const RequestOptions& options = {});
+  engine::RequestId createRole(const json& fields, ParseCallback cb,
+                               const RequestOptions& options = {});
+  engine::RequestId getRole(const std::string& id, ParseCallback cb,
+                            const RequestOptions& options = {});
+  engine::RequestId appOpened(ParseCallback cb, const RequestOptions& options = {});
+  engine::RequestId logEvent(const std::string& type, const json& dimensions, ParseCallback cb,
+                             const RequestOptions& options = {});
+  engine::RequestId run(const std::string& function, const json& params, ParseCallback cb,
+                        const RequestOptions& options = {});
 
-  // Files.
-  engine::RequestId uploadFile(const json& meta, ParseCallback cb);
+  // Files. Uploads report their progress on the callback before the answer.
+  engine::RequestId uploadFile(const json& meta, ParseCallback cb,
+                               const RequestOptions& options = {});
+  // Bytes already in memory, stored under the file name as uploadFile stores its file.
+  engine::RequestId uploadBytes(const std::string& fileName, std::string bytes, ParseCallback cb,
+                                const RequestOptions& options = {});
   engine::RequestId linkFile(const std::string& ownerKind, const std::string& ownerId,
                              const std::string& field, const std::string& fileName,
-                             const std::string& fileUrl, ParseCallback cb);
+                             const std::string& fileUrl, ParseCallback cb,
+                             const RequestOptions& options = {});
   engine::RequestId unlinkFile(const std::string& ownerKind, const std::string& ownerId,
-                               const std::string& field, ParseCallback cb);
+                               const std::string& field, ParseCallback cb,
+                               const RequestOptions& options = {});
   engine::RequestId deleteFile(const std::string& fileName, const std::string& masterKey,
-                               ParseCallback cb);
+                               ParseCallback cb, const RequestOptions& options = {});
+  // A web address (http or https) fetched into the file at `path`, with none of the backend's
+  // headers: the address comes from a record and may be anyone's. Success: `response` is
+  // {"path": path}.
+  engine::RequestId download(const std::string& url, const std::filesystem::path& path,
+                             ParseCallback cb, const RequestOptions& options = {});
 
   // Session and utilities.
   std::string setSessionToken(std::string token);
   const std::string& getSessionToken() const { return sessionToken_; }
   void clearSessionToken() { sessionToken_.clear(); }
   std::string getEndpoint(const std::string& path) const { return endpoint_ + path; }
+  // Also ends the call's retries: the cancelled attempt's end is its answer.
   void cancelRequest(engine::RequestId id);
   static std::optional<std::string> getMimeType(const std::string& fileName);
   std::string timestampToISODate(std::optional<std::int64_t> seconds = std::nullopt) const;
@@ -112,11 +152,14 @@ class RestClient {
   engine::RequestId sendRequest(const std::string& uri, const json& table,
                                 const std::string& requestType = "",
                                 const std::string& method = POST, ParseCallback cb = {},
-                                const std::string& masterKey = "");
+                                const std::string& masterKey = "",
+                                const RequestOptions& options = {});
   engine::RequestId sendQuery(const std::string& uri, const json& queryTable,
-                              const std::string& requestType, ParseCallback cb);
+                              const std::string& requestType, ParseCallback cb,
+                              const RequestOptions& options = {});
   engine::RequestId sendFile(const std::string& uri, const json& table,
-                             const std::string& requestType, const std::string& method);
+                             const std::string& requestType, const std::string& method,
+                             const RequestOptions& options = {});
   static std::string buildQueryParams(const json& queryTable);
   engine::Headers newRequestParams(const std::string& masterKey = "") const;
   engine::Headers newFileParams(const std::optional<std::string>& contentType) const;
@@ -124,46 +167,33 @@ class RestClient {
   // Answers that have no callback of their own.
   void addDispatchListener(ParseCallback listener);
 
-  // Diagnostic switches, all off in the app.
-  bool showStatus = false;
-  bool showStatusHeaders = false;
-  bool showAlert = false;
-  bool showJSON = false;
-  bool resultsInResponse = true;
-  // Where the "Parsed!" diagnostic alert goes; the log until the app connects its alerts.
-  std::function<void(const std::string& title, const std::string& message)> diagnosticAlert;
-  static std::string diagnosticAlertText(const ParseResponse& record);
-
-  std::size_t queueSize() const { return requestQueue_.size(); }
+  RestDiagnostics diagnostics;
 
  private:
-  struct QueueEntry {
-    engine::RequestId requestId;
-    std::string requestType;
-    ParseCallback callback;
-  };
-
   engine::RequestId send(engine::HttpRequest request, const std::string& requestType,
-                         ParseCallback cb);
+                         ParseCallback cb, const RequestOptions& options);
   engine::RequestId failAtOnce(const std::string& message, const std::string& requestType,
                                ParseCallback cb);
-  void onResponse(const engine::HttpEvent& event);
+  // What every attempt's record goes through before the queue decides whether it is the answer.
+  ParseResponse heard(ParseResponse record, const engine::HttpEvent& event) const;
+  void finish(const ParseResponse& record, const ParseCallback& cb);
   void deliver(const ParseResponse& record, const ParseCallback& cb);
-  void writeDiagnostics(const ParseResponse& record) const;
   engine::RequestId updateOwner(const std::string& ownerKind, const std::string& ownerId,
-                                const json& fields, ParseCallback cb);
+                                const json& fields, ParseCallback cb,
+                                const RequestOptions& options);
   engine::RequestId relationOp(const char* op, const std::string& cls, const std::string& id,
-                               const std::string& field, const json& objects, ParseCallback cb);
+                               const std::string& field, const json& objects, ParseCallback cb,
+                               const RequestOptions& options);
 
   const core::BackendSettings settings_;
-  engine::Http& http_;
   engine::Loop& loop_;
   std::filesystem::path temporaryDir_;
   std::string endpoint_;
   std::string appId_, apiKey_, masterKey_;
   std::string sessionToken_;
-  std::vector<QueueEntry> requestQueue_;
   std::vector<ParseCallback> dispatchListeners_;
+  RequestQueue queue_;
+  engine::Lifetime lifetime_;
 };
 
 }  // namespace qmv::backend

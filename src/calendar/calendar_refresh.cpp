@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "backend/record_fields.h"
 #include "calendar/time_stamps.h"
 #include "core/local_date.h"
+#include "core/record_fields.h"
 
 namespace qmv::calendar {
 namespace {
@@ -31,7 +31,7 @@ std::vector<std::string> periodTexts(const json& record) {
 std::string startIso(const json& record) {
   const auto start = record.find("NSStartTime");
   if (start == record.end() || !start->is_object()) return {};
-  return backend::readText(*start, "iso");
+  return core::readText(*start, "iso");
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ CalendarRefresh::CalendarRefresh(backend::RestClient& rest, core::ProfileStore& 
 
 void CalendarRefresh::getPreemptivesAndPtCalDays() {
   const json profile = profiles_.loadGameData();
-  const json where{{"parentID", backend::readId(profile, "parentID")},
+  const json where{{"parentID", core::readId(profile, "parentID")},
                    {"type", kPreemptiveVisit},
                    {"VDate", {{"$gte", core::localDateText(loop_.now())}}}};
   rest_.getObjects("BackupVisit", {{"where", where}},
@@ -54,15 +54,15 @@ void CalendarRefresh::backupVisitCallback(const backend::ParseResponse& answer) 
   if (answer.ok()) {
     json preemptives = json::array();
     for (const auto& visit : answer.resultList()) {
-      preemptives.push_back(json::array({backend::readText(visit, "VDate"),
-                                         backend::readText(visit, "preEmpDateString"),
-                                         backend::readId(visit, "pid")}));
+      preemptives.push_back(
+          json::array({core::readText(visit, "VDate"), core::readText(visit, "preEmpDateString"),
+                       core::readId(visit, "pid")}));
     }
     profile["preemptives"] = std::move(preemptives);
     profiles_.saveGameData(profile);
   }
   const json where{
-      {"parentID", backend::readId(profile, "parentID")},
+      {"parentID", core::readId(profile, "parentID")},
       {"makeupType", kMakeupDay},
       {"VDate", {{"$gte", core::localDateTextDaysBefore(loop_.now(), kCalendarDaysBack)}}}};
   rest_.getObjects("PatientCalDay", {{"where", where}},

@@ -11,6 +11,7 @@
 #include "calendar/therapy_calendar.h"
 #include "calendar/time_stamps.h"
 #include "core/language.h"
+#include "core/record_fields.h"
 
 namespace qmv::calendar {
 
@@ -89,7 +90,7 @@ std::string shortDate(const json& day) {
 }
 
 std::string scheduleLine(std::vector<json> days, const HolidayPeriod& period,
-                         const std::string& langPreference) {
+                         core::Language language) {
   std::stable_sort(days.begin(), days.end(),
                    [](const json& a, const json& b) { return localTimeOf(a) < localTimeOf(b); });
   std::string english;
@@ -108,7 +109,7 @@ std::string scheduleLine(std::vector<json> days, const HolidayPeriod& period,
     english = (english.empty() ? "" : english + " and ") + returnWkDayString(wday) + dated;
     spanish = (spanish.empty() ? "es " : spanish + " y ") + returnWkDayStringSpan(wday) + dated;
   }
-  return core::localized(langPreference, english, spanish, core::Joiner::Message);
+  return core::localized(language, english, spanish, core::Joiner::Message);
 }
 
 std::string holidayDates(const HolidayPeriod& period, std::int64_t nowMs) {
@@ -122,11 +123,11 @@ std::string holidayDates(const HolidayPeriod& period, std::int64_t nowMs) {
 }
 
 std::string planTitle(const HolidayPeriod& period, const std::string& dates,
-                      const std::string& langPreference) {
+                      core::Language language) {
   const std::string english = period.name.empty() ? kUnnamedHoliday : period.name;
   const std::string spanish =
       period.name.empty() ? kUnnamedHolidaySpanish : returnHolidaySpan(period.name);
-  return core::localized(langPreference, "ST Plan: " + english + " " + dates,
+  return core::localized(language, "ST Plan: " + english + " " + dates,
                          "Plan de Terapia: " + spanish + " " + dates, core::Joiner::Message);
 }
 
@@ -147,12 +148,9 @@ std::optional<HolidayPlan> holidayPlan(const json& profile, std::int64_t nowMs) 
       choosePeriod(profile.value("holidays", json::array()), days.size(),
                    profile.value("preemptives", json::array()), nowMs);
   if (!period) return std::nullopt;
-  const std::string langPreference =
-      profile.contains("langPreference") && profile["langPreference"].is_string()
-          ? profile["langPreference"].get<std::string>()
-          : "";
-  return HolidayPlan{planTitle(*period, holidayDates(*period, nowMs), langPreference),
-                     scheduleLine(days, *period, langPreference)};
+  const core::Language language = core::languageOf(core::readText(profile, "langPreference"));
+  return HolidayPlan{planTitle(*period, holidayDates(*period, nowMs), language),
+                     scheduleLine(days, *period, language)};
 }
 
 }  // namespace qmv::calendar

@@ -1,5 +1,6 @@
 #include "calendar/time_stamps.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -21,9 +22,15 @@ std::tm brokenDown(int year, int month, int day, int hour, int min, int sec) {
   return fields;
 }
 
+// No date the app shows lies a million years, days or seconds away; a field beyond that reads as
+// missing, before the arithmetic on it can overflow.
+constexpr double kFarthestField = 1e6;
+
 int field(const nlohmann::json& record, const char* name) {
   const auto it = record.find(name);
-  return it != record.end() && it->is_number() ? it->get<int>() : 0;
+  if (it == record.end() || !it->is_number()) return 0;
+  const double value = it->get<double>();
+  return std::fabs(value) <= kFarthestField ? static_cast<int>(value) : 0;
 }
 
 }  // namespace
@@ -60,8 +67,12 @@ nlohmann::json localMidnight(int year, int month, int day) {
 
 std::int64_t localTimeOf(const nlohmann::json& record) {
   if (!record.is_object()) return 0;
+  const auto isdst = record.find("isdst");
+  const std::optional<bool> daylightSaving =
+      isdst != record.end() && isdst->is_boolean() ? std::optional<bool>(*isdst) : std::nullopt;
   return core::localEpochMs(field(record, "year"), field(record, "month"), field(record, "day"),
-                            field(record, "hour"), field(record, "min"), field(record, "sec"));
+                            field(record, "hour"), field(record, "min"), field(record, "sec"),
+                            daylightSaving);
 }
 
 std::optional<nlohmann::json> makeTimeStampFlipped(const std::string& dateText) {

@@ -18,7 +18,8 @@ std::optional<nlohmann::json> makeTimeStampFull(const std::string& isoText);
 // The record of local midnight of a day; days past the end of the month, or before its start,
 // carry over into the next or the previous one.
 nlohmann::json localMidnight(int year, int month, int day);
-// The moment, in milliseconds since the epoch, that a record's local date and time name.
+// The moment, in milliseconds since the epoch, that a record's local date and time name; its
+// `isdst` tells the two readings of the hour that repeats when the clock falls back apart.
 std::int64_t localTimeOf(const nlohmann::json& record);
 
 // "%Y-%m-%d" text to the record of local midnight of that day; nothing for any other text.

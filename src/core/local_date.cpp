@@ -20,6 +20,11 @@ std::string format(const std::tm& local) {
   return text;
 }
 
+bool sameWallTime(const std::tm& a, const std::tm& b) {
+  return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday &&
+         a.tm_hour == b.tm_hour && a.tm_min == b.tm_min && a.tm_sec == b.tm_sec;
+}
+
 }  // namespace
 
 std::string localDateText(std::int64_t epochMs) { return format(localTime(epochMs)); }
@@ -33,16 +38,37 @@ std::string localDateTextDaysBefore(std::int64_t epochMs, int days) {
   return format(local);
 }
 
-std::int64_t localEpochMs(int year, int month, int day, int hour, int minute, int second) {
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
-  local.tm_isdst = -1;
-  return static_cast<std::int64_t>(std::mktime(&local)) * 1000;
+std::string localMinuteText(std::int64_t epochMs) {
+  const std::tm local = localTime(epochMs);
+  char text[64];
+  std::snprintf(text, sizeof text, "%s %02d:%02d", format(local).c_str(), local.tm_hour,
+                local.tm_min);
+  return text;
+}
+
+std::int64_t localEpochMs(int year, int month, int day, int hour, int minute, int second,
+                          std::optional<bool> daylightSaving) {
+  std::tm fields{};
+  fields.tm_year = year - 1900;
+  fields.tm_mon = month - 1;
+  fields.tm_mday = day;
+  fields.tm_hour = hour;
+  fields.tm_min = minute;
+  fields.tm_sec = second;
+  fields.tm_isdst = -1;
+  std::tm guessed = fields;
+  const std::time_t guess = std::mktime(&guessed);
+  if (daylightSaving && guessed.tm_isdst >= 0 && (guessed.tm_isdst > 0) != *daylightSaving) {
+    std::tm flagged = fields;
+    flagged.tm_isdst = *daylightSaving ? 1 : 0;
+    const std::time_t other = std::mktime(&flagged);
+    // mktime moves a time whose flag is wrong for it by the zone's saving; only when the clock
+    // then shows the same wall time is this the other reading of a repeated hour.
+    if ((flagged.tm_isdst > 0) == *daylightSaving && sameWallTime(flagged, guessed)) {
+      return static_cast<std::int64_t>(other) * 1000;
+    }
+  }
+  return static_cast<std::int64_t>(guess) * 1000;
 }
 
 nlohmann::json dateRecord(std::int64_t epochMs) {

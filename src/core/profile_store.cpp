@@ -38,24 +38,50 @@ nlohmann::json ProfileStore::defaults() {
               {"langPreference", ""}};
 }
 
-nlohmann::json ProfileStore::loadGameData() {
+nlohmann::json ProfileStore::loadGameData() { return current().record; }
+
+ProfileView ProfileStore::view() { return current().view; }
+
+const ProfileStore::Snapshot& ProfileStore::current() {
+  if (snapshot_ && snapshot_->stamp && snapshot_->stamp->vouchesFor(file_)) return *snapshot_;
   const auto content = engine::readFile(file_);
-  if (content && content->size() > kNearEmptyBytes) {
-    auto profile = nlohmann::json::parse(*content, nullptr, /*allow_exceptions=*/false);
-    if (profile.is_object()) {
-      if (auto legacy = profile.find("password"); legacy != profile.end() && legacy->is_string()) {
-        // A file from before the keychain: its password moves there, the file loses it on save.
-        keychain_.write(kPasswordKey, legacy->get<std::string>());
-      } else if (auto stored = keychain_.read(kPasswordKey)) {
-        profile["password"] = *stored;
-      }
-      return profile;
+  if (content && snapshot_ && snapshot_->content == *content) {
+    // Written again with the same bytes, or too recently for the stamp to tell.
+    snapshot_->stamp = FileStamp::of(file_);
+    return *snapshot_;
+  }
+  if (content) {
+    if (auto profile = decode(*content)) {
+      remember(*content, std::move(*profile));
+      return *snapshot_;
     }
-    keepAside(*content);
+    if (content->size() > kNearEmptyBytes) keepAside(*content);
   }
   auto profile = defaults();
-  saveGameData(profile);
+  if (!saveGameData(profile) || !snapshot_) remember(std::nullopt, std::move(profile));
+  return *snapshot_;
+}
+
+std::optional<nlohmann::json> ProfileStore::decode(const std::string& content) {
+  if (content.size() <= kNearEmptyBytes) return std::nullopt;
+  auto profile = nlohmann::json::parse(content, nullptr, /*allow_exceptions=*/false);
+  if (!profile.is_object()) return std::nullopt;
+  if (auto legacy = profile.find("password"); legacy != profile.end() && legacy->is_string()) {
+    // A file from before the keychain: its password moves there, the file loses it on save.
+    keychain_.write(kPasswordKey, legacy->get<std::string>());
+  } else if (auto stored = keychain_.read(kPasswordKey)) {
+    profile["password"] = *stored;
+  }
   return profile;
+}
+
+void ProfileStore::remember(std::optional<std::string> content, nlohmann::json record) {
+  Snapshot snapshot;
+  snapshot.view = profileView(record);
+  snapshot.record = std::move(record);
+  if (content) snapshot.stamp = FileStamp::of(file_);
+  snapshot.content = std::move(content);
+  snapshot_ = std::move(snapshot);
 }
 
 bool ProfileStore::saveGameData(const nlohmann::json& profile) {
@@ -70,6 +96,13 @@ bool ProfileStore::saveGameData(const nlohmann::json& profile) {
   if (!engine::writeFileAtomically(file_, bytes)) {
     engine::log::warn("profile could not be saved; the previous file stays");
     return false;
+  }
+  // What the next load would make of the file; a record that the load rule would replace is left
+  // for that load to replace.
+  if (auto stored = decode(bytes)) {
+    remember(bytes, std::move(*stored));
+  } else {
+    snapshot_.reset();
   }
   return true;
 }

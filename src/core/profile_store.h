@@ -2,7 +2,11 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
+#include "core/file_stamp.h"
+#include "core/profile_view.h"
 #include "engine/keychain.h"
 
 namespace qmv::core {
@@ -16,18 +20,37 @@ class ProfileStore {
 
   static nlohmann::json defaults();
 
-  // Reads the file anew on every call. A missing or near-empty file is replaced by the defaults;
-  // an unreadable one is kept aside under another name and replaced by the defaults too.
+  // The record as the file holds it now. A missing or near-empty file is replaced by the
+  // defaults; an unreadable one is kept aside under another name and replaced by the defaults too.
+  // The file is read again only when it may have changed since this store last read or wrote it
+  // (another store, or a hand outside the app, may write it too), so screens may load as often
+  // as they like; see FileStamp for how soon after a write the file is trusted unread.
   nlohmann::json loadGameData();
   // Writes the whole record; the old file stays intact until the new one is complete.
   bool saveGameData(const nlohmann::json& profile);
+  // The typed fields of the record that loadGameData() returns: cheap enough for every drawn row.
+  ProfileView view();
 
   std::filesystem::path file() const { return file_; }
 
  private:
+  // The record last read from or written to the file, and what the file looked like then.
+  struct Snapshot {
+    nlohmann::json record;
+    ProfileView view;
+    std::optional<std::string> content;  // none when the record never reached the file
+    std::optional<FileStamp> stamp;
+  };
+
+  const Snapshot& current();
+  // The load rule's record for the file's content, with the password merged in.
+  std::optional<nlohmann::json> decode(const std::string& content);
+  void remember(std::optional<std::string> content, nlohmann::json record);
   void keepAside(const std::string& content);
+
   std::filesystem::path file_;
   engine::Keychain& keychain_;
+  std::optional<Snapshot> snapshot_;
 };
 
 }  // namespace qmv::core

@@ -1,5 +1,6 @@
 #include "core/settings.h"
 
+#include <limits>
 #include <stdexcept>
 
 #include "engine/log.h"
@@ -57,8 +58,12 @@ Settings Settings::fromJson(const nlohmann::json& json) {
   s.staffName = text(json, "staffName");
   s.visitorAccessCode = text(json, "visitorAccessCode");
   const auto& timeout = member(json, "network.timeoutSeconds");
-  if (!timeout.is_number() || timeout.get<double>() <= 0) {
-    throw std::invalid_argument("settings: network.timeoutSeconds must be a positive number");
+  // The transport counts its time-out in milliseconds in an int.
+  constexpr double kLongestTimeoutSeconds = std::numeric_limits<int>::max() / 1000;
+  if (!timeout.is_number() || timeout.get<double>() <= 0 ||
+      timeout.get<double>() > kLongestTimeoutSeconds) {
+    throw std::invalid_argument(
+        "settings: network.timeoutSeconds must be a positive number of at most 2147483");
   }
   s.networkTimeoutMs = static_cast<int>(timeout.get<double>() * 1000);
   return s;

@@ -133,6 +133,8 @@ void SceneManager::removeScene(const std::string& name) {
   }
   Loaded& loaded = it->second;
   stage_.loop().guard([&] { loaded.scene->destroy(*loaded.view); });
+  // The scene first: what it built may still hold on to its view, which must outlive it.
+  loaded.scene.reset();
   loaded.view->removeSelf();
   loaded_.erase(it);
 }

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "backend/record_fields.h"
+#include "core/record_fields.h"
 #include "engine/table_view.h"
 #include "support/cuttable_link.h"
 #include "support/e2e_phone.h"
@@ -52,7 +52,7 @@ TEST(ConversationE2E, AParentsTextReachesTheTherapistsPhoneAndIsReadThere) {
   }));
   ASSERT_TRUE(live.waitUntil([&] {
     for (const auto& record : query(live, "QVStatusUpdate", {{"pid", 1001}, {"tid", kTherapist}})) {
-      if (backend::readText(record, "statusUpdate").find(text) != std::string::npos) return true;
+      if (core::readText(record, "statusUpdate").find(text) != std::string::npos) return true;
     }
     return false;
   })) << "no transcript for the patient";
@@ -62,7 +62,7 @@ TEST(ConversationE2E, AParentsTextReachesTheTherapistsPhoneAndIsReadThere) {
   ASSERT_TRUE(anaRow);
   const auto unreadHere = [&] {
     for (const auto& message : therapist.list().allUnreadMsgs()) {
-      if (backend::readText(message, "text") == text) return true;
+      if (core::readText(message, "text") == text) return true;
     }
     return false;
   };

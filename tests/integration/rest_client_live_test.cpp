@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/files.h"
 #include "support/live_backend.h"
 
@@ -167,6 +169,27 @@ TEST_F(RestClientLive, UploadedPngIsLinkedAndQueriedBack) {
   EXPECT_EQ(imgFile["__type"], "File");
   EXPECT_EQ(imgFile["name"], name);
   EXPECT_EQ(live.get(imgFile["url"]).body, png);
+}
+
+TEST_F(RestClientLive, UploadedBytesDownloadIntoAFile) {
+  const std::string bytes = "note " + LiveBackend::unique("bytes");
+  auto uploaded = call([&](auto cb) { client.uploadBytes("note.txt", bytes, cb); });
+  ASSERT_TRUE(uploaded.ok()) << uploaded.error.value_or("") << " " << uploaded.httpStatusCode;
+  const std::string url = (*uploaded.response)["url"];
+
+  const auto path = live.tmp.path() / "downloads" / "note.txt";
+  std::filesystem::create_directories(path.parent_path());
+  auto downloaded = call([&](auto cb) { client.download(url, path, cb); });
+  ASSERT_TRUE(downloaded.ok()) << downloaded.httpStatusCode;
+  EXPECT_EQ((*downloaded.response)["path"], path.string());
+  EXPECT_EQ(engine::readFile(path), bytes);
+
+  const auto missingPath = live.tmp.path() / "downloads" / "missing.txt";
+  auto missing = call([&](auto cb) { client.download(url + "-missing", missingPath, cb); });
+  EXPECT_FALSE(missing.ok());
+  EXPECT_FALSE(missing.networkError);
+  EXPECT_EQ(missing.httpStatusCode, 404);
+  EXPECT_FALSE(std::filesystem::exists(missingPath));
 }
 
 TEST_F(RestClientLive, CloudFunctionWithoutParameters) {

@@ -12,6 +12,7 @@ namespace qmv::testing {
 struct CuttableLink::Parts {
   QUrl target;
   QTcpServer server;
+  quint16 port = 0;  // kept while cut, to be taken again
 };
 
 namespace {
@@ -31,6 +32,7 @@ CuttableLink::CuttableLink(const std::string& targetUrl) : parts_(std::make_uniq
   if (!parts_->server.listen(QHostAddress::LocalHost)) {
     throw std::runtime_error("the link found no free local port");
   }
+  parts_->port = parts_->server.serverPort();
   QTcpServer& server = parts_->server;
   QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
     QTcpServer& server = parts_->server;
@@ -50,13 +52,20 @@ CuttableLink::~CuttableLink() { cut(); }
 
 std::string CuttableLink::url() const {
   QUrl own = parts_->target;
-  own.setPort(parts_->server.serverPort());
+  own.setPort(parts_->port);
   return own.toString().toStdString();
 }
 
 void CuttableLink::cut() {
   parts_->server.close();
   for (auto* socket : parts_->server.findChildren<QTcpSocket*>()) socket->abort();
+}
+
+void CuttableLink::mend() {
+  if (parts_->server.isListening()) return;
+  if (!parts_->server.listen(QHostAddress::LocalHost, parts_->port)) {
+    throw std::runtime_error("the link could not take its port again");
+  }
 }
 
 }  // namespace qmv::testing

@@ -19,6 +19,8 @@ class CuttableLink {
   std::string url() const;
   // Drops every open connection and refuses new ones.
   void cut();
+  // Takes connections on the same port again, as when the network comes back.
+  void mend();
 
  private:
   struct Parts;

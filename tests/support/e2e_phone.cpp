@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "backend/record_fields.h"
+#include "core/record_fields.h"
 #include "engine/device_profile.h"
 #include "engine/events.h"
 #include "engine/image.h"
@@ -107,7 +107,7 @@ bool E2EPhone::tapRow(std::size_t row) {
     return inView("Messages") && !platform_.activity().isOn() &&
            platform_.alerts().open().empty() && row < list().allObjects().size();
   });
-  if (!settled) return false;
+  if (!settled || !closePromotion()) return false;
   engine::TableView& table = *list().table();
   // Rows far from view are not drawn: scroll a view's height towards the row until it is, then
   // put its top at the top of the view (the table keeps the offset within its content).
@@ -128,6 +128,19 @@ bool E2EPhone::tapRow(std::size_t row) {
     table.scrollTo(table.scrollOffset() + towards);
   }
   return false;
+}
+
+bool E2EPhone::closePromotion() {
+  scenes::PromotionPanel& promotion = list().promotion();
+  if (!promotion.isShown()) return true;
+  tap(promotion.closeButton());
+  return live_.waitUntil(
+      [&] { return promotion.group().y() >= platform_.stage().contentHeight(); });
+}
+
+void E2EPhone::tap(const engine::DisplayObject& object) {
+  const engine::Bounds box = object.contentBounds();
+  tapAt(box.x + box.width / 2, box.y + box.height / 2);
 }
 
 bool E2EPhone::openRow(std::size_t row, const std::string& scene) {
@@ -166,7 +179,7 @@ void E2EPhone::pressSend() {
 
 const scenes::LoadedMessage* E2EPhone::find(const std::string& text) {
   for (const auto& message : conversation().messages()) {
-    if (backend::readText(message->record, "text") == text) return message.get();
+    if (core::readText(message->record, "text") == text) return message.get();
   }
   return nullptr;
 }

@@ -49,9 +49,13 @@ class E2EPhone {
   // The row's unread number as the list counts it, and whether its drawn row shows the badge.
   int unreadOn(std::size_t row);
   bool badgeShown(std::size_t row);
-  // Taps a row of the list once the list is settled (in view, nothing loading, no alert),
-  // scrolling it into view first.
+  // Taps a row of the list once the list is settled (in view, nothing loading, no alert, the
+  // apps promotion closed), scrolling it into view first.
   bool tapRow(std::size_t row);
+  // Closes the apps promotion when it is up, as a person would, and waits until it is away.
+  bool closePromotion();
+  // Taps the middle of what the screen shows.
+  void tap(const engine::DisplayObject& object);
   // Taps the row and waits until its conversation is in view and loaded.
   bool openConversation(scenes::ListEntry::Type type, long long id);
   // Taps the signature row and waits until the signature screen is in view.

@@ -29,6 +29,7 @@ class FakeHttp : public engine::Http {
   const engine::HttpRequest& last() const { return sent_.back().request; }
   engine::RequestId lastId() const { return sent_.back().id; }
   std::size_t open() const { return handlers_.size(); }
+  bool isOpen(engine::RequestId id) const { return handlers_.count(id) > 0; }
   static std::string header(const engine::HttpRequest& request, const std::string& name);
 
  private:

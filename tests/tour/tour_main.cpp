@@ -10,6 +10,8 @@
 
 #include "engine/table_view.h"
 #include "support/e2e_phone.h"
+#include "tour/answers_tour.h"
+#include "tour/office_tour.h"
 #include "tour/signature_tour.h"
 #include "unit/menu_screen_driver.h"
 
@@ -20,6 +22,7 @@ using scenes::ListEntry;
 
 constexpr long long kParent = 501;
 constexpr long long kTherapist = 12;
+constexpr long long kOffice = 157;
 
 struct Step {
   std::string name;
@@ -29,16 +32,100 @@ struct Step {
   std::function<bool()> run;
 };
 
+// Ana answers every kind of answer row in one language form ("" for both): each screen before
+// and after its answers; in English also the question and Lucía's phone hearing of the answer.
+void appendAnswerSteps(std::vector<Step>& steps, LiveBackend& live, AnswersTour& answers,
+                       E2EPhone& parent, E2EPhone& therapist, const std::string& lang) {
+  using scenes::ConfirmQuestion;
+  using scenes::SurveyAnswer;
+  const std::string form = lang.empty() ? "both" : lang;
+  const std::string in = lang.empty() ? "in both languages" : "in " + form;
+  const std::string name = "parent-answers-" + form;
+  steps.push_back({name + "-reminders",
+                   "Ana opens her conversation with the practice office " + in +
+                       ": an appointment reminder, a Saturday one and one with three "
+                       "appointments, each with Confirm and Decline.",
+                   &parent, [&answers, lang] {
+                     return answers.open(lang) && answers.show(AnswersTour::kThree);
+                   }});
+  if (lang == "english") {
+    const std::string alert = "Appointment at Thursday 4:00 PM has been confirmed";
+    steps.push_back({name + "-question", "She taps Confirm on the first reminder: the question.",
+                     &parent, [&answers] {
+                       return answers.show(AnswersTour::kReminder) &&
+                              answers.press(AnswersTour::kReminder,
+                                            scenes::confirmButtonText(answers.language(), true));
+                     }});
+    steps.push_back(
+        {"therapist-appointment-push",
+         "Yes: the answer is recorded, and Lucía's phone gets the push \"" + alert + "\".",
+         &therapist, [&live, &answers, &therapist, alert] {
+           return answers.yes(
+                      scenes::confirmAlertText(answers.language(), ConfirmQuestion::Appointment)) &&
+                  live.waitUntil([&] {
+                    for (const auto& open : therapist.platform().alerts().open()) {
+                      if (open.message == alert) return true;
+                    }
+                    return false;
+                  });
+         }});
+  } else {
+    steps.push_back(
+        {name + "-reminder-confirmed", "She confirms the first reminder.", &parent, [&answers] {
+           return answers.confirm(AnswersTour::kReminder, ConfirmQuestion::Appointment, true) &&
+                  answers.show(AnswersTour::kReminder);
+         }});
+  }
+  steps.push_back(
+      {name + "-reminders-answered",
+       "The first reminder confirmed (green); the Saturday one declined (red: Lucía gets the "
+       "office's notice, but no push); of the three, the second declined and the first "
+       "confirmed, the third still open.",
+       &parent, [&answers] {
+         return answers.decline(AnswersTour::kSaturday) &&
+                answers.decline(AnswersTour::kThree, 1) &&
+                answers.confirm(AnswersTour::kThree, ConfirmQuestion::OneOfSeveral, true, 0) &&
+                answers.show(AnswersTour::kThree);
+       }});
+  steps.push_back({name + "-visits",
+                   "Further down: two visit confirmations and one that can only be declined.",
+                   &parent, [&answers] { return answers.show(AnswersTour::kDeclineOnly); }});
+  steps.push_back(
+      {name + "-visits-answered",
+       "The first visit confirmed (blue), the second declined (red; its twin in Lucía's "
+       "conversation takes the same answer), the last one declined.",
+       &parent, [&answers] {
+         return answers.confirm(AnswersTour::kVisit1, ConfirmQuestion::Visit, false) &&
+                answers.decline(AnswersTour::kVisit2) &&
+                answers.decline(AnswersTour::kDeclineOnly) &&
+                answers.show(AnswersTour::kDeclineOnly);
+       }});
+  steps.push_back({name + "-surveys", "At the end: two survey questions, YES, NO and N/A.", &parent,
+                   [&answers] { return answers.show(AnswersTour::kSurveyOutcome); }});
+  steps.push_back({name + "-surveys-answered",
+                   "YES to the first, N/A to the second: both answered.", &parent, [&answers] {
+                     return answers.survey(AnswersTour::kSurveyCare, SurveyAnswer::Yes) &&
+                            answers.survey(AnswersTour::kSurveyOutcome,
+                                           SurveyAnswer::NotApplicable) &&
+                            answers.show(AnswersTour::kSurveyOutcome);
+                   }});
+}
+
 int runTour(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir);
   LiveBackend live;
   E2EPhone parent(live, "parent");
   E2EPhone therapist(live, "therapist");
+  E2EPhone office(live, "office", "android");
+  OfficeTour officeTour(
+      live, office,
+      "The office is closed on Monday for Memorial Day. (" + LiveBackend::unique("tour") + ")");
   const std::string text = "See you Thursday! (" + LiveBackend::unique("tour") + ")";
   const auto settled = [&](E2EPhone& phone) {
     return live.waitUntil([&] { return !phone.platform().activity().isOn(); });
   };
   SignatureTour signing(live, parent);
+  AnswersTour answers(live, parent);
   const auto signatureHeard = [&] {
     return live.waitUntil([&] {
       for (const auto& alert : therapist.platform().alerts().open()) {
@@ -48,7 +135,7 @@ int runTour(const std::filesystem::path& dir) {
     });
   };
 
-  const std::vector<Step> steps = {
+  std::vector<Step> steps = {
       {"login", "The login screen of a new phone, once English is chosen: empty fields.", &parent,
        [&] { return parent.start(); }},
       {"login-filled", "Ana types her user name and password; Log In is enabled.", &parent,
@@ -56,17 +143,22 @@ int runTour(const std::filesystem::path& dir) {
          scenes::testing::MenuScreenDriver(parent.platform().stage()).fill("ana.pena", "demo1234");
          return true;
        }},
-      {"parent-list",
-       "Log In: Ana's conversation list, her child's therapists, the offices and the signature "
-       "row (the welcome of the first sign-in closed).",
+      {"parent-promotion",
+       "Log In: on the first run the Drovik panel slides up over Ana's new list, with its picture, "
+       "its paragraph and the store button (the welcome of the first sign-in closed).",
        &parent,
        [&] {
          return parent.signIn("ana.pena", "demo1234") && parent.closeAlert("Welcome!") &&
-                settled(parent);
+                settled(parent) && OfficeTour::promotionUp(live, parent);
        }},
+      {"parent-list",
+       "Ana closes the panel: her conversation list, her child's therapists, the offices and the "
+       "signature row; the apps button in the corner.",
+       &parent, [&] { return parent.closePromotion() && settled(parent); }},
       {"therapist-list", "Lucía signs in on her phone: her list of parents.", &therapist,
        [&] {
-         return therapist.start() && therapist.signIn("lucia", "demo1234") && settled(therapist);
+         return therapist.start() && therapist.signIn("lucia", "demo1234") && settled(therapist) &&
+                therapist.closePromotion();
        }},
       {"parent-conversation",
        "Ana taps Lucía's row: their conversation of the last 14 days opens at its newest "
@@ -137,7 +229,36 @@ int runTour(const std::filesystem::path& dir) {
        "No position within ten seconds: the location alert of iOS, in both languages, before "
        "the screen goes back to the list.",
        &parent, [&] { return signing.open("both", false) && signing.locationAlertShown(); }},
+      {"office-promotion-spanish",
+       "The office desk signs in on an Android phone in Spanish: the Drovik panel in Spanish.",
+       &office, [&] { return officeTour.signIn(); }},
+      {"office-toolbar",
+       "It closes the panel: the office account's toolbar with Group above its list.", &office,
+       [&] { return office.closePromotion(); }},
+      {"office-group-panel",
+       "Group: the panel slides up with the message box and Send; the toolbar tells how many "
+       "parents of current patients it found.",
+       &office, [&] { return officeTour.openGroup(); }},
+      {"office-group-typed", "The office types the group message.", &office,
+       [&] { return officeTour.type(); }},
+      {"office-group-sending",
+       "Send: the panel slides away and the toolbar counts the parents as the batches of five "
+       "go out.",
+       &office, [&] { return officeTour.sendAndWatch(); }},
+      {"office-group-result", "The result: every parent reached.", &office,
+       [&] { return officeTour.result(); }},
+      {"parent-group-message",
+       "Ana opens her conversation with the Front Office Desk: the group message on the left.",
+       &parent,
+       [&] {
+         return parent.closeAlert("Location Services") &&
+                parent.openConversation(ListEntry::Type::Therapist, kOffice) &&
+                live.waitUntil([&] { return parent.find(officeTour.text()) != nullptr; });
+       }},
   };
+  for (const std::string lang : {"english", "spanish", ""}) {
+    appendAnswerSteps(steps, live, answers, parent, therapist, lang);
+  }
 
   std::ofstream notes(dir / "tour.txt");
   int failures = 0;

@@ -10,14 +10,8 @@ namespace {
 using nlohmann::json;
 using testing::BubbleTestPhone;
 using testing::incomingText;
+using testing::Match;
 using testing::outgoingText;
-
-json whereOf(const std::string& url) {
-  const std::string decoded = testing::MessagesTestPhone::decode(url);
-  const auto start = decoded.find("where=") + 6;
-  const auto end = decoded.find('&', start);
-  return json::parse(decoded.substr(start, end - start));
-}
 
 TEST(BubbleWindow, StartsOnTheLocalDateFourteenDaysBefore) {
   // 1,700,000,000,000 ms is 14 November 2023, 16:13 in Chicago; the window crosses the end of
@@ -34,23 +28,19 @@ TEST(BubbleLoading, AsksForEachHalfInTurnOnTheConversationsFieldsAndWindow) {
   phone.openAsParent();
   EXPECT_TRUE(phone.platform->activity().isOn());
 
-  ASSERT_EQ(phone.pendingWith({"GET", "/classes/Message?"}).size(), 1u);
-  const auto first = phone.http.requests();
-  const auto incoming = std::find_if(first.begin(), first.end(), [](const auto& sent) {
-    return sent.request.url.find("/classes/Message?") != std::string::npos;
-  });
-  EXPECT_EQ(whereOf(incoming->request.url), (json{{"parentReceiverID", 501},
-                                                  {"parentSenderID", 12},
-                                                  {"MDate", {{"$gte", "2023-10-31"}}}}));
-  phone.answerResults({"GET", "/classes/Message?"}, json::array());
+  const auto incoming = phone.backend.open(Match::query("Message"));
+  ASSERT_EQ(incoming.size(), 1u);
+  EXPECT_EQ(incoming[0].where(), (json{{"parentReceiverID", 501},
+                                       {"parentSenderID", 12},
+                                       {"MDate", {{"$gte", "2023-10-31"}}}}));
+  phone.answerResults(Match::query("Message"), json::array());
 
-  const auto outgoingId = phone.pending({"GET", "/classes/Message?"});
-  const auto& outgoing = *std::find_if(phone.http.requests().begin(), phone.http.requests().end(),
-                                       [&](const auto& sent) { return sent.id == outgoingId; });
-  EXPECT_EQ(whereOf(outgoing.request.url), (json{{"parentReceiverID", 12},
-                                                 {"parentSenderID", 501},
-                                                 {"MDate", {{"$gte", "2023-10-31"}}}}));
-  phone.answerResults({"GET", "/classes/Message?"}, json::array());
+  const auto outgoing = phone.backend.open(Match::query("Message"));
+  ASSERT_EQ(outgoing.size(), 1u);
+  EXPECT_EQ(outgoing[0].where(), (json{{"parentReceiverID", 12},
+                                       {"parentSenderID", 501},
+                                       {"MDate", {{"$gte", "2023-10-31"}}}}));
+  phone.answerResults(Match::query("Message"), json::array());
   EXPECT_FALSE(phone.platform->activity().isOn());
   EXPECT_EQ(phone.table().numRows(), 0u);
 }
@@ -59,24 +49,27 @@ TEST(BubbleLoading, ConversationWithoutParentUsesThePracticeFields) {
   BubbleTestPhone phone;
   phone.signInAsTherapist();
   phone.open(156, "therapist");
-  EXPECT_TRUE(phone.hasPending({"/classes/Message?", "\"receiverID\":12", "\"senderID\":156"}));
+  EXPECT_TRUE(phone.hasPending(Match::query("Message", {{"receiverID", 12}, {"senderID", 156}})));
 }
 
 TEST(BubbleLoading, PagesThroughAHalfThatFillsAWholePage) {
   BubbleTestPhone phone;
   phone.signInAsParent();
   phone.openAsParent();
-  EXPECT_TRUE(phone.hasPending({"/classes/Message?", "limit=1000"}));
+  // Pages hold together only in a fixed order.
+  EXPECT_TRUE(phone.hasPending(
+      Match::query("Message").params({{"limit", 1000}, {"order", "createdAt,objectId"}})));
   json page = json::array();
   for (int i = 0; i < kConversationPageSize; ++i) {
     page.push_back(incomingText("in" + std::to_string(i), i % 60, "hello"));
   }
-  phone.answerResults({"GET", "/classes/Message?"}, page);
-  EXPECT_TRUE(phone.hasPending({"/classes/Message?", "\"parentReceiverID\":501", "skip=1000"}));
-  phone.answerResults({"GET", "/classes/Message?"},
+  phone.answerResults(Match::query("Message"), page);
+  EXPECT_TRUE(phone.hasPending(
+      Match::query("Message", {{"parentReceiverID", 501}}).params({{"skip", 1000}})));
+  phone.answerResults(Match::query("Message"),
                       json::array({incomingText("last", 59, "the 1001st")}));
-  EXPECT_TRUE(phone.hasPending({"/classes/Message?", "\"parentReceiverID\":12"}));
-  phone.answerResults({"GET", "/classes/Message?"}, json::array());
+  EXPECT_TRUE(phone.hasPending(Match::query("Message", {{"parentReceiverID", 12}})));
+  phone.answerResults(Match::query("Message"), json::array());
   EXPECT_EQ(phone.scene().messages().size(), 1001u);
 }
 
@@ -118,8 +111,8 @@ TEST(BubbleLoading, AFailedHalfStillLeadsToTheRowsAndEndsTheBusyIndicator) {
   BubbleTestPhone phone;
   phone.signInAsParent();
   phone.openAsParent();
-  phone.fail({"GET", "/classes/Message?"});
-  phone.answerResults({"GET", "/classes/Message?"}, json::array({outgoingText("b", 20, "mine")}));
+  phone.fail(Match::query("Message"));
+  phone.answerResults(Match::query("Message"), json::array({outgoingText("b", 20, "mine")}));
   EXPECT_EQ(phone.scene().messages().size(), 1u);
   EXPECT_FALSE(phone.platform->activity().isOn());
 }
@@ -158,9 +151,9 @@ TEST(BubbleMarkRead, SendsReadWithTheVersionForEachMarkedMessage) {
   phone.answerHalves(
       json::array({incomingText("seen", 1, "hi"), incomingText("survey", 2, "q", {{"survey", 1}})}),
       json::array({outgoingText("mine", 3, "hello")}));
-  EXPECT_EQ(phone.countSent({"PUT", "/classes/Message/"}), 1u);
+  EXPECT_EQ(phone.countSent(Match::update("Message")), 1u);
   EXPECT_TRUE(
-      phone.hasPending({"PUT", "/classes/Message/seen", "\"read\":true", "\"onUpdate\":1.56"}));
+      phone.hasPending(Match::update("Message", "seen", {{"read", true}, {"onUpdate", 1.56}})));
 }
 
 TEST(BubbleScroll, ShortConversationStaysAtTheTopAndALongOneShowsItsEnd) {
@@ -185,7 +178,7 @@ TEST(BubbleReload, ANotificationLoadsTheShownConversationAgain) {
   phone.openAsParent();
   phone.answerHalves(json::array({incomingText("a", 1, "hi")}), json::array());
   phone.notify("");
-  EXPECT_FALSE(phone.hasPending({"GET", "/classes/Message?"})) << "a push without text";
+  EXPECT_FALSE(phone.hasPending(Match::query("Message"))) << "a push without text";
 
   phone.notify("lucia sent you a message");
   EXPECT_TRUE(phone.platform->activity().isOn());
@@ -196,7 +189,7 @@ TEST(BubbleReload, ANotificationLoadsTheShownConversationAgain) {
 
   phone.platform->scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
   phone.notify("lucia sent you a message");
-  EXPECT_FALSE(phone.hasPending({"GET", "/classes/Message?"})) << "the screen is not shown";
+  EXPECT_FALSE(phone.hasPending(Match::query("Message"))) << "the screen is not shown";
 }
 
 TEST(BubbleReload, LeavingWhileLoadingEndsTheBusyIndicator) {
@@ -205,8 +198,8 @@ TEST(BubbleReload, LeavingWhileLoadingEndsTheBusyIndicator) {
   phone.openAsParent();
   phone.platform->scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
   EXPECT_FALSE(phone.platform->activity().isOn());
-  phone.answerResults({"GET", "/classes/Message?"}, json::array({incomingText("a", 1, "late")}));
-  EXPECT_FALSE(phone.hasPending({"GET", "/classes/Message?"}));
+  phone.answerResults(Match::query("Message"), json::array({incomingText("a", 1, "late")}));
+  EXPECT_FALSE(phone.hasPending(Match::query("Message")));
 }
 
 TEST(BubbleImages, DownloadsIntoTheTemporaryFolderAndGivesTheRowItsRoom) {

@@ -98,7 +98,6 @@ TEST(BubbleRowContent, MarkersLeaveTheBodyAndAreCounted) {
 
   const RowContent appointments =
       rowContent(message("Mon 9:00addconfirmdeclinebuttons Tue 10:00addconfirmdeclinebuttons"));
-  EXPECT_EQ(appointments.confirmDeclineMarkers, 2);
   EXPECT_EQ(appointments.body, "\r\nMon 9:00 Tue 10:00");
 
   const RowContent declineOnly = rowContent(message("Visit?adddeclinebuttononly"));
@@ -108,6 +107,31 @@ TEST(BubbleRowContent, MarkersLeaveTheBodyAndAreCounted) {
   const RowContent survey = rowContent(message("Happy? 100% sure addSurveyQuestionPID:1001,1002"));
   EXPECT_TRUE(survey.surveyQuestion);
   EXPECT_EQ(survey.body, "\r\nHappy? 100% sure ");
+}
+
+TEST(BubbleRowContent, AppointmentsAreThePiecesAtTheMarkerLessOne) {
+  const struct {
+    const char* text;
+    int appointments;
+    bool confirmDecline;
+  } cases[] = {
+      {"plain text", 0, false},
+      {"Reminder: Mon 3pm addconfirmdeclinebuttons thanks", 1, true},
+      {"Mon 3pm addconfirmdeclinebuttons Tue 4pm addconfirmdeclinebuttons thanks", 2, true},
+      {"A addconfirmdeclinebuttons B addconfirmdeclinebuttons C addconfirmdeclinebuttons end", 3,
+       true},
+      // A marker at the very end closes the last piece and adds none.
+      {"Thursday at 4:00 PM.addconfirmdeclinebuttons", 0, true},
+      {"Mon 9:00addconfirmdeclinebuttons Tue 10:00addconfirmdeclinebuttons", 1, true},
+      // Counted on the body without the telephone markers, which leave nothing after this one.
+      {"Call tel:!!!555!!!addconfirmdeclinebuttons!!!", 0, true},
+      {"Visit?adddeclinebuttononly", 0, true},
+  };
+  for (const auto& c : cases) {
+    const RowContent row = rowContent(message(c.text));
+    EXPECT_EQ(row.appointments, c.appointments) << c.text;
+    EXPECT_EQ(row.confirmDecline, c.confirmDecline) << c.text;
+  }
 }
 
 TEST(BubbleRowLayout, RowIsMeasuredOnTheRawTextWithItsMarkers) {

@@ -11,6 +11,7 @@ namespace {
 using nlohmann::json;
 using testing::BubbleTestPhone;
 using testing::incomingText;
+using testing::Match;
 using testing::outgoingText;
 
 json everyKind() {
@@ -44,7 +45,7 @@ json everyKind() {
 void showConversation(BubbleTestPhone& phone, const std::string& lang) {
   phone.signInAsParent({1001}, lang);
   phone.openAsParent();
-  phone.answerResults({"GET", "/classes/Message?"}, everyKind());
+  phone.answerResults(Match::query("Message"), everyKind());
   const auto download = phone.pending({"GET", "http://files.test/sig.png"});
   for (const auto& sent : phone.http.requests()) {
     if (sent.id == download) {
@@ -54,7 +55,7 @@ void showConversation(BubbleTestPhone& phone, const std::string& lang) {
     }
   }
   phone.respond(download, 200, "");
-  phone.answerResults({"GET", "/classes/Message?"}, json::array());
+  phone.answerResults(Match::query("Message"), json::array());
 }
 
 TEST(BubbleScreens, ConversationInEachLanguageAndWhileTexting) {

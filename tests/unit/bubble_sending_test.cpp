@@ -12,6 +12,7 @@ namespace {
 using nlohmann::json;
 using testing::BubbleTestPhone;
 using testing::incomingText;
+using testing::Match;
 using testing::outgoingText;
 
 class BubbleSending : public ::testing::Test {
@@ -35,12 +36,10 @@ class BubbleSending : public ::testing::Test {
     type(text);
     tapAt(input().sendButton());
   }
-  json bodyOf(std::initializer_list<std::string> parts) {
-    const auto id = phone.pending(parts);
-    for (const auto& sent : phone.http.requests()) {
-      if (sent.id == id) return json::parse(sent.request.body);
-    }
-    return nullptr;
+  json bodyOf(const Match& match) {
+    const auto open = phone.backend.open(match);
+    EXPECT_FALSE(open.empty()) << "no open request " << match.describe();
+    return open.empty() ? json() : open.front().body;
   }
   void openAsParentOf(const json& pids) {
     phone.signInAsParent(pids);
@@ -70,7 +69,7 @@ TEST_F(BubbleSending, OneByteIsNotSentOneAccentedLetterIs) {
     fresh.platform->stage().touch(engine::TouchPhase::Began, button.x + 2, button.y + 2);
     fresh.platform->stage().touch(engine::TouchPhase::Ended, button.x + 2, button.y + 2);
     fresh.run();
-    EXPECT_EQ(fresh.countSent({"POST", "/classes/Message"}), c.sent ? 1u : 0u) << c.text;
+    EXPECT_EQ(fresh.countSent(Match::create("Message")), c.sent ? 1u : 0u) << c.text;
     EXPECT_EQ(fresh.table().numRows(), c.sent ? 1u : 0u) << c.text;
     EXPECT_EQ(panel.inputTextBox().text(), "") << c.text;
   }
@@ -84,7 +83,7 @@ TEST_F(BubbleSending, AParentsTextShowsAtOnceThenGoesOutWithPushCopyAndTranscrip
   EXPECT_TRUE(input().inputTextField().isVisible());
   EXPECT_FALSE(input().isEditing());
 
-  const json fields = bodyOf({"POST", "/classes/Message"});
+  const json fields = bodyOf(Match::create("Message"));
   EXPECT_EQ(fields, (json{{"parentSenderID", 501},
                           {"parentReceiverID", 12},
                           {"pid", 1001},
@@ -94,27 +93,27 @@ TEST_F(BubbleSending, AParentsTextShowsAtOnceThenGoesOutWithPushCopyAndTranscrip
                           {"MDate", "2023-11-14"},
                           {"read", false},
                           {"onUpdate", 1.56}}));
-  EXPECT_EQ(phone.countSent({"/push"}), 0u) << "the push waits for the stored message";
+  EXPECT_EQ(phone.countSent(Match::push()), 0u) << "the push waits for the stored message";
 
-  phone.respond(phone.pending({"POST", "/classes/Message"}), 201, R"({"objectId":"m1"})");
-  const json push = bodyOf({"POST", "/push"});
+  phone.respond(phone.pending(Match::create("Message")), 201, R"({"objectId":"m1"})");
+  const json push = bodyOf(Match::push());
   EXPECT_EQ(push["where"], (json{{"channels", "therapist12"}}));
   EXPECT_EQ(push["data"]["alert"], "ana.pena sent you a message");
-  EXPECT_EQ(bodyOf({"POST", "/classes/Message1"}), fields);
+  EXPECT_EQ(bodyOf(Match::create("Message1")), fields);
 
   // One transcript per patient, tied by the day's `aid`.
-  EXPECT_EQ(phone.pendingWith({"GET", "/classes/QVStatusUpdate", "\"aid\":77"}).size(), 3u);
-  phone.answerResults({"GET", "/classes/QVStatusUpdate", "\"pid\":1001"},
+  EXPECT_EQ(phone.pendingWith(Match::query("QVStatusUpdate", {{"aid", 77}})).size(), 3u);
+  phone.answerResults(Match::query("QVStatusUpdate", {{"pid", 1001}}),
                       json::array({{{"objectId", "qv1"}}}));
-  phone.answerResults({"GET", "/classes/QVStatusUpdate", "\"pid\":1002"}, json::array());
-  phone.fail({"GET", "/classes/QVStatusUpdate", "\"pid\":1003"});
-  const json update = bodyOf({"PUT", "/classes/QVStatusUpdate/qv1"});
+  phone.answerResults(Match::query("QVStatusUpdate", {{"pid", 1002}}), json::array());
+  phone.fail(Match::query("QVStatusUpdate", {{"pid", 1003}}));
+  const json update = bodyOf(Match::update("QVStatusUpdate", "qv1"));
   EXPECT_EQ(update["statusUpdate"],
             "lucia (11/14/23, 9:11 AM): Hi Ana - ana.pena (11/14/23, 4:13 PM): See you at 4");
   EXPECT_EQ(update["UTCDatePosted"], "2023-11-14 22:13");
   EXPECT_EQ(update["endTime"], "16:13");
   EXPECT_EQ(update["DatePosted"], "2023-11-14 16:13");
-  const json created = bodyOf({"POST", "/classes/QVStatusUpdate"});
+  const json created = bodyOf(Match::create("QVStatusUpdate"));
   EXPECT_EQ(created["pid"], 1002);
   EXPECT_EQ(created["aid"], 77);
   EXPECT_FALSE(created.contains("tid"));
@@ -124,19 +123,19 @@ TEST_F(BubbleSending, AParentsTextShowsAtOnceThenGoesOutWithPushCopyAndTranscrip
   EXPECT_EQ(created["startTime"], "16:13");
   EXPECT_EQ(created["totalTime"], "00m, 01s");
   EXPECT_EQ(created["visitTime"], 0.0167);
-  EXPECT_EQ(phone.countSent({"/classes/QVStatusUpdate"}), 5u) << "nothing for the failed query";
+  EXPECT_EQ(phone.countSent(Match::on("QVStatusUpdate")), 5u) << "nothing for the failed query";
 }
 
 TEST_F(BubbleSending, SecondTextsTranscriptHoldsTheLoadedDayAndItselfOnly) {
   openAsParentOf({1001});
   send("first");
-  phone.respond(phone.pending({"POST", "/classes/Message"}), 201, R"({"objectId":"m1"})");
-  phone.answerResults({"GET", "/classes/QVStatusUpdate"}, json::array({{{"objectId", "qv"}}}));
+  phone.respond(phone.pending(Match::create("Message")), 201, R"({"objectId":"m1"})");
+  phone.answerResults(Match::query("QVStatusUpdate"), json::array({{{"objectId", "qv"}}}));
   phone.acceptWrites();
   send("second");
-  phone.respond(phone.pending({"POST", "/classes/Message"}), 201, R"({"objectId":"m2"})");
-  phone.answerResults({"GET", "/classes/QVStatusUpdate"}, json::array({{{"objectId", "qv"}}}));
-  EXPECT_EQ(bodyOf({"PUT", "/classes/QVStatusUpdate/qv"})["statusUpdate"],
+  phone.respond(phone.pending(Match::create("Message")), 201, R"({"objectId":"m2"})");
+  phone.answerResults(Match::query("QVStatusUpdate"), json::array({{{"objectId", "qv"}}}));
+  EXPECT_EQ(bodyOf(Match::update("QVStatusUpdate", "qv"))["statusUpdate"],
             "lucia (11/14/23, 9:11 AM): Hi Ana - ana.pena (11/14/23, 4:13 PM): second");
 }
 
@@ -145,8 +144,8 @@ TEST_F(BubbleSending, TranscriptWithoutAidIsTiedToThePartner) {
   phone.openAsParent();
   phone.answerEmpty();
   send("hello");
-  phone.respond(phone.pending({"POST", "/classes/Message"}), 201, R"({"objectId":"m1"})");
-  EXPECT_TRUE(phone.hasPending({"GET", "/classes/QVStatusUpdate", "\"tid\":12"}));
+  phone.respond(phone.pending(Match::create("Message")), 201, R"({"objectId":"m1"})");
+  EXPECT_TRUE(phone.hasPending(Match::query("QVStatusUpdate", {{"tid", 12}})));
 }
 
 TEST_F(BubbleSending, ATherapistsTextCarriesNoPidAndWritesNoTranscript) {
@@ -154,13 +153,13 @@ TEST_F(BubbleSending, ATherapistsTextCarriesNoPidAndWritesNoTranscript) {
   phone.open(501, "parent");
   phone.answerEmpty();
   send("Bring the shoes");
-  const json fields = bodyOf({"POST", "/classes/Message"});
+  const json fields = bodyOf(Match::create("Message"));
   EXPECT_FALSE(fields.contains("pid"));
   EXPECT_EQ(fields["parentSenderID"], 12);
   EXPECT_EQ(fields["parentReceiverID"], 501);
-  phone.respond(phone.pending({"POST", "/classes/Message"}), 201, R"({"objectId":"m1"})");
-  EXPECT_EQ(bodyOf({"POST", "/push"})["where"], (json{{"channels", "parent501"}}));
-  EXPECT_EQ(phone.countSent({"QVStatusUpdate"}), 0u);
+  phone.respond(phone.pending(Match::create("Message")), 201, R"({"objectId":"m1"})");
+  EXPECT_EQ(bodyOf(Match::push())["where"], (json{{"channels", "parent501"}}));
+  EXPECT_EQ(phone.countSent(Match::on("QVStatusUpdate")), 0u);
 }
 
 TEST_F(BubbleSending, AFailedCreationMarksTheBubbleAndSendsNothingMore) {
@@ -182,10 +181,10 @@ TEST_F(BubbleSending, AFailedCreationMarksTheBubbleAndSendsNothingMore) {
     fresh.platform->stage().touch(engine::TouchPhase::Began, button.x + 2, button.y + 2);
     fresh.platform->stage().touch(engine::TouchPhase::Ended, button.x + 2, button.y + 2);
     fresh.run();
-    fresh.fail({"POST", "/classes/Message"});
-    EXPECT_EQ(fresh.countSent({"/push"}), 0u);
-    EXPECT_EQ(fresh.countSent({"/classes/Message1"}), 0u);
-    EXPECT_EQ(fresh.countSent({"QVStatusUpdate"}), 0u);
+    fresh.fail(Match::create("Message"));
+    EXPECT_EQ(fresh.countSent(Match::push()), 0u);
+    EXPECT_EQ(fresh.countSent(Match::on("Message1")), 0u);
+    EXPECT_EQ(fresh.countSent(Match::on("QVStatusUpdate")), 0u);
     ASSERT_TRUE(fresh.scene().messages().back()->notDelivered);
     const auto texts = fresh.rowTexts(0);
     EXPECT_NE(std::find(texts.begin(), texts.end(), c.label), texts.end()) << c.lang;

@@ -55,8 +55,8 @@ class BubbleTestPhone : public MessagesTestPhone {
 
   // The two halves of the load, each answered with one page.
   void answerHalves(const nlohmann::json& incoming, const nlohmann::json& outgoing) {
-    answerResults({"GET", "/classes/Message?"}, incoming);
-    answerResults({"GET", "/classes/Message?"}, outgoing);
+    answerResults(Match::query("Message"), incoming);
+    answerResults(Match::query("Message"), outgoing);
   }
   void answerEmpty() { answerHalves(nlohmann::json::array(), nlohmann::json::array()); }
 

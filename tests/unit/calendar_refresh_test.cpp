@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "backend/rest_client.h"
 #include "calendar/time_stamps.h"
+#include "core/profile_store.h"
 #include "engine/manual_loop.h"
-#include "menu_sign_in_fixture.h"
+#include "support/backend_request.h"
 #include "support/fake_http.h"
 #include "support/fake_keychain.h"
 #include "support/temp_dir.h"
@@ -13,7 +15,6 @@ namespace qmv::calendar {
 namespace {
 
 using nlohmann::json;
-using qmv::scenes::testing::whereOf;
 
 // Tuesday 2024-11-26, 12:00 in the pinned time zone (America/Chicago, UTC-6).
 constexpr std::int64_t kNoonOfTheTwentySixth = 1'732'644'000'000;
@@ -48,7 +49,9 @@ class CalendarRefreshTest : public ::testing::Test {
     store.saveGameData(profile);
   }
 
-  const engine::HttpRequest& request(std::size_t i) const { return http.requests().at(i).request; }
+  qmv::testing::BackendRequest sent(std::size_t i) const {
+    return qmv::testing::decodeBackendRequest(http.requests().at(i)).value();
+  }
   void respond(std::size_t i, const json& results) {
     http.respond(http.requests().at(i).id, 200, json{{"results", results}}.dump());
     loop.runDue();
@@ -71,8 +74,9 @@ class CalendarRefreshTest : public ::testing::Test {
 TEST_F(CalendarRefreshTest, PreemptiveVisitsThenCalendarDaysFillTheCache) {
   refresh.getPreemptivesAndPtCalDays();
   ASSERT_EQ(http.requests().size(), 1u);
-  EXPECT_NE(request(0).url.find("classes/BackupVisit?"), std::string::npos);
-  EXPECT_EQ(whereOf(request(0).url),
+  EXPECT_TRUE(sent(0).isQuery());
+  EXPECT_EQ(sent(0).cls, "BackupVisit");
+  EXPECT_EQ(sent(0).where(),
             json({{"parentID", 501}, {"type", 30}, {"VDate", {{"$gte", "2024-11-26"}}}}));
 
   // Another screen writes while the query is out: the refresh keeps what it wrote.
@@ -85,8 +89,9 @@ TEST_F(CalendarRefreshTest, PreemptiveVisitsThenCalendarDaysFillTheCache) {
             json::parse(R"([["2024-12-20","2024-12-21",1001],["2024-12-22","2024-12-21",1002]])"));
 
   ASSERT_EQ(http.requests().size(), 2u);
-  EXPECT_NE(request(1).url.find("classes/PatientCalDay?"), std::string::npos);
-  EXPECT_EQ(whereOf(request(1).url),
+  EXPECT_TRUE(sent(1).isQuery());
+  EXPECT_EQ(sent(1).cls, "PatientCalDay");
+  EXPECT_EQ(sent(1).where(),
             json({{"parentID", 501}, {"makeupType", 1}, {"VDate", {{"$gte", "2024-10-27"}}}}));
   const std::string christmas = "2024-12-21,2024-12-31,Christmas";
   const std::string springBreak = "2025-03-15,2025-03-21,Spring Break";

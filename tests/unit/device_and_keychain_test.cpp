@@ -42,5 +42,36 @@ TEST(FileKeychain, SecretsSurviveARestartInAFileOnlyItsOwnerReads) {
   EXPECT_FALSE(FileKeychain(file).read("profile-password"));
 }
 
+// A directory answer in another encoding hands the keychain bytes that are no UTF-8; they must
+// come back as they went in, and must not spoil the writes that follow.
+TEST(FileKeychain, KeepsAnyBytesAndTheWritesAfterThem) {
+  qmv::testing::TempDir dir;
+  const auto file = dir.path() / "keychain.json";
+  const std::string secrets[] = {"contrase\xF1" "a", std::string("a\0b\xFF\xFE", 5), "\"q\\\n",
+                                 "", "pw-ñ-123"};
+  for (const std::string& secret : secrets) {
+    SCOPED_TRACE(::testing::PrintToString(secret));
+    {
+      FileKeychain keychain(file);
+      ASSERT_TRUE(keychain.write("profile-password", secret));
+      ASSERT_TRUE(keychain.write("later", "written after it"));
+    }
+    FileKeychain reopened(file);
+    EXPECT_EQ(reopened.read("profile-password"), secret);
+    EXPECT_EQ(reopened.read("later"), "written after it");
+  }
+}
+
+TEST(FileKeychain, ReadsTheFilesOfEarlierVersions) {
+  qmv::testing::TempDir dir;
+  const auto file = dir.path() / "keychain.json";
+  ASSERT_TRUE(writeFileAtomically(file, R"({"profile-password":"pw-ñ-123","other":7})"));
+  FileKeychain keychain(file);
+  EXPECT_EQ(keychain.read("profile-password"), "pw-ñ-123");
+  EXPECT_FALSE(keychain.read("other"));
+  ASSERT_TRUE(keychain.write("another", "x\xE9"));
+  EXPECT_EQ(FileKeychain(file).read("profile-password"), "pw-ñ-123");
+}
+
 }  // namespace
 }  // namespace qmv::engine

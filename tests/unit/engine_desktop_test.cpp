@@ -27,12 +27,36 @@ TEST(CommandLineTest, ReadsTheShellsOptionsAndLeavesTheRest) {
   EXPECT_EQ(parseCommandLine({}).options->device, "iphone");
 }
 
-TEST(CommandLineTest, RejectsUnknownDevicesAndMissingValues) {
-  for (const auto& arguments : std::vector<std::vector<std::string>>{
-           {"--device", "nokia"}, {"--data-dir"}, {"--device", "iphone", "--screenshot"}}) {
+TEST(CommandLineTest, RefusesWhatItDoesNotKnowSayingWhat) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--device", "nokia"}, "unknown device nokia; known: iphone, android"},
+      {{"--data-dir"}, "--data-dir needs a value"},
+      {{"--device", "iphone", "--screenshot"}, "--screenshot needs a value"},
+      {{"--devcie", "android"}, "unknown option --devcie"},
+      {{"--verbose=1"}, "unknown option --verbose=1"},
+      {{"-d"}, "unknown option -d"},
+      {{"--device", "android", "extra"}, "unexpected argument extra"},
+  };
+  for (const auto& [arguments, error] : cases) {
     const auto parsed = parseCommandLine(arguments);
+    EXPECT_FALSE(parsed.options) << error;
+    EXPECT_FALSE(parsed.help);
+    EXPECT_EQ(parsed.error, error);
+  }
+}
+
+TEST(CommandLineTest, HelpAnywhereWinsAndTheUsageNamesEveryFlag) {
+  for (const auto& arguments : std::vector<std::vector<std::string>>{
+           {"--help"}, {"-h"}, {"--bogus", "--help"}, {"--device", "android", "-h"}}) {
+    const auto parsed = parseCommandLine(arguments);
+    EXPECT_TRUE(parsed.help);
     EXPECT_FALSE(parsed.options);
-    EXPECT_FALSE(parsed.error.empty());
+  }
+  const std::string usage = commandLineUsage("qmv-text");
+  EXPECT_EQ(usage.rfind("usage: qmv-text [OPTIONS]\n", 0), 0u) << usage;
+  for (const char* flag : {"--device NAME", "iphone, android", "--data-dir DIR",
+                           "--screenshot FILE", "--position LAT,LON", "--help"}) {
+    EXPECT_NE(usage.find(flag), std::string::npos) << flag << " in\n" << usage;
   }
 }
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "backend/percent_encoding.h"
 #include "engine/manual_loop.h"
+#include "support/backend_request.h"
 #include "support/fake_http.h"
 #include "support/fake_keychain.h"
 #include "support/temp_dir.h"
@@ -30,6 +30,12 @@ class InstallationTest : public ::testing::Test {
   json profile() { return store.loadGameData(); }
   static json body(const engine::HttpRequest& request) { return json::parse(request.body); }
   const engine::HttpRequest& request(std::size_t i) const { return http.requests().at(i).request; }
+  // The installation lookup as the backend reads it: its whole query.
+  json lookupOf(std::size_t i) const {
+    const auto lookup = qmv::testing::decodeBackendRequest(request(i)).value();
+    EXPECT_TRUE(lookup.isQuery() && lookup.cls == "_Installation") << lookup.url;
+    return lookup.params;
+  }
 
   engine::ManualLoop loop{kEveningOfTheFourth};
   FakeHttp http;
@@ -60,9 +66,7 @@ TEST_F(InstallationTest, FirstTokenCreatesThenTheKnownInstallationIsUpdated) {
   http.respond(http.lastId(), 201, R"({"objectId":"created1"})");
   EXPECT_EQ(profile()["deviceToken"], "token-1");
   ASSERT_EQ(http.requests().size(), 2u);
-  EXPECT_EQ(request(1).method, "GET");
-  EXPECT_EQ(request(1).url, std::string(kBackend) + "installations?where=" +
-                                percentEncode(R"({"deviceToken":"token-1"})"));
+  EXPECT_EQ(lookupOf(1), (json{{"where", {{"deviceToken", "token-1"}}}}));
 
   http.respond(http.lastId(), 200, R"({"results":[{"objectId":"inst9"},{"objectId":"inst3"}]})");
   EXPECT_EQ(profile()["installationID"], "inst9");
@@ -119,8 +123,7 @@ TEST_F(InstallationTest, FailedCreationStillLooksForTheIdOfTheStoredToken) {
 
   EXPECT_EQ(profile()["deviceToken"], "stored-token");
   ASSERT_EQ(http.requests().size(), 2u);
-  EXPECT_EQ(request(1).url, std::string(kBackend) + "installations?where=" +
-                                percentEncode(R"({"deviceToken":"stored-token"})"));
+  EXPECT_EQ(lookupOf(1), (json{{"where", {{"deviceToken", "stored-token"}}}}));
   http.respond(http.lastId(), 200, R"({"results":[]})");
   EXPECT_EQ(profile()["installationID"], "");
 }

@@ -93,8 +93,10 @@ TEST_F(LifecycleTest, ARemovedScreenHearsNoEventAndNoAnswerOfItsRequests) {
   events.emitSystem(engine::SystemEvent::Suspend);
   events.emitSystem(engine::SystemEvent::Resume);
   events.emitNotification(push("Please confirm therapy"));
-  for (const auto& sent : phone.http.requests()) {
-    if (!phone.answered.count(sent.id)) phone.respond(sent.id, 200, R"({"results":[]})");
+  // By index: an answer may send more requests.
+  for (std::size_t i = 0; i < phone.http.requests().size(); ++i) {
+    const auto id = phone.http.requests()[i].id;
+    if (phone.http.isOpen(id)) phone.respond(id, 200, R"({"results":[]})");
   }
   phone.advance(10'000);
   EXPECT_EQ(phone.platform->scenes().currentScene(), "elsewhere");

@@ -8,6 +8,7 @@ namespace qmv::scenes {
 namespace {
 
 using nlohmann::json;
+using qmv::testing::Match;
 using Type = ListEntry::Type;
 
 struct DirectoryTherapist {
@@ -68,7 +69,7 @@ class ListBuilderTest : public ::testing::Test {
     phone.run();
   }
   void answerOffices(const json& results) {
-    phone.answerResults({"TherapistFile", "\"office\":1", "\"officeShow\":1"}, results);
+    phone.answerResults(Match::query("TherapistFile", {{"office", 1}, {"officeShow", 1}}), results);
   }
   void answerDirectory(const std::string& text) {
     phone.answerText({"directory.test/webapi/therapists?"}, text);
@@ -91,14 +92,14 @@ TEST_F(ListBuilderTest, ParentSeesBackendTherapistsThatTheDirectoryListsAsActive
                              {{"ID", 159}, {"notActive", true}},
                              {{"name", "no id"}}}));
   // One patient at a time: the second is asked for only when the first has answered.
-  EXPECT_EQ(phone.pendingWith({"PatientFile"}).size(), 1u);
+  EXPECT_EQ(phone.pendingWith(Match::query("PatientFile")).size(), 1u);
   phone.answerResults(
-      {"PatientFile", "\"ID\":1002"},
+      Match::query("PatientFile", {{"ID", 1002}}),
       json::array({patientFile(
           1002,
           {{"ptTID1", 12}, {"ptTID1_1", 9}, {"ptTID2", 16}, {"sid1", 106}, {"sid2_3", 20}})}));
   phone.answerResults(
-      {"PatientFile", "\"ID\":1003"},
+      Match::query("PatientFile", {{"ID", 1003}}),
       json::array(
           {patientFile(1003, {{"ptTID1", 12}, {"ptTID1_1", "18"}, {"ptTID2", 21}, {"sid1", 0}})}));
   EXPECT_EQ(patientFilesSeen, (std::vector<json>{1002, 1003}));
@@ -152,7 +153,7 @@ TEST_F(ListBuilderTest, FailedDirectoryAnswerLeavesHeaderAndSignatureRow) {
     ListBuilder parentList(fresh.app->rest(), fresh.app->directory(), fresh.app->profiles(), {});
     ListEntries built;
     parentList.configureView([&](Viewer, ListEntries e) { built = std::move(e); });
-    fresh.answerResults({"TherapistFile", "\"office\":1"}, json::array());
+    fresh.answerResults(Match::query("TherapistFile", {{"office", 1}}), json::array());
     fresh.answerText({"webapi/therapists?"}, failure);
     ASSERT_EQ(built.size(), 2u) << failure;
     EXPECT_EQ(built[0].type, Type::Divider);
@@ -163,8 +164,8 @@ TEST_F(ListBuilderTest, FailedDirectoryAnswerLeavesHeaderAndSignatureRow) {
 TEST_F(ListBuilderTest, ParentWithoutPatientsAndFailedQueriesStillGetsTheDeveloper) {
   phone.setProfile({{"parentID", 501}, {"pids", json::array()}});
   build();
-  phone.fail({"TherapistFile", "\"office\":1"});
-  EXPECT_FALSE(phone.hasPending({"PatientFile"}));
+  phone.fail(Match::query("TherapistFile", {{"office", 1}}));
+  EXPECT_FALSE(phone.hasPending(Match::on("PatientFile")));
   answerDirectory(therapistList(kPractice));
   EXPECT_EQ(rows(entries), (std::vector<std::pair<long long, std::string>>{
                                {-1, "Therapists"}, {5, "QMV Developer"}, {-1, ""}}));
@@ -174,7 +175,7 @@ TEST_F(ListBuilderTest, TherapistSeesTheParentsOfTheOwnRecordInTheirOrder) {
   phone.setProfile({{"therapistID", 12}});
   build();
   const json parentIDs = {"Ana Peña", 501, "Maria Quintero", 0, "Zoe Alba", "503"};
-  phone.answerResults({"TherapistFile", "\"ID\":12"},
+  phone.answerResults(Match::query("TherapistFile", {{"ID", 12}}),
                       json::array({{{"ID", 12}, {"parentIDs", parentIDs}}}));
   EXPECT_EQ(viewer, Viewer::Therapist);
   EXPECT_EQ(rows(entries),
@@ -188,7 +189,7 @@ TEST_F(ListBuilderTest, TherapistSeesTheParentsOfTheOwnRecordInTheirOrder) {
 TEST_F(ListBuilderTest, TherapistWithoutARecordGetsNoRows) {
   phone.setProfile({{"therapistID", 12}});
   build();
-  phone.fail({"TherapistFile", "\"ID\":12"});
+  phone.fail(Match::query("TherapistFile", {{"ID", 12}}));
   EXPECT_EQ(builtCount, 1);
   EXPECT_TRUE(entries.empty());
 }
@@ -200,6 +201,25 @@ TEST_F(ListBuilderTest, VisitorGetsTheSignatureRowWithoutAnyQuery) {
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].type, Type::Button);
   EXPECT_TRUE(phone.http.requests().empty());
+}
+
+TEST_F(ListBuilderTest, VisitorFlagOfAnotherTypeIsReadNotThrownOver) {
+  const struct {
+    json visitor;
+    Viewer viewer;
+  } cases[] = {{"true", Viewer::Visitor}, {1, Viewer::Visitor}, {"no", Viewer::Parent}};
+  for (const auto& c : cases) {
+    qmv::testing::MessagesTestPhone fresh;
+    fresh.setProfile({{"visitor", c.visitor}, {"parentID", 501}});
+    ListBuilder list(fresh.app->rest(), fresh.app->directory(), fresh.app->profiles(), {});
+    std::optional<Viewer> built;
+    ASSERT_NO_THROW(list.configureView([&](Viewer v, ListEntries) { built = v; }));
+    if (c.viewer == Viewer::Parent) {
+      fresh.answerResults({"TherapistFile", "\"office\":1"}, json::array());
+      fresh.answerText({"webapi/therapists?"}, therapistList(kPractice));
+    }
+    EXPECT_EQ(built, c.viewer) << c.visitor.dump();
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "menu_screen_driver.h"
 #include "register_scenes.h"
 #include "scenes/menu/menu_scene.h"
+#include "support/fake_backend.h"
 #include "support/fake_http.h"
 #include "support/fake_keychain.h"
 #include "support/temp_dir.h"
@@ -38,33 +39,19 @@ inline std::string parentList(const std::vector<std::string>& entries) {
   return list + "</parents>";
 }
 
-// The `where` of a backend query, as the URL carries it.
-inline json whereOf(const std::string& url) {
-  const auto at = url.find("where=");
-  if (at == std::string::npos) return nullptr;
-  std::string decoded;
-  for (std::size_t i = at + 6; i < url.size() && url[i] != '&'; ++i) {
-    if (url[i] == '%' && i + 2 < url.size()) {
-      decoded.push_back(static_cast<char>(std::stoi(url.substr(i + 1, 2), nullptr, 16)));
-      i += 2;
-    } else {
-      decoded.push_back(url[i]);
-    }
-  }
-  return json::parse(decoded, nullptr, false);
-}
-
 inline std::string therapistRecord(const std::string& inner) {
   return "<therapist>" + inner + "</therapist>";
 }
 
-// A phone on virtual time, its requests held by a FakeHttp.
+// A phone on virtual time, its requests held by a FakeHttp: the backend's answered by a
+// FakeBackend, the directory's by the test.
 struct TestPhone {
   TestPhone() { qmv::engine::ensureQtApplication(); }
   qmv::testing::TempDir tmp;
   qmv::testing::FakeKeychain keychain;
   qmv::testing::FakeHttp http;
   engine::HeadlessPlatform platform{std::string(QMV_SOURCE_DIR) + "/assets", "iphone"};
+  qmv::testing::FakeBackend backend{http, &platform.manualLoop()};
   app::App app{platform, http, keychain,
                engine::Device{"ios", "device-1", "QMV Text", tmp.path(), tmp.path()},
                core::Settings::builtIn()};
@@ -89,9 +76,13 @@ class MenuSignIn : public ::testing::Test {
   app::App& app() const { return phone_->app; }
   engine::HeadlessPlatform& platform() const { return phone_->platform; }
   qmv::testing::FakeHttp& http() const { return phone_->http; }
+  qmv::testing::FakeBackend& backend() const { return phone_->backend; }
   json profile() const { return app().profiles().loadGameData(); }
   json today() const { return core::dateRecord(platform().manualLoop().now()); }
   std::string todayText() const { return core::localDateText(platform().manualLoop().now()); }
+  std::string yesterdayText() const {
+    return core::localDateTextDaysBefore(platform().manualLoop().now(), 1);
+  }
   void advance(std::int64_t ms) const { platform().manualLoop().advance(ms); }
   std::string scene() const { return platform().scenes().currentScene(); }
   MenuScene& menu() const {
@@ -114,6 +105,10 @@ class MenuSignIn : public ::testing::Test {
     screen().logIn(username, password);
   }
 
+  // How many backend requests of any kind went to the class.
+  std::size_t sentOn(const std::string& cls) const {
+    return backend().sent(qmv::testing::Match::on(cls)).size();
+  }
   std::vector<const qmv::testing::FakeHttp::Sent*> sentTo(const std::string& part) const {
     std::vector<const qmv::testing::FakeHttp::Sent*> found;
     for (const auto& sent : http().requests()) {

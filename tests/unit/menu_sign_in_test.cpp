@@ -6,6 +6,8 @@
 namespace qmv::scenes::testing {
 namespace {
 
+using qmv::testing::Match;
+
 const char* const kLoginErrorEs = "ERROR:\nel usuario y/o la contraseña no son válidos";
 const char* const kNetworkErrorEs = "ERROR:\nerror de inicio de sesion - error de red";
 const std::string kLucia =
@@ -20,8 +22,8 @@ TEST_F(MenuSignIn, ReturningUserCheckedTodayIsLetInWithoutTheDirectory) {
 
   logIn("ana.pena", "demo1234");
   EXPECT_TRUE(sentTo(kParentList).empty());
-  EXPECT_EQ(sentTo("/installations").size(), 1u);
-  EXPECT_EQ(sentTo("classes/InstallLog").size(), 1u);
+  EXPECT_EQ(sentOn("_Installation"), 1u);
+  EXPECT_EQ(sentOn("InstallLog"), 1u);
   EXPECT_TRUE(platform().activity().isOn());
   advance(1499);
   EXPECT_EQ(scene(), "menu");
@@ -58,9 +60,9 @@ TEST_F(MenuSignIn, ParentEntriesCountOnlyForTheWholeUserNameInAnyLetterCase) {
   EXPECT_EQ(profile()["parentID"], 503);
   EXPECT_EQ(profile()["username"], "jose.nunez");
   EXPECT_EQ(profile()["password"], "demo1234");
-  EXPECT_EQ(sentTo("classes/BackupVisit").size(), 1u) << "every answer refreshes the calendar";
-  EXPECT_EQ(sentTo("/installations").size(), 1u);
-  EXPECT_EQ(sentTo("classes/InstallLog").size(), 1u);
+  EXPECT_EQ(sentOn("BackupVisit"), 1u) << "every answer refreshes the calendar";
+  EXPECT_EQ(sentOn("_Installation"), 1u);
+  EXPECT_EQ(sentOn("InstallLog"), 1u);
   advance(1999);
   EXPECT_EQ(scene(), "menu");
   advance(1);
@@ -102,7 +104,7 @@ TEST_F(MenuSignIn, RightThenWrongPasswordEntersButWrongThenRightDoesNot) {
   EXPECT_EQ(profile()["parentID"], 0);
   EXPECT_EQ(profile()["password"], "");
   EXPECT_FALSE(platform().activity().isOn());
-  EXPECT_TRUE(sentTo("/installations").empty());
+  EXPECT_EQ(sentOn("_Installation"), 0u);
   advance(5000);
   EXPECT_EQ(scene(), "menu");
 }
@@ -139,8 +141,8 @@ TEST_F(MenuSignIn, TherapistIsFoundByTheSecondRequest) {
     EXPECT_EQ(signedIn["parentID"], 0);
     EXPECT_EQ(signedIn["pids"], json::array());
     EXPECT_EQ(signedIn["lastPIDCheck"]["day"], today()["day"]);
-    EXPECT_EQ(sentTo("classes/InstallLog").size(), 1u);
-    EXPECT_EQ(sentTo("classes/BackupVisit").size(), 2u) << "one refresh per answer";
+    EXPECT_EQ(sentOn("InstallLog"), 1u);
+    EXPECT_EQ(sentOn("BackupVisit"), 2u) << "one refresh per answer";
     advance(499);
     EXPECT_EQ(scene(), "menu");
     advance(1);
@@ -167,8 +169,8 @@ TEST_F(MenuSignIn, AccountRecordInJsonFormSignsTheParentIn) {
   EXPECT_EQ(signedIn["username"], "ana.pena");
   EXPECT_EQ(signedIn["password"], "demo1234");
   EXPECT_EQ(signedIn["lastPIDCheck"]["year"], today()["year"]);
-  EXPECT_EQ(sentTo("/installations").size(), 1u);
-  EXPECT_EQ(sentTo("classes/InstallLog").size(), 1u);
+  EXPECT_EQ(sentOn("_Installation"), 1u);
+  EXPECT_EQ(sentOn("InstallLog"), 1u);
   EXPECT_TRUE(sentTo(kTherapist).empty());
   advance(500);
   EXPECT_EQ(scene(), "Messages");
@@ -180,13 +182,20 @@ TEST_F(MenuSignIn, VisitorCodeValidTodayStandsForTheParentsPassword) {
        {std::pair{"visit1", "vtr"}, std::pair{"vtr", "visit1"}}) {
     SCOPED_TRACE(username);
     startWith({{"username", "old.user"}, {"password", "secret99"}});
+    // The code was handed out before to another family; only today's use counts.
+    backend().add(
+        "VisitorCode",
+        {{"visitorCode", "visit1"}, {"validDate", yesterdayText()}, {"username", "jose.nunez"}});
+    backend().add(
+        "VisitorCode",
+        {{"visitorCode", "visit1"}, {"validDate", todayText()}, {"username", "ana.pena"}});
     logIn(username, password);
-    ASSERT_EQ(sentTo("classes/VisitorCode").size(), 1u);
-    EXPECT_EQ(whereOf(sentTo("classes/VisitorCode")[0]->request.url),
+    const auto queries = backend().sent(Match::query("VisitorCode"));
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_EQ(queries[0].where(),
               json({{"visitorCode", "visit1"}, {"validDate", {{"$gte", todayText()}}}}));
     EXPECT_TRUE(profile()["visitor"]);
-    answer("classes/VisitorCode",
-           json({{"results", {{{"visitorCode", "visit1"}, {"username", "ana.pena"}}}}}).dump());
+    ASSERT_TRUE(backend().answer(Match::query("VisitorCode")));
     answer(kParentList, parentList({parentEntry("ana.pena", 1001, 501, "demo1234"),
                                     parentEntry("jose.nunez", 1005, 503, "demo1234")}));
     const json signedIn = profile();
@@ -195,8 +204,8 @@ TEST_F(MenuSignIn, VisitorCodeValidTodayStandsForTheParentsPassword) {
     EXPECT_EQ(signedIn["pids"], json({1001}));
     EXPECT_EQ(signedIn["parentID"], 501);
     EXPECT_EQ(signedIn["password"], "secret99") << "the stored password stays untouched";
-    EXPECT_EQ(sentTo("classes/VisitorInstallLog").size(), 1u);
-    EXPECT_TRUE(sentTo("classes/InstallLog").empty());
+    EXPECT_EQ(sentOn("VisitorInstallLog"), 1u);
+    EXPECT_EQ(sentOn("InstallLog"), 0u);
     advance(2000);
     EXPECT_EQ(scene(), "Messages");
   }
@@ -204,9 +213,11 @@ TEST_F(MenuSignIn, VisitorCodeValidTodayStandsForTheParentsPassword) {
 
 TEST_F(MenuSignIn, ExpiredVisitorCodeIsRefusedAndTheProfileStaysAVisitors) {
   startWith({{"username", "old.user"}});
+  backend().add(
+      "VisitorCode",
+      {{"visitorCode", "visit0"}, {"validDate", yesterdayText()}, {"username", "ana.pena"}});
   logIn("visit0", "vtr");
-  // The backend holds visit0 with yesterday's date, which `$gte` today leaves out.
-  answer("classes/VisitorCode", R"({"results":[]})");
+  ASSERT_TRUE(backend().answer(Match::query("VisitorCode")));
   EXPECT_EQ(errorLine(), kLoginErrorEs);
   EXPECT_EQ(field("username").text(), "old.user");
   EXPECT_EQ(field("password").text(), "");
@@ -237,9 +248,9 @@ TEST_F(MenuSignIn, FailureAnswerLetsInWithTheStoredPasswordOnly) {
     logIn("Ana.Pena", "demo1234");
     failDirectory();
     EXPECT_EQ(scene(), "Messages");
-    EXPECT_TRUE(sentTo("/installations").empty());
-    EXPECT_TRUE(sentTo("InstallLog").empty());
-    EXPECT_EQ(sentTo("classes/BackupVisit").size(), 1u);
+    EXPECT_EQ(sentOn("_Installation"), 0u);
+    EXPECT_EQ(sentOn("InstallLog") + sentOn("VisitorInstallLog"), 0u);
+    EXPECT_EQ(sentOn("BackupVisit"), 1u);
 
     startWith({});
     logIn("ana.pena", "demo1234");
@@ -269,7 +280,7 @@ TEST_F(MenuSignIn, ErrorLineFollowsTheLanguagePreference) {
     EXPECT_EQ(errorLine(), c.network);
     logIn("visit0", "vtr");
     EXPECT_EQ(errorLine(), "") << "Log In empties the line";
-    answer("classes/VisitorCode", R"({"results":[]})");
+    ASSERT_TRUE(backend().answer(Match::query("VisitorCode")));
     EXPECT_EQ(errorLine(), c.login);
   }
 }

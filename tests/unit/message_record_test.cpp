@@ -118,13 +118,5 @@ TEST(MessageRecordTest, MessagesThatWaitForAnAnswer) {
   for (const auto& c : cases) EXPECT_EQ(needsAnswer(c.message), c.waits) << c.message.dump();
 }
 
-TEST(MessageRecordTest, AppointmentsAreThePiecesBetweenConfirmDeclineMarkers) {
-  EXPECT_EQ(appointmentCount("Reminder: Mon 3pm addconfirmdeclinebuttons thanks"), 1);
-  EXPECT_EQ(
-      appointmentCount("Mon 3pm addconfirmdeclinebuttons Tue 4pm addconfirmdeclinebuttons thanks"),
-      2);
-  EXPECT_EQ(appointmentCount("plain text"), 0);
-}
-
 }  // namespace
 }  // namespace qmv::backend::message

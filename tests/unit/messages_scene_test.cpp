@@ -16,6 +16,7 @@ namespace qmv::scenes {
 namespace {
 
 using nlohmann::json;
+using qmv::testing::Match;
 
 // Stands for a screen the list opens: keeps what it was given and ends the busy indicator.
 class RecordingScene : public engine::Scene {
@@ -53,8 +54,8 @@ json message(const std::string& id, const json& fields) {
   return m;
 }
 
-const std::initializer_list<std::string> kUnreadQuery = {"GET", "classes/Message?",
-                                                         "parentReceiverID"};
+// Only the unread query asks for unread messages: the conversation's halves ask for all.
+const Match kUnreadQuery = Match::query("Message", {{"read", false}});
 
 class MessagesSceneTest : public ::testing::Test {
  protected:
@@ -88,12 +89,14 @@ class MessagesSceneTest : public ::testing::Test {
                       {"name", "Ana Peña"},
                       {"firstOpen", welcomed}});
     openMessages();
-    phone.answerResults({"TherapistFile", "\"office\":1"}, json::array({{{"ID", 157}}}));
-    phone.answerResults({"PatientFile", "\"ID\":1001"}, json::array({{{"objectId", "p1"},
-                                                                      {"ID", 1001},
-                                                                      {"ptTID1", 12},
-                                                                      {"ptTID2", 14},
-                                                                      {"langPreference", lang}}}));
+    phone.answerResults(Match::query("TherapistFile", {{"office", 1}}),
+                        json::array({{{"ID", 157}}}));
+    phone.answerResults(Match::query("PatientFile", {{"ID", 1001}}),
+                        json::array({{{"objectId", "p1"},
+                                      {"ID", 1001},
+                                      {"ptTID1", 12},
+                                      {"ptTID2", 14},
+                                      {"langPreference", lang}}}));
     phone.answerText({"webapi/therapists?"}, directoryList());
     phone.answerResults(kUnreadQuery, unread);
   }
@@ -101,7 +104,7 @@ class MessagesSceneTest : public ::testing::Test {
     phone.setProfile({{"therapistID", 12}, {"langPreference", "english"}, {"name", "Lucía"}});
     openMessages();
     phone.answerResults(
-        {"TherapistFile", "\"ID\":12"},
+        Match::query("TherapistFile", {{"ID", 12}}),
         json::array(
             {{{"ID", 12},
               {"parentIDs", {"Ana Peña", 501, "Begoña Ramírez", 502, "Maria Quintero", 0}}}}));
@@ -174,17 +177,13 @@ TEST_F(MessagesSceneTest, BadgesCountBySenderIdOrElseParentSenderId) {
 
 TEST_F(MessagesSceneTest, UnreadQueryAsksForTheLastFourteenDaysOfTheViewer) {
   showParentList(json::array());
-  const auto& sent = phone.http.requests();
-  const auto it = std::find_if(sent.begin(), sent.end(), [](const auto& s) {
-    return s.request.url.find("classes/Message?") != std::string::npos;
-  });
-  ASSERT_NE(it, sent.end());
-  const auto url = qmv::testing::MessagesTestPhone::decode(it->request.url);
-  const auto where = json::parse(url.substr(url.find("where=") + 6));
-  EXPECT_EQ(where["parentReceiverID"], 501);
-  EXPECT_EQ(where["read"], false);
-  EXPECT_EQ(where["MDate"]["$gte"],
-            core::localDateTextDaysBefore(phone.platform->loop().now(), 14));
+  const auto sent = phone.backend.sent(Match::query("Message"));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].where(),
+            (json{{"parentReceiverID", 501},
+                  {"read", false},
+                  {"MDate",
+                   {{"$gte", core::localDateTextDaysBefore(phone.platform->loop().now(), 14)}}}}));
 }
 
 TEST_F(MessagesSceneTest, OpeningARowPassesItsMessagesAndDropsOnlyItsBadge) {
@@ -210,7 +209,9 @@ TEST_F(MessagesSceneTest, ComingBackAsksAgainOnlyWhileOtherRowsHaveUnreadMessage
   showParentList(json::array(
       {message("a", {{"parentSenderID", 12}}), message("x", {{"parentSenderID", 14}})}));
   const auto unreadQueries = [this] { return phone.countSent(kUnreadQuery); };
-  const auto ownPushes = [this] { return phone.countSent({"POST", "/1/push", "parent501"}); };
+  const auto ownPushes = [this] {
+    return phone.countSent(Match::push({{"where", {{"channels", "parent501"}}}}));
+  };
   EXPECT_EQ(ownPushes(), 1u);
 
   tapRow(rowOf(12));
@@ -274,14 +275,14 @@ TEST_F(MessagesSceneTest, SignatureRowOpensUnlessTheBackendAnnouncesANewerVersio
             (json{{"telepractice", false}, {"missedVisit", false}, {"peVisit", false}}));
 
   openMessages();
-  phone.answerResults({"TherapistFile", "\"ID\":0"},
+  phone.answerResults(Match::query("TherapistFile", {{"ID", 0}}),
                       json::array({{{"ID", 0}, {"latestMessengerUpdate", 1.56}}}));
   tapRow(signatureRow);
   phone.advance(500);
   EXPECT_EQ(signatures.size(), 2u);
 
   openMessages();
-  phone.answerResults({"TherapistFile", "\"ID\":0"},
+  phone.answerResults(Match::query("TherapistFile", {{"ID", 0}}),
                       json::array({{{"ID", 0}, {"latestMessengerUpdate", 1.57}}}));
   phone.platform->alerts().cancel(phone.alerts()[0].id);  // the update check's own alert
   tapRow(signatureRow);
@@ -410,7 +411,7 @@ TEST_F(MessagesSceneTest, RegistrationReportUpdatesTheInstallation) {
   showParentList(json::array());
   phone.platform->events().emitNotification(
       {engine::Notification::Kind::Registration, "ios-token-1", ""});
-  EXPECT_EQ(phone.countSent({"POST", "installations", "ios-token-1"}), 1u);
+  EXPECT_EQ(phone.countSent(Match::create("_Installation", {{"deviceToken", "ios-token-1"}})), 1u);
 }
 
 TEST_F(MessagesSceneTest, IosKeepsTheStatusBarStripClear) {

@@ -2,37 +2,69 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <set>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "core/identity.h"
 #include "engine/qt/headless_platform.h"
 #include "engine/qt/qt_application.h"
+#include "support/backend_request.h"
+#include "support/fake_backend.h"
 #include "support/fake_http.h"
 #include "support/fake_keychain.h"
 #include "support/temp_dir.h"
 
 namespace qmv::testing {
 
-// One phone with the whole App on virtual time. The backend and the directory are a FakeHttp that
-// the test answers request by request, found by parts of their decoded URL.
+// One phone with the whole App on virtual time. The backend is a FakeBackend and the directory a
+// FakeHttp address; the test answers their requests one by one in the order it chooses.
 class MessagesTestPhone {
  public:
-  explicit MessagesTestPhone(const std::string& device = "iphone") {
-    qmv::engine::ensureQtApplication();
-    platform =
-        std::make_unique<engine::HeadlessPlatform>(std::string(QMV_SOURCE_DIR) + "/assets", device);
+  // Which requests a test means: a Match on the decoded backend request, or parts that the
+  // method, the decoded URL and the body all hold, for the directory and image downloads.
+  class Wanted {
+   public:
+    Wanted(std::initializer_list<std::string> parts) : parts_(parts) {}
+    Wanted(Match match) : match_(std::move(match)) {}
+
+    bool operator()(const FakeHttp::Sent& sent) const {
+      if (match_) {
+        const auto request = decodeBackendRequest(sent);
+        return request && (*match_)(*request);
+      }
+      const auto text =
+          sent.request.method + " " + percentDecode(sent.request.url) + " " + sent.request.body;
+      return std::all_of(parts_.begin(), parts_.end(), [&](const std::string& part) {
+        return text.find(part) != std::string::npos;
+      });
+    }
+    std::string describe() const {
+      return match_ ? match_->describe() : parts_.empty() ? "" : parts_.front();
+    }
+
+   private:
+    std::vector<std::string> parts_;
+    std::optional<Match> match_;
+  };
+
+  explicit MessagesTestPhone(const std::string& device = "iphone")
+      : platform(makePlatform(device)), backend(http, &platform->manualLoop()) {
     engine::Device phone{platform->profile().platform, "device-1", core::kAppName,
                          dir.path() / "documents", dir.path() / "tmp"};
     std::filesystem::create_directories(phone.documentsDir);
     std::filesystem::create_directories(phone.temporaryDir);
     app = std::make_unique<app::App>(*platform, http, keychain, phone, settings());
     app->currentUpdate = core::kCurrentUpdate;
+    // The apps promotion is due at once on a new profile and would cover the list; its own
+    // tests clear this.
+    setProfile({{"lastAdShownDate", platform->manualLoop().now() / 1000}});
   }
 
   static core::Settings settings() {
@@ -42,84 +74,48 @@ class MessagesTestPhone {
     s.directory.apiKey = "directory-key";
     s.stores.iosApp = "https://store.test/ios/qmv";
     s.stores.androidApp = "https://store.test/android/qmv";
+    s.stores.iosDeveloper = "https://store.test/ios/maker";
+    s.stores.androidDeveloper = "https://store.test/android/maker";
+    s.stores.iosPromoted = "https://store.test/ios/drovik";
+    s.stores.androidPromoted = "https://store.test/android/drovik";
     s.staffName = "Maria Quintero";
     return s;
   }
 
-  static std::string decode(const std::string& url) {
-    std::string text;
-    for (std::size_t i = 0; i < url.size(); ++i) {
-      if (url[i] == '%' && i + 2 < url.size()) {
-        text.push_back(static_cast<char>(std::stoi(url.substr(i + 1, 2), nullptr, 16)));
-        i += 2;
-      } else {
-        text.push_back(url[i]);
-      }
-    }
-    return text;
-  }
-
-  // The unanswered requests whose method and decoded URL (and body) hold every part.
-  std::vector<engine::RequestId> pendingWith(std::initializer_list<std::string> parts) const {
+  std::vector<engine::RequestId> pendingWith(const Wanted& wanted) const {
     std::vector<engine::RequestId> ids;
     for (const auto& sent : http.requests()) {
-      if (answered.count(sent.id)) continue;
-      const auto text =
-          sent.request.method + " " + decode(sent.request.url) + " " + sent.request.body;
-      bool all = true;
-      for (const auto& part : parts) all = all && text.find(part) != std::string::npos;
-      if (all) ids.push_back(sent.id);
+      if (http.isOpen(sent.id) && wanted(sent)) ids.push_back(sent.id);
     }
     return ids;
   }
-  bool hasPending(std::initializer_list<std::string> parts) const {
-    return !pendingWith(parts).empty();
-  }
-  engine::RequestId pending(std::initializer_list<std::string> parts) {
-    const auto ids = pendingWith(parts);
-    EXPECT_FALSE(ids.empty()) << "no open request with " << *parts.begin();
+  bool hasPending(const Wanted& wanted) const { return !pendingWith(wanted).empty(); }
+  engine::RequestId pending(const Wanted& wanted) {
+    const auto ids = pendingWith(wanted);
+    EXPECT_FALSE(ids.empty()) << "no open request with " << wanted.describe();
     return ids.empty() ? 0 : ids.front();
   }
 
   void respond(engine::RequestId id, int status, const std::string& body) {
-    if (id == 0) return;
-    answered.insert(id);
-    http.respond(id, status, body);
-    run();
+    if (id != 0) backend.respond(id, {status, body});
   }
-  void answer(std::initializer_list<std::string> parts, const nlohmann::json& body) {
-    respond(pending(parts), 200, body.dump());
+  void answer(const Wanted& wanted, const nlohmann::json& body) {
+    respond(pending(wanted), 200, body.dump());
   }
-  void answerResults(std::initializer_list<std::string> parts, const nlohmann::json& results) {
-    answer(parts, {{"results", results}});
+  void answerResults(const Wanted& wanted, const nlohmann::json& results) {
+    answer(wanted, {{"results", results}});
   }
-  void answerText(std::initializer_list<std::string> parts, const std::string& text) {
-    respond(pending(parts), 200, text);
+  void answerText(const Wanted& wanted, const std::string& text) {
+    respond(pending(wanted), 200, text);
   }
-  void fail(std::initializer_list<std::string> parts) {
-    const auto id = pending(parts);
-    if (id == 0) return;
-    answered.insert(id);
-    http.failNetwork(id);
-    run();
+  void fail(const Wanted& wanted) {
+    const auto id = pending(wanted);
+    if (id != 0) backend.respond(id, FakeBackend::Reply::networkFailure());
   }
-  // Answers every open write (creations, updates, pushes) with a plain success.
-  void acceptWrites() {
-    for (const auto& sent : http.requests()) {
-      if (answered.count(sent.id) || sent.request.method == "GET") continue;
-      respond(sent.id, 200, R"({"objectId":"new1"})");
-    }
-  }
-  std::size_t countSent(std::initializer_list<std::string> parts) const {
-    std::size_t n = 0;
-    for (const auto& sent : http.requests()) {
-      const auto text =
-          sent.request.method + " " + decode(sent.request.url) + " " + sent.request.body;
-      bool all = true;
-      for (const auto& part : parts) all = all && text.find(part) != std::string::npos;
-      n += all;
-    }
-    return n;
+  // Lets the backend store every open write (creations, updates, pushes) and those they lead to.
+  void acceptWrites() { backend.serve(Match::writes()); }
+  std::size_t countSent(const Wanted& wanted) const {
+    return std::count_if(http.requests().begin(), http.requests().end(), wanted);
   }
 
   void run() { platform->manualLoop().runDue(); }
@@ -145,9 +141,16 @@ class MessagesTestPhone {
   TempDir dir;
   FakeKeychain keychain;
   FakeHttp http;
-  std::set<engine::RequestId> answered;
   std::unique_ptr<engine::HeadlessPlatform> platform;
+  FakeBackend backend;
   std::unique_ptr<app::App> app;
+
+ private:
+  static std::unique_ptr<engine::HeadlessPlatform> makePlatform(const std::string& device) {
+    qmv::engine::ensureQtApplication();
+    return std::make_unique<engine::HeadlessPlatform>(std::string(QMV_SOURCE_DIR) + "/assets",
+                                                      device);
+  }
 };
 
 }  // namespace qmv::testing

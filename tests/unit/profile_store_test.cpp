@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "engine/files.h"
 #include "support/fake_keychain.h"
 #include "support/temp_dir.h"
@@ -17,6 +19,11 @@ class ProfileStoreTest : public ::testing::Test {
     ASSERT_TRUE(engine::writeFileAtomically(store.file(), content));
   }
   json onDisk() { return json::parse(*engine::readFile(store.file())); }
+  // Moves the file's modification time back, as if it had been written that long ago.
+  void age(std::chrono::seconds by) {
+    std::filesystem::last_write_time(store.file(),
+                                     std::filesystem::file_time_type::clock::now() - by);
+  }
 
   qmv::testing::TempDir dir;
   qmv::testing::FakeKeychain keychain;
@@ -97,6 +104,57 @@ TEST_F(ProfileStoreTest, UnreadableFileIsKeptAsideAndDefaultsWritten) {
   auto second = store.file();
   second += ".unreadable-2";
   EXPECT_EQ(engine::readFile(second), "[1, 2, 3, 4, 5, 6]");
+}
+
+// Two records of one size, so that only the content tells them apart.
+const std::string kAnaInEnglish = R"({"username":"ana","parentID":501,"langPreference":"english"})";
+const std::string kEvaInSpanish = R"({"username":"eva","parentID":502,"langPreference":"spanish"})";
+
+TEST_F(ProfileStoreTest, LoadsSeeAFileWrittenBehindTheStoresBack) {
+  ASSERT_EQ(kAnaInEnglish.size(), kEvaInSpanish.size());
+  for (const bool longAfter : {false, true}) {
+    SCOPED_TRACE(longAfter ? "long after the store read it" : "right after the store wrote it");
+    ASSERT_TRUE(store.saveGameData(json::parse(kAnaInEnglish)));
+    if (longAfter) {
+      age(std::chrono::hours(1));
+      ASSERT_EQ(store.view().username, "ana");
+    }
+    writeProfile(kEvaInSpanish);
+
+    EXPECT_EQ(store.loadGameData()["username"], "eva");
+    const ProfileView view = store.view();
+    EXPECT_EQ(view.parentID, 502);
+    EXPECT_EQ(view.language, Language::Spanish);
+  }
+}
+
+TEST_F(ProfileStoreTest, SettledFileIsNotReadAgainUntilItsStampChanges) {
+  writeProfile(kAnaInEnglish);
+  age(std::chrono::hours(1));
+  const auto written = std::filesystem::last_write_time(store.file());
+  ASSERT_EQ(store.view().username, "ana");
+
+  // The same size and time: nothing that a look at the file, short of reading it, can tell.
+  writeProfile(kEvaInSpanish);
+  std::filesystem::last_write_time(store.file(), written);
+  EXPECT_EQ(store.view().username, "ana");
+
+  std::filesystem::last_write_time(store.file(), written + std::chrono::seconds(1));
+  EXPECT_EQ(store.view().username, "eva");
+}
+
+TEST_F(ProfileStoreTest, ViewFollowsEverySave) {
+  json profile = store.loadGameData();
+  profile["visitor"] = true;
+  profile["langPreference"] = "english";
+  ASSERT_TRUE(store.saveGameData(profile));
+  EXPECT_TRUE(store.view().visitor);
+  EXPECT_EQ(store.view().language, Language::English);
+
+  // A record that the load rule replaces is replaced at the next load, not remembered.
+  ASSERT_TRUE(store.saveGameData(json::object()));
+  EXPECT_FALSE(store.view().visitor);
+  EXPECT_EQ(store.loadGameData(), ProfileStore::defaults());
 }
 
 }  // namespace

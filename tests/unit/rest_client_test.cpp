@@ -52,7 +52,6 @@ TEST_F(RestClientTest, AnswersInOppositeOrderReachTheirOwnCallbacks) {
   EXPECT_EQ((*first[0].response)["objectId"], "A");
   EXPECT_EQ((*second[0].response)["objectId"], "B");
   EXPECT_EQ(first[0].requestType, "classes");
-  EXPECT_EQ(client.queueSize(), 0u);
 }
 
 struct AnswerCase {
@@ -99,7 +98,7 @@ TEST_F(RestClientTest, AnswerHandling) {
 }
 
 TEST_F(RestClientTest, ResultsMoveOutOfResponseWhenAsked) {
-  client.resultsInResponse = false;
+  client.diagnostics.resultsInResponse = false;
   const auto id = client.getObjects("Message", json::object(), record(answers));
   http.respond(id, 200, R"({"results":[{"objectId":"m1"}]})");
   ASSERT_TRUE(answers[0].ok());
@@ -158,6 +157,145 @@ TEST_F(RestClientTest, UploadReportsProgressThenTheFile) {
   EXPECT_EQ(answers[0].bytesTransferred, 3);
   EXPECT_EQ(answers[1].requestType, "files");
   EXPECT_EQ((*answers[1].response)["name"], "f_abc.png");
+}
+
+TEST_F(RestClientTest, BytesUploadAsTheFileOfTheSameNameWould) {
+  std::filesystem::create_directories(tmp.path() / "sig");
+  ASSERT_TRUE(engine::writeFileAtomically(tmp.path() / "sig" / "abc.png", "PNGDATA"));
+  client.uploadFile({{"filename", "sig/abc.png"}}, {});
+  const engine::HttpRequest fromFile = http.last();
+  const auto id = client.uploadBytes("sig/abc.png", "PNGDATA", record(answers));
+  const engine::HttpRequest& fromBytes = http.last();
+  EXPECT_EQ(fromBytes.method, fromFile.method);
+  EXPECT_EQ(fromBytes.url, fromFile.url);
+  EXPECT_EQ(fromBytes.headers, fromFile.headers);
+  EXPECT_EQ(fromBytes.body, fromFile.body);
+  EXPECT_TRUE(fromBytes.reportProgress);
+
+  http.respond(id, 201, R"({"name":"f_abc.png","url":"http://x/f_abc.png"})");
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].requestType, "files");
+
+  EXPECT_EQ(client.uploadBytes("", "PNGDATA", record(answers)), 0u);
+  loop.runDue();
+  EXPECT_FALSE(answers.back().ok());
+}
+
+TEST_F(RestClientTest, DownloadFetchesTheAddressIntoTheFileWithoutTheBackendsHeaders) {
+  client.setSessionToken("r:tok");
+  const auto path = tmp.path() / "images" / "signature1.png";
+  const auto id = client.download("https://files.other.test/sig.png", path, record(answers));
+  const engine::HttpRequest& request = http.last();
+  EXPECT_EQ(request.method, "GET");
+  EXPECT_EQ(request.url, "https://files.other.test/sig.png");
+  EXPECT_EQ(request.downloadPath, path.string());
+  EXPECT_TRUE(request.headers.empty()) << "keys and session stay with the backend";
+  EXPECT_TRUE(request.body.empty());
+
+  http.respond(id, 200, "");
+  ASSERT_EQ(answers.size(), 1u);
+  ASSERT_TRUE(answers[0].ok());
+  EXPECT_EQ(*answers[0].response, json({{"path", path.string()}}));
+  EXPECT_EQ(answers[0].requestId, id);
+}
+
+TEST_F(RestClientTest, AFailedDownloadHasNoResponse) {
+  const struct {
+    const char* name;
+    int status;  // 0: no answer at all
+    const char* body;
+  } cases[] = {{"missing", 404, "Not Found"},
+               {"refused", 0, ""},
+               {"JSON error", 500, R"({"code":1,"error":"x"})"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    answers.clear();
+    const auto id =
+        client.download("http://files.test/a.png", tmp.path() / "a.png", record(answers));
+    if (c.status == 0) {
+      http.failNetwork(id);
+    } else {
+      http.respond(id, c.status, c.body);
+    }
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(answers[0].ok());
+    EXPECT_EQ(answers[0].httpStatusCode, c.status);
+    EXPECT_EQ(answers[0].networkError, c.status == 0);
+  }
+  // A record's address could name a file of the phone: only the web is asked.
+  answers.clear();
+  const std::size_t sent = http.requests().size();
+  client.download("file:///etc/passwd", tmp.path() / "b.png", record(answers));
+  loop.runDue();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_FALSE(answers[0].ok());
+  EXPECT_EQ(http.requests().size(), sent);
+}
+
+TEST_F(RestClientTest, RetriesResendTheSameRequestAndOnlyTheLastAnswerIsHeard) {
+  const auto id = client.createObject("Thing", {{"a", 1}}, record(answers), {.retries = 2});
+  http.failNetwork(id);
+  ASSERT_EQ(http.requests().size(), 2u);
+  EXPECT_TRUE(answers.empty());
+  const auto& first = http.requests()[0].request;
+  const auto& second = http.requests()[1].request;
+  EXPECT_EQ(second.method, first.method);
+  EXPECT_EQ(second.url, first.url);
+  EXPECT_EQ(second.headers, first.headers);
+  EXPECT_EQ(second.body, first.body);
+
+  http.respond(http.lastId(), 201, R"({"objectId":"t2"})");
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_TRUE(answers[0].ok());
+  EXPECT_EQ(answers[0].requestId, id) << "the caller's id, whichever attempt answered";
+  EXPECT_EQ(http.requests().size(), 2u);
+
+  // An error answer is retried like a network failure; when the tries run out the last is heard.
+  answers.clear();
+  client.getObject("Thing", "x", record(answers), {.retries = 2});
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    http.respond(http.lastId(), 404, R"({"code":101,"error":"Object not found."})");
+  }
+  EXPECT_EQ(http.requests().size(), 5u);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].code, 101);
+
+  // A cancelled call is not tried again: the cancelled attempt's end is its answer.
+  answers.clear();
+  const auto cancelled = client.getObject("Thing", "y", record(answers), {.retries = 3});
+  client.cancelRequest(cancelled);
+  EXPECT_TRUE(http.requests().back().cancelled);
+  http.failNetwork(cancelled);
+  EXPECT_EQ(http.requests().size(), 6u);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_TRUE(answers[0].networkError);
+}
+
+TEST_F(RestClientTest, AnAttemptPastItsTimeOutEndsAsANetworkFailure) {
+  const auto id = client.getObject("Thing", "x", record(answers), {.timeoutMs = 5'000});
+  loop.advance(4'999);
+  EXPECT_TRUE(answers.empty());
+  loop.advance(1);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_TRUE(answers[0].networkError);
+  EXPECT_FALSE(answers[0].ok());
+  EXPECT_TRUE(http.requests()[0].cancelled);
+  http.respond(id, 200, R"({"objectId":"x"})");
+  EXPECT_EQ(answers.size(), 1u) << "the late answer of a timed-out attempt is not heard";
+
+  // Each attempt has its own time; one answered in time leaves no timer behind.
+  answers.clear();
+  const auto retried =
+      client.getObject("Thing", "x", record(answers), {.retries = 1, .timeoutMs = 5'000});
+  loop.advance(5'000);
+  ASSERT_EQ(http.requests().size(), 3u);
+  EXPECT_TRUE(answers.empty());
+  loop.advance(4'000);
+  http.respond(http.lastId(), 200, R"({"objectId":"x"})");
+  loop.advance(10'000);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_TRUE(answers[0].ok());
+  EXPECT_EQ(answers[0].requestId, retried);
 }
 
 TEST_F(RestClientTest, QueryIsPercentEncodedWithoutWhiteSpace) {
@@ -277,7 +415,7 @@ TEST_F(RestClientTest, DiagnosticsNeverLogKeys) {
   std::vector<std::string> lines;
   auto previous = engine::log::setSink(
       [&](engine::log::Level, const std::string& line) { lines.push_back(line); });
-  client.showStatus = client.showJSON = client.showAlert = true;
+  client.diagnostics.showStatus = client.diagnostics.showJSON = client.diagnostics.showAlert = true;
   auto id = client.loginUser({{"username", "ana"}, {"password", "pw-very-secret"}}, {});
   http.respond(id, 200,
                R"({"sessionToken":"r:session-secret","echo":"pw-very-secret master-key-value"})");
@@ -294,12 +432,11 @@ TEST_F(RestClientTest, DiagnosticsNeverLogKeys) {
   failed.httpStatusCode = 404;
   failed.code = 101;
   failed.error = "Object not found.";
-  EXPECT_EQ(RestClient::diagnosticAlertText(failed),
+  EXPECT_EQ(diagnosticAlertText(failed),
             "Net Status: 404 \nParse Code: 101 \nError: Object not found.");
   ParseResponse fine;
   fine.httpStatusCode = 200;
-  EXPECT_EQ(RestClient::diagnosticAlertText(fine),
-            "Net Status: 200 \nParse action was successful!");
+  EXPECT_EQ(diagnosticAlertText(fine), "Net Status: 200 \nParse action was successful!");
 }
 
 }  // namespace

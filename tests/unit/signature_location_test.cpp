@@ -136,7 +136,8 @@ TEST(LocationAlertTest, SpeaksThePlatformAndTheLanguage) {
        {"OK"}},
   };
   for (const AlertCase& c : cases) {
-    const auto alert = scenes::signature::locationAlert(c.platform, c.lang, c.error);
+    const auto alert =
+        scenes::signature::locationAlert(c.platform, core::languageOf(c.lang), c.error);
     const std::string what = std::string(c.platform) + "/" + c.lang + "/" + c.error.value_or("-");
     EXPECT_EQ(alert.title, c.title) << what;
     EXPECT_EQ(alert.message, c.message) << what;

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "app/save_progress_notice.h"
 #include "backend/rest_client.h"
@@ -54,8 +56,10 @@ class SignatureUploadTest : public ::testing::Test {
     facts.dateTime = "3/5/24, 9:07 AM";
     facts.currentUpdate = 1.56;
     facts.peChoice = 2;
-    SignatureUpload::start({http, phone.loop(), rest, notice, [this] { return here; }}, image,
-                           facts, {std::move(pids), "Ana Peña"});
+    signings.push_back(std::make_unique<SignatureUpload>(
+        UploadServices{phone.loop(), rest, notice, [this] { return here; }}, facts,
+        Signer{std::move(pids), "Ana Peña"}));
+    signings.back()->start(image);
   }
   std::vector<std::string> alertTitles() {
     std::vector<std::string> titles;
@@ -74,12 +78,15 @@ class SignatureUploadTest : public ::testing::Test {
   core::ProfileStore profiles{dir.path(), keychain};
   app::SaveProgressNotice notice{phone.loop(), phone.alerts(), profiles, rest};
   Position here;
+  std::vector<std::unique_ptr<SignatureUpload>> signings;
 };
 
 TEST_F(SignatureUploadTest, TwoPatientsGiveTwoRecordsOfOneImageAndOnePushToTheLatestVisit) {
   sign({1001, 1002});
   EXPECT_EQ(alertTitles(), std::vector<std::string>{"Saving/Guardando"});
+  EXPECT_TRUE(signings.back()->running());
   backend.serve();
+  EXPECT_FALSE(signings.back()->running()) << "its owner may let it go";
 
   const auto uploads = http.requests();
   ASSERT_EQ(backend.count(Kind::Upload), 2u);
@@ -232,6 +239,14 @@ TEST_F(SignatureUploadTest, AnImageThatCannotBeReadShowsTheError) {
   backend.serve();
   EXPECT_EQ(backend.count(Kind::Upload), 0u);
   EXPECT_EQ(alertTitles(), std::vector<std::string>{"ERROR"});
+}
+
+TEST_F(SignatureUploadTest, ADroppedSigningHearsNoMoreAnswers) {
+  sign({1001, 1002});
+  signings.clear();
+  backend.serve();
+  EXPECT_EQ(backend.count(Kind::Upload), 2u);
+  EXPECT_EQ(backend.count(Kind::Create), 0u);
 }
 
 }  // namespace

@@ -8,8 +8,9 @@ namespace qmv::app {
 namespace {
 
 using nlohmann::json;
+using qmv::testing::Match;
 
-const std::initializer_list<std::string> kVersionQuery = {"GET", "TherapistFile", "\"ID\":0"};
+const Match kVersionQuery = Match::query("TherapistFile", {{"ID", 0}});
 
 class UpdateCheckTest : public ::testing::Test {
  protected:
@@ -112,29 +113,29 @@ TEST_F(UpdateCheckTest, ChosenLanguageIsSavedAndCopiedToEveryPatientThatHasAReco
   phone.platform->alerts().press(phone.alerts()[0].id, 1);
   EXPECT_EQ(phone.profile()["langPreference"], "spanish");
 
-  phone.answerResults({"PatientFile", "\"ID\":1002"},
+  phone.answerResults(Match::query("PatientFile", {{"ID", 1002}}),
                       json::array({{{"objectId", "p1002"}, {"ID", 1002}}}));
-  phone.answerResults({"PatientFile", "\"ID\":1003"}, json::array());
+  phone.answerResults(Match::query("PatientFile", {{"ID", 1003}}), json::array());
   phone.answerResults(
-      {"PatientFile", "\"ID\":1004"},
+      Match::query("PatientFile", {{"ID", 1004}}),
       json::array({{{"objectId", "p1004"}, {"ID", 1004}, {"langPreference", "english"}}}));
-  EXPECT_EQ(phone.countSent({"PUT", "PatientFile/p1002", "\"langPreference\":\"spanish\""}), 1u);
-  EXPECT_EQ(phone.countSent({"PUT", "PatientFile/p1004", "\"langPreference\":\"spanish\""}), 1u);
-  EXPECT_EQ(phone.countSent({"PUT"}), 2u);
-  EXPECT_EQ(phone.countSent({"PUT", "\"onUpdate\":1.56"}), 2u);
+  const json spanish = {{"langPreference", "spanish"}, {"onUpdate", 1.56}};
+  EXPECT_EQ(phone.countSent(Match::update("PatientFile", "p1002", spanish)), 1u);
+  EXPECT_EQ(phone.countSent(Match::update("PatientFile", "p1004", spanish)), 1u);
+  EXPECT_EQ(phone.countSent(Match::update()), 2u);
 
   // The copy runs once per run: a later check with the preference set starts no second chain.
   answerVersion(1.56);
-  EXPECT_EQ(phone.countSent({"GET", "PatientFile"}), 3u);
+  EXPECT_EQ(phone.countSent(Match::query("PatientFile")), 3u);
 }
 
 TEST_F(UpdateCheckTest, RecordThatHoldsThePreferenceAlreadyIsNotWritten) {
   phone.setProfile({{"parentID", 501}, {"pids", {1001}}, {"langPreference", "spanish"}});
   answerVersion(1.56);
   EXPECT_TRUE(phone.alerts().empty());
-  phone.answerResults({"PatientFile", "\"ID\":1001"},
+  phone.answerResults(Match::query("PatientFile", {{"ID", 1001}}),
                       json::array({{{"objectId", "p1001"}, {"langPreference", "spanish"}}}));
-  EXPECT_EQ(phone.countSent({"PUT"}), 0u);
+  EXPECT_EQ(phone.countSent(Match::update()), 0u);
 }
 
 TEST_F(UpdateCheckTest, TherapistWithoutPatientsKeepsTheChoiceInTheProfileOnly) {
@@ -142,7 +143,7 @@ TEST_F(UpdateCheckTest, TherapistWithoutPatientsKeepsTheChoiceInTheProfileOnly) 
   answerVersion(1.56);
   phone.platform->alerts().press(phone.alerts()[0].id, 0);
   EXPECT_EQ(phone.profile()["langPreference"], "english");
-  EXPECT_EQ(phone.countSent({"PatientFile"}), 0u);
+  EXPECT_EQ(phone.countSent(Match::on("PatientFile")), 0u);
 }
 
 TEST(VersionTextTest, WritesNoTrailingZeros) {

@@ -1,10 +1,46 @@
 #include "engine/desktop/command_line.h"
 
+#include <array>
+
 #include "engine/device_profile.h"
 
 namespace qmv::engine {
 
+namespace {
+
+struct Flag {
+  const char* name;
+  const char* value;
+  const char* meaning;
+};
+
+constexpr std::array<Flag, 4> kFlags = {{
+    {"--device", "NAME", "the phone profile, one of"},
+    {"--data-dir", "DIR", "a phone of its own: profile, device id, keychain, temporary files"},
+    {"--screenshot", "FILE", "write the screen to FILE once it has settled, then exit"},
+    {"--position", "LAT,LON", "the phone's position in degrees (default: the system's source)"},
+}};
+
+const Flag* findFlag(const std::string& name) {
+  for (const Flag& flag : kFlags) {
+    if (name == flag.name) return &flag;
+  }
+  return nullptr;
+}
+
+std::string knownDevices() {
+  std::string known;
+  for (const auto& device : deviceProfileNames()) known += (known.empty() ? "" : ", ") + device;
+  return known;
+}
+
+}  // namespace
+
 CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
+  // Asking for help anywhere wins over any mistake in the rest.
+  for (const std::string& argument : arguments) {
+    if (argument == "--help" || argument == "-h") return {std::nullopt, true, {}};
+  }
   DesktopOptions options;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string name = arguments[i];
@@ -14,28 +50,46 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
       value = name.substr(equals + 1);
       name.resize(equals);
     }
-    if (name != "--device" && name != "--data-dir" && name != "--screenshot") {
-      options.others.push_back(arguments[i]);
-      continue;
+    if (!findFlag(name)) {
+      const bool flag = name.rfind('-', 0) == 0;
+      return {std::nullopt, false,
+              (flag ? "unknown option " : "unexpected argument ") + arguments[i]};
     }
     if (!value) {
-      if (i + 1 == arguments.size()) return {std::nullopt, name + " needs a value"};
+      if (i + 1 == arguments.size()) return {std::nullopt, false, name + " needs a value"};
       value = arguments[++i];
     }
     if (name == "--device") {
       if (!findDeviceProfile(*value)) {
-        std::string known;
-        for (const auto& device : deviceProfileNames()) known += " " + device;
-        return {std::nullopt, "unknown device " + *value + "; known:" + known};
+        return {std::nullopt, false, "unknown device " + *value + "; known: " + knownDevices()};
       }
       options.device = *value;
     } else if (name == "--data-dir") {
       options.dataDir = *value;
-    } else {
+    } else if (name == "--screenshot") {
       options.screenshot = *value;
+    } else {
+      // The position source reads its own flag and judges the value.
+      options.others.insert(options.others.end(), {name, *value});
     }
   }
-  return {options, {}};
+  return {options, false, {}};
+}
+
+std::string commandLineUsage(const std::string& program) {
+  const auto line = [](std::string left, const std::string& meaning) {
+    constexpr std::size_t kMeaningColumn = 24;
+    left.resize(std::max(left.size() + 2, kMeaningColumn), ' ');
+    return left + meaning + "\n";
+  };
+  std::string usage = "usage: " + program + " [OPTIONS]\n";
+  for (const Flag& flag : kFlags) {
+    std::string meaning = flag.meaning;
+    if (std::string(flag.name) == "--device")
+      meaning += ": " + knownDevices() + " (default iphone)";
+    usage += line(std::string("  ") + flag.name + " " + flag.value, meaning);
+  }
+  return usage + line("  -h, --help", "this text");
 }
 
 }  // namespace qmv::engine

@@ -38,17 +38,27 @@ void shootWhenSettled(Platform& platform, const SimulatorWindow& window,
   QCoreApplication::exit(saved ? 0 : 1);
 }
 
+std::vector<std::string> arguments(int argc, char** argv) {
+  return {argv + std::min(argc, 1), argv + argc};
+}
+
 }  // namespace
 
 int runDesktop(int argc, char** argv, const DesktopApp& app) {
+  const std::string program =
+      argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string("qmv-text");
+  // The usage needs no window, so it is printed before Qt looks for a display.
+  if (parseCommandLine(arguments(argc, argv)).help) {
+    std::cout << commandLineUsage(program);
+    return 0;
+  }
   QApplication application(argc, argv);
   application.setApplicationName(QString::fromStdString(app.name));
 
-  std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  const CommandLineResult parsed = parseCommandLine(arguments);
+  // Qt has taken its own arguments (-platform and the like) out of argv by now.
+  const CommandLineResult parsed = parseCommandLine(arguments(argc, argv));
   if (!parsed.options) {
-    std::cerr << parsed.error << "\n";
+    std::cerr << program << ": " << parsed.error << "\n" << commandLineUsage(program);
     return 2;
   }
   const DesktopOptions& options = *parsed.options;
@@ -73,7 +83,8 @@ int runDesktop(int argc, char** argv, const DesktopApp& app) {
       {},
   });
 
-  loop.guard([&] { app.start(platform, options); });
+  std::shared_ptr<void> running;
+  loop.guard([&] { running = app.start(platform, options); });
   window.show();
   if (!options.screenshot.empty()) {
     shootWhenSettled(platform, window, options.screenshot, loop.now() + kLongestWaitMs);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/desktop/command_line.h"
@@ -13,8 +14,10 @@ class Platform;
 struct DesktopApp {
   std::string name;                // shown in the window title
   std::filesystem::path assetDir;  // where images are found by file name
-  // Builds the app on the platform; runs once, on the loop, before the window shows.
-  std::function<void(Platform&, const DesktopOptions&)> start;
+  // Builds the app on the platform; runs once, on the loop, before the window shows. The run
+  // keeps what it returns and ends it before the window, the platform and the loop that it
+  // stands on: its timers and requests are cancelled on a loop that still exists.
+  std::function<std::shared_ptr<void>(Platform&, const DesktopOptions&)> start;
 };
 
 // The desktop simulator: reads the command line, makes the Qt application, the loop, the stage

@@ -3,8 +3,9 @@
 #include "app/app.h"
 #include "app/panel.h"
 #include "app/scene_names.h"
-#include "backend/record_fields.h"
 #include "core/language.h"
+#include "core/profile_view.h"
+#include "core/record_fields.h"
 #include "engine/display_object.h"
 #include "engine/events.h"
 #include "engine/log.h"
@@ -12,6 +13,8 @@
 #include "engine/shapes.h"
 #include "engine/table_view.h"
 #include "engine/text.h"
+#include "scenes/bubble_messages/answer_context.h"
+#include "scenes/bubble_messages/answer_controls.h"
 #include "scenes/bubble_messages/input_panel.h"
 #include "scenes/bubble_messages/mark_read.h"
 #include "scenes/bubble_messages/outgoing_text.h"
@@ -31,8 +34,8 @@ constexpr std::int64_t kScrollMs = 250;
 BubbleMessagesScene::BubbleMessagesScene(app::App& app)
     : app_(app),
       layout_(ConversationLayout::forScreen(app.platform().profile())),
-      loader_(app.rest(), app.http(), app.platform().stage().graphics(),
-              app.platform().profile().pixelRatio, app.device().temporaryDir),
+      loader_(app.rest(), app.platform().stage().graphics(), app.platform().profile().pixelRatio,
+              app.device().temporaryDir),
       notifications_(
           app.lifecycle().onNotification([this](const engine::Notification& notification) {
             notificationListener(notification);
@@ -81,10 +84,10 @@ void BubbleMessagesScene::create(engine::Group& view, const nlohmann::json& /*pa
 void BubbleMessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/,
                                const nlohmann::json& params) {
   if (phase != engine::ScenePhase::Did) return;
-  const nlohmann::json profile = app_.profiles().loadGameData();
-  langPreference_ = backend::readText(profile, "langPreference");
-  backButton_->setText(langPreference_ == "spanish" ? "< Atrás" : "< Back");
-  conversation_ = openConversation(profile, params);
+  const core::ProfileView user = app_.profiles().view();
+  language_ = user.language;
+  backButton_->setText(language_ == core::Language::Spanish ? "< Atrás" : "< Back");
+  conversation_ = openConversation(user, params);
   buildTable();
   app_.platform().activity().setOn(true);
   queryForDay();
@@ -164,8 +167,18 @@ void BubbleMessagesScene::scrollMsgTableBottom(bool animate) {
 
 void BubbleMessagesScene::onRowRender(const engine::RowRenderEvent& event) {
   if (event.index >= messages_.size()) return;
-  drawMessageRow(event.row, event.height, layout_, conversation_, *messages_[event.index],
-                 langPreference_);
+  const auto& message = messages_[event.index];
+  const DrawnRow drawn =
+      drawMessageRow(event.row, event.height, layout_, conversation_, *message, language_);
+  const AnswerContext answers{app_,
+                              answerGuard_,
+                              lifetime_,
+                              layout_.fontSize,
+                              language_,
+                              conversation_.viewerId,
+                              app_.profiles().view().pids,
+                              app_.platform().loop().now()};
+  addAnswerControls(event.row, drawn.bubble, drawn.content, message, answers);
 }
 
 void BubbleMessagesScene::clearMessages() {
@@ -196,29 +209,27 @@ void BubbleMessagesScene::onImageArrived(LoadedMessage& message) {
 
 void BubbleMessagesScene::sendText(const std::string& text) {
   const std::int64_t now = app_.platform().loop().now();
-  const nlohmann::json profile = app_.profiles().loadGameData();
+  const core::ProfileView user = app_.profiles().view();
   auto local = std::make_shared<LoadedMessage>();
-  local->record = localTextMessage(conversation_, profile, text, now);
+  local->record = localTextMessage(conversation_, user, text, now);
   messages_.push_back(local);
   insertRowInTable(messages_.size() - 1, true);
 
   const nlohmann::json fields =
-      textMessageFields(conversation_, profile, text, now, app_.currentUpdate);
-  SentMessage sent{text, backend::readText(profile, "username"),
-                   backend::readText(fields, "dateTime"), backend::readText(fields, "MDate"),
-                   std::nullopt};
-  if (fields.contains("pid")) sent.pid = backend::readId(fields, "pid");
+      textMessageFields(conversation_, user, text, now, app_.currentUpdate);
+  SentMessage sent{text, user.username, core::readText(fields, "dateTime"),
+                   core::readText(fields, "MDate"), std::nullopt};
+  if (fields.contains("pid")) sent.pid = core::readId(fields, "pid");
 
   // The transcript is of the messages loaded now, whatever the screen shows by the answer.
   const LoadedMessages shown = messages_;
   const Conversation conversation = conversation_;
   std::weak_ptr<LoadedMessage> held = local;
-  scenes::sendText(app_.rest(), conversation_, profile, fields,
+  scenes::sendText(app_.rest(), conversation_, user, fields,
                    lifetime_.bind([this, held, shown, conversation, sent](bool stored) {
                      if (stored) {
-                       saveQVStatusUpdate(app_.rest(), app_.profiles().loadGameData(), conversation,
-                                          shown, sent, app_.platform().loop().now(),
-                                          app_.currentUpdate);
+                       saveQVStatusUpdate(app_.rest(), app_.profiles().view(), conversation, shown,
+                                          sent, app_.platform().loop().now(), app_.currentUpdate);
                        return;
                      }
                      const auto message = held.lock();
@@ -233,7 +244,7 @@ void BubbleMessagesScene::goBack() {
 }
 
 void BubbleMessagesScene::notificationListener(const engine::Notification& notification) {
-  if (!notification.alert.empty() && !showingAlert_ && showingScene_) reload();
+  if (!notification.alert.empty() && !answerGuard_.showingAlert && showingScene_) reload();
 }
 
 bool BubbleMessagesScene::unhandledErrorListener(const std::string& message) {

@@ -4,9 +4,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/language.h"
 #include "engine/lifetime.h"
 #include "engine/scenes.h"
 #include "engine/subscription.h"
+#include "scenes/bubble_messages/answer_guard.h"
 #include "scenes/bubble_messages/conversation.h"
 #include "scenes/bubble_messages/conversation_layout.h"
 #include "scenes/bubble_messages/conversation_loader.h"
@@ -76,14 +78,13 @@ class BubbleMessagesScene : public engine::Scene {
   engine::Group* view_ = nullptr;
   std::unique_ptr<engine::TableView> table_;
   Conversation conversation_;
-  std::string langPreference_;
+  core::Language language_ = core::Language::Both;
   LoadedMessages messages_;
   double contentHeight_ = 0;
   bool loading_ = false;
   bool rowsInserted_ = false;
   bool showingScene_ = false;
-  // Set by the answer rows while one of their alerts is open; a notification then waits.
-  bool showingAlert_ = false;
+  AnswerGuard answerGuard_;
   engine::Lifetime lifetime_;
   engine::Subscription notifications_;
   engine::Subscription errors_;

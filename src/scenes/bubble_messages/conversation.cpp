@@ -1,10 +1,10 @@
 #include "scenes/bubble_messages/conversation.h"
 
-#include "backend/record_fields.h"
+#include "core/record_fields.h"
 
 namespace qmv::scenes {
 
-using backend::readId;
+using core::readId;
 
 bool Conversation::isOwn(const nlohmann::json& message) const {
   return readId(message, "parentSenderID") == viewerId || readId(message, "senderID") == viewerId;
@@ -17,18 +17,17 @@ bool Conversation::belongs(const nlohmann::json& message) const {
          (sender == viewerId && receiver == partnerId);
 }
 
-Conversation openConversation(const nlohmann::json& profile, const nlohmann::json& params) {
+Conversation openConversation(const core::ProfileView& user, const nlohmann::json& params) {
   Conversation conversation;
-  const long long parentId = readId(profile, "parentID");
-  if (parentId > 0) {
+  if (user.isParent()) {
     conversation.viewerKind = "parent";
-    conversation.viewerId = parentId;
+    conversation.viewerId = user.parentID;
   } else {
     conversation.viewerKind = "therapist";
-    conversation.viewerId = readId(profile, "therapistID");
+    conversation.viewerId = user.therapistID;
   }
   conversation.partnerId = readId(params, "viewID");
-  conversation.partnerKind = backend::readText(params, "viewType");
+  conversation.partnerKind = core::readText(params, "viewType");
   return conversation;
 }
 

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/profile_view.h"
+
 namespace qmv::scenes {
 
 // The two people of one conversation screen: the signed-in viewer and the partner the list
@@ -27,6 +29,6 @@ struct Conversation {
 
 // The viewer from the profile (a parent when `parentID` is above 0), the partner from the
 // parameters `viewID` and `viewType` of the screen.
-Conversation openConversation(const nlohmann::json& profile, const nlohmann::json& params);
+Conversation openConversation(const core::ProfileView& user, const nlohmann::json& params);
 
 }  // namespace qmv::scenes

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "backend/record_fields.h"
+#include "core/record_fields.h"
 #include "engine/device_profile.h"
 #include "engine/graphics.h"
 #include "scenes/bubble_messages/loaded_message.h"
@@ -35,8 +35,8 @@ ImageSize shownImageSize(const ConversationLayout& layout, double width, double 
 }
 
 std::string rowMeasureText(const LoadedMessage& message) {
-  return backend::readText(message.record, "dateTime") + "\r\n" +
-         backend::readText(message.record, "text");
+  return core::readText(message.record, "dateTime") + "\r\n" +
+         core::readText(message.record, "text");
 }
 
 double rowHeight(const ConversationLayout& layout, engine::Graphics& graphics,

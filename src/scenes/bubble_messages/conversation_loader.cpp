@@ -3,28 +3,16 @@
 #include <system_error>
 
 #include "backend/message_record.h"
-#include "backend/record_fields.h"
 #include "backend/rest_client.h"
+#include "core/record_fields.h"
 #include "engine/graphics.h"
-#include "engine/http.h"
 #include "engine/log.h"
 
 namespace qmv::scenes {
 
-namespace {
-
-// The image address comes from a record; only a web address is fetched.
-bool isWebAddress(const std::string& url) {
-  return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-}
-
-}  // namespace
-
-ConversationLoader::ConversationLoader(backend::RestClient& rest, engine::Http& http,
-                                       engine::Graphics& graphics, double pixelRatio,
-                                       std::filesystem::path temporaryDir)
+ConversationLoader::ConversationLoader(backend::RestClient& rest, engine::Graphics& graphics,
+                                       double pixelRatio, std::filesystem::path temporaryDir)
     : rest_(rest),
-      http_(http),
       graphics_(graphics),
       pixelRatio_(pixelRatio > 0 ? pixelRatio : 1),
       temporaryDir_(std::move(temporaryDir)) {}
@@ -46,22 +34,23 @@ void ConversationLoader::drop() {
   // load, because the drawing system keeps an image once read under its file name.
   std::error_code ignored;
   std::filesystem::remove_all(imageFolder(), ignored);
-  ++load_;
+  ++imageFolderNumber_;
+  lifetime_.renew();
   messages_ = nullptr;
   onDone_ = nullptr;
   onImage_ = nullptr;
 }
 
 std::filesystem::path ConversationLoader::imageFolder() const {
-  return temporaryDir_ / "conversation-images" / std::to_string(load_);
+  return temporaryDir_ / "conversation-images" / std::to_string(imageFolderNumber_);
 }
 
 void ConversationLoader::queryPage(QueryHalf half, int skip) {
   const auto where = conversationWhere(conversation_, half, windowStart_);
   rest_.getObjects(backend::message::kMessageClass, conversationPageQuery(where, skip),
-                   [this, half, skip, load = load_](const backend::ParseResponse& answer) {
-                     if (load == load_) takePage(half, skip, answer);
-                   });
+                   lifetime_.bind([this, half, skip](const backend::ParseResponse& answer) {
+                     takePage(half, skip, answer);
+                   }));
 }
 
 void ConversationLoader::takePage(QueryHalf half, int skip, const backend::ParseResponse& answer) {
@@ -93,31 +82,27 @@ void ConversationLoader::takePage(QueryHalf half, int skip, const backend::Parse
 
 void ConversationLoader::downloadImage(const std::shared_ptr<LoadedMessage>& message,
                                        std::size_t loadedCount) {
-  const std::string url = backend::readText(message->record, "imgURL");
-  if (!isWebAddress(url)) return;
   std::error_code ignored;
   std::filesystem::create_directories(imageFolder(), ignored);
-  engine::HttpRequest request;
-  request.url = url;
-  request.downloadPath =
-      (imageFolder() / ("signature" + std::to_string(loadedCount) + ".png")).string();
+  const std::filesystem::path path =
+      imageFolder() / ("signature" + std::to_string(loadedCount) + ".png");
   std::weak_ptr<LoadedMessage> held = message;
-  http_.send(request, [this, held, path = request.downloadPath,
-                       load = load_](const engine::HttpEvent& event) {
-    if (event.kind != engine::HttpEvent::Kind::Ended || load != load_) return;
-    const auto message = held.lock();
-    if (!message) return;
-    if (event.networkError || event.status != 200) {
-      engine::log::info("conversation image not downloaded: " + std::to_string(event.status));
-      return;
-    }
-    const auto size = graphics_.imageSize(path);
-    if (!size) return;
-    message->imageFile = path;
-    message->imageWidth = size->width / pixelRatio_;
-    message->imageHeight = size->height / pixelRatio_;
-    if (onImage_) onImage_(*message);
-  });
+  rest_.download(core::readText(message->record, "imgURL"), path,
+                 lifetime_.bind([this, held, path](const backend::ParseResponse& answer) {
+                   const auto message = held.lock();
+                   if (!message) return;
+                   if (!answer.ok()) {
+                     engine::log::info("conversation image not downloaded: " +
+                                       std::to_string(answer.httpStatusCode));
+                     return;
+                   }
+                   const auto size = graphics_.imageSize(path.string());
+                   if (!size) return;
+                   message->imageFile = path.string();
+                   message->imageWidth = size->width / pixelRatio_;
+                   message->imageHeight = size->height / pixelRatio_;
+                   if (onImage_) onImage_(*message);
+                 }));
 }
 
 }  // namespace qmv::scenes

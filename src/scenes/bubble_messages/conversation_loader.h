@@ -6,6 +6,7 @@
 #include <string>
 
 #include "backend/parse_response.h"
+#include "engine/lifetime.h"
 #include "scenes/bubble_messages/conversation.h"
 #include "scenes/bubble_messages/conversation_query.h"
 
@@ -14,8 +15,7 @@ class RestClient;
 }
 namespace qmv::engine {
 class Graphics;
-class Http;
-}  // namespace qmv::engine
+}
 
 namespace qmv::scenes {
 
@@ -27,8 +27,8 @@ class ConversationLoader {
   using OnImage = std::function<void(LoadedMessage&)>;
 
   // Images are shown at their pixel size over the phone's pixel ratio, as the assets are.
-  ConversationLoader(backend::RestClient& rest, engine::Http& http, engine::Graphics& graphics,
-                     double pixelRatio, std::filesystem::path temporaryDir);
+  ConversationLoader(backend::RestClient& rest, engine::Graphics& graphics, double pixelRatio,
+                     std::filesystem::path temporaryDir);
 
   // Puts every message taken at the front of `messages` and runs onDone once both halves have
   // answered; onImage runs for each image that arrives while the messages are still held.
@@ -45,16 +45,17 @@ class ConversationLoader {
   std::filesystem::path imageFolder() const;
 
   backend::RestClient& rest_;
-  engine::Http& http_;
   engine::Graphics& graphics_;
   double pixelRatio_;
   std::filesystem::path temporaryDir_;
-  std::uint64_t load_ = 0;
+  std::uint64_t imageFolderNumber_ = 0;  // names the folder of this load's images
   Conversation conversation_;
   std::string windowStart_;
   LoadedMessages* messages_ = nullptr;
   std::function<void()> onDone_;
   OnImage onImage_;
+  // Renewed with each load, so that the answers of the load before are not heard.
+  engine::Lifetime lifetime_;
 };
 
 }  // namespace qmv::scenes

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "backend/record_fields.h"
 #include "core/local_date.h"
+#include "core/record_fields.h"
 
 namespace qmv::scenes {
 
@@ -33,7 +33,7 @@ void sortByCreatedAt(LoadedMessages& messages) {
   std::vector<std::pair<std::string, std::shared_ptr<LoadedMessage>>> keyed;
   keyed.reserve(messages.size());
   for (auto& message : messages) {
-    keyed.emplace_back(backend::readText(message->record, "createdAt"), std::move(message));
+    keyed.emplace_back(core::readText(message->record, "createdAt"), std::move(message));
   }
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -1,23 +1,22 @@
 #include "scenes/bubble_messages/mark_read.h"
 
 #include "backend/message_record.h"
-#include "backend/record_fields.h"
 #include "backend/rest_client.h"
+#include "core/record_fields.h"
 
 namespace qmv::scenes {
 
 namespace message = backend::message;
 
 bool mayMarkRead(const nlohmann::json& record, long long viewerId) {
-  const bool received = backend::readId(record, "parentReceiverID") == viewerId ||
-                        backend::readId(record, "receiverID") == viewerId;
-  return received && message::isUnread(record) && !message::needsAnswer(record);
+  return message::receivedBy(record, viewerId) && message::isUnread(record) &&
+         !message::needsAnswer(record);
 }
 
 void markReadMsgs(backend::RestClient& rest, const LoadedMessages& messages, long long viewerId,
                   double currentUpdate) {
   for (const auto& loaded : messages) {
-    const std::string id = backend::readText(loaded->record, "objectId");
+    const std::string id = core::readText(loaded->record, "objectId");
     if (id.empty() || !mayMarkRead(loaded->record, viewerId)) continue;
     rest.updateObject(message::kMessageClass, id, {{"read", true}, {"onUpdate", currentUpdate}},
                       {});

@@ -2,14 +2,13 @@
 
 #include "backend/message_record.h"
 #include "backend/push_messages.h"
-#include "backend/record_fields.h"
 #include "backend/rest_client.h"
 
 namespace qmv::scenes {
 
 namespace message = backend::message;
 
-nlohmann::json localTextMessage(const Conversation& conversation, const nlohmann::json& profile,
+nlohmann::json localTextMessage(const Conversation& conversation, const core::ProfileView& user,
                                 const std::string& text, std::int64_t nowMs) {
   nlohmann::json local = {
       {"text", text},
@@ -17,32 +16,29 @@ nlohmann::json localTextMessage(const Conversation& conversation, const nlohmann
       {conversation.receiverField(), conversation.partnerId},
       {"dateTime", message::dateTimeText(nowMs)},
   };
-  const auto pids = profile.value("pids", nlohmann::json::array());
-  if (conversation.involvesParent() && pids.is_array() && !pids.empty()) {
-    local["pid"] = backend::readId(pids.front());
-  }
+  if (conversation.involvesParent() && !user.pids.empty()) local["pid"] = user.pids.front();
   return local;
 }
 
-nlohmann::json textMessageFields(const Conversation& conversation, const nlohmann::json& profile,
+nlohmann::json textMessageFields(const Conversation& conversation, const core::ProfileView& user,
                                  const std::string& text, std::int64_t nowMs,
                                  double currentUpdate) {
-  nlohmann::json fields = localTextMessage(conversation, profile, text, nowMs);
-  fields["senderName"] = backend::readText(profile, "username");
+  nlohmann::json fields = localTextMessage(conversation, user, text, nowMs);
+  fields["senderName"] = user.username;
   return message::newMessageFields(std::move(fields), nowMs, currentUpdate);
 }
 
-nlohmann::json newTextPush(const Conversation& conversation, const nlohmann::json& profile) {
+nlohmann::json newTextPush(const Conversation& conversation, const core::ProfileView& user) {
   const std::string channel = conversation.partnerKind == "parent"
                                   ? backend::push::parentChannel(conversation.partnerId)
                                   : backend::push::therapistChannel(conversation.partnerId);
-  return backend::push::newMessage(channel, backend::readText(profile, "username"));
+  return backend::push::newMessage(channel, user.username);
 }
 
 void sendText(backend::RestClient& rest, const Conversation& conversation,
-              const nlohmann::json& profile, const nlohmann::json& fields,
+              const core::ProfileView& user, const nlohmann::json& fields,
               std::function<void(bool stored)> onAnswer) {
-  const nlohmann::json push = newTextPush(conversation, profile);
+  const nlohmann::json push = newTextPush(conversation, user);
   message::createMessage(rest, fields,
                          [&rest, push, onAnswer](const backend::ParseResponse& answer) {
                            const bool stored = answer.ok();

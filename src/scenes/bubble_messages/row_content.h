@@ -15,7 +15,14 @@ struct RowContent {
   std::string body;
   std::string header;
   std::vector<backend::message::LabelKind> kindsFound;
-  int confirmDeclineMarkers = 0;
+  // The appointments a text holds: the pieces of the body cut at the confirm/decline marker, less
+  // one, so a marker at the very end of a text counts none. With two or more, a pair of buttons
+  // follows each appointment's text.
+  int appointments = 0;
+  // The shown body up to each confirm/decline marker: where each appointment's text ends.
+  std::vector<std::string> shownBeforeMarkers;
+  // Either confirm/decline marker: the row answers a visit confirmation or a reminder.
+  bool confirmDecline = false;
   bool declineOnly = false;
   bool surveyQuestion = false;
   // The icon files at the top of the row, in the order of the labels found.

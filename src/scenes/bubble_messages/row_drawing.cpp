@@ -36,9 +36,9 @@ engine::Text* newRowText(engine::Group& row, const std::string& text, double lef
 
 }  // namespace
 
-void drawMessageRow(engine::Group& row, double rowHeight, const ConversationLayout& layout,
-                    const Conversation& conversation, const LoadedMessage& message,
-                    const std::string& langPreference) {
+DrawnRow drawMessageRow(engine::Group& row, double rowHeight, const ConversationLayout& layout,
+                        const Conversation& conversation, const LoadedMessage& message,
+                        core::Language language) {
   const RowContent content = rowContent(message.record);
   const bool own = conversation.isOwn(message.record);
   const double padding = layout.verticalPadding();
@@ -85,10 +85,12 @@ void drawMessageRow(engine::Group& row, double rowHeight, const ConversationLayo
     const double left = 4;
     const double width = centreX - bubbleWidth / 2 - 2 * left;
     newRowText(
-        row,
-        core::localized(langPreference, "Not delivered", "No entregado", core::Joiner::Message),
+        row, core::localized(language, "Not delivered", "No entregado", core::Joiner::Message),
         left, rowHeight / 2 - layout.fontSize, width, layout.fontSize * 0.8, true, kNotDelivered);
   }
+  return {content,
+          {bubble, centreX, bubbleTop, rowHeight - padding / 2, bubbleWidth, padding,
+           layout.textWidth()}};
 }
 
 }  // namespace qmv::scenes

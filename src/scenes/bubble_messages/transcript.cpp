@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "backend/record_fields.h"
 #include "backend/rest_client.h"
 #include "core/local_date.h"
+#include "core/record_fields.h"
 
 namespace qmv::scenes {
 
@@ -34,12 +34,12 @@ DayTranscript dayTranscript(const LoadedMessages& messages, const std::string& t
   DayTranscript day;
   for (const auto& loaded : messages) {
     const auto& record = loaded->record;
-    if (backend::readText(record, "MDate") != today) continue;
-    appendLine(day.text, backend::readText(record, "senderName"),
-               backend::readText(record, "dateTime"), backend::readText(record, "text"));
+    if (core::readText(record, "MDate") != today) continue;
+    appendLine(day.text, core::readText(record, "senderName"), core::readText(record, "dateTime"),
+               core::readText(record, "text"));
     day.text += " - ";
-    if (!day.aid && record.contains("aid") && backend::readId(record, "aid") != 0) {
-      day.aid = backend::readId(record, "aid");
+    if (!day.aid && record.contains("aid") && core::readId(record, "aid") != 0) {
+      day.aid = core::readId(record, "aid");
     }
   }
   appendLine(day.text, sent.senderName, sent.dateTime, sent.text);
@@ -56,7 +56,7 @@ std::string utcDatePosted(std::int64_t epochMs) {
   return text;
 }
 
-void saveQVStatusUpdate(backend::RestClient& rest, const nlohmann::json& profile,
+void saveQVStatusUpdate(backend::RestClient& rest, const core::ProfileView& user,
                         const Conversation& conversation, const LoadedMessages& messages,
                         const SentMessage& sent, std::int64_t nowMs, double currentUpdate) {
   if (!conversation.involvesParent()) return;
@@ -70,10 +70,7 @@ void saveQVStatusUpdate(backend::RestClient& rest, const nlohmann::json& profile
       {"UTCDatePosted", utcDatePosted(nowMs)},
       {"onUpdate", currentUpdate},
   };
-  const auto pids = profile.value("pids", nlohmann::json::array());
-  if (!pids.is_array()) return;
-  for (const auto& pidValue : pids) {
-    const long long pid = backend::readId(pidValue);
+  for (const long long pid : user.pids) {
     nlohmann::json where = {{"pid", pid}, {"VDate", today}, {"textConvo", 1}};
     if (day.aid) {
       where["aid"] = *day.aid;
@@ -82,7 +79,7 @@ void saveQVStatusUpdate(backend::RestClient& rest, const nlohmann::json& profile
     }
     nlohmann::json created = written;
     created.update(where);
-    created["parentID"] = backend::readId(profile, "parentID");
+    created["parentID"] = user.parentID;
     created["startTime"] = clock;
     created["totalTime"] = "00m, 01s";
     created["visitTime"] = 0.0167;
@@ -95,7 +92,7 @@ void saveQVStatusUpdate(backend::RestClient& rest, const nlohmann::json& profile
                         return;
                       }
                       for (const auto& record : found) {
-                        const std::string id = backend::readText(record, "objectId");
+                        const std::string id = core::readText(record, "objectId");
                         if (!id.empty()) rest.updateObject(kStatusClass, id, written, {});
                       }
                     });

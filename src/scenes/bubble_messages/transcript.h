@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/profile_view.h"
 #include "scenes/bubble_messages/conversation.h"
 #include "scenes/bubble_messages/conversation_query.h"
 
@@ -41,7 +42,7 @@ std::string utcDatePosted(std::int64_t epochMs);
 // Writes the day's transcript of a parent's conversation to `QVStatusUpdate`, one record per
 // patient of the profile: each record found for the patient, the day and the conversation is
 // updated, and one is created when none is found. A failed query writes nothing for its patient.
-void saveQVStatusUpdate(backend::RestClient& rest, const nlohmann::json& profile,
+void saveQVStatusUpdate(backend::RestClient& rest, const core::ProfileView& user,
                         const Conversation& conversation, const LoadedMessages& messages,
                         const SentMessage& sent, std::int64_t nowMs, double currentUpdate);
 

@@ -2,8 +2,8 @@
 
 #include "app/app.h"
 #include "app/scene_names.h"
-#include "backend/record_fields.h"
 #include "core/identity.h"
+#include "core/record_fields.h"
 #include "engine/display_object.h"
 #include "engine/events.h"
 #include "engine/image.h"
@@ -40,11 +40,6 @@ std::size_t characters(const std::string& utf8) {
   return count;
 }
 
-bool isVisitor(const json& profile) {
-  const auto it = profile.find("visitor");
-  return it != profile.end() && it->is_boolean() && it->get<bool>();
-}
-
 }  // namespace
 
 MenuScene::MenuScene(app::App& app)
@@ -75,7 +70,9 @@ void MenuScene::create(engine::Group& view, const json& /*params*/) {
   buildForm(view);
 
   const json profile = app_.profiles().loadGameData();
-  if (!isVisitor(profile)) usernameField_->setText(backend::readText(profile, "username"));
+  if (!core::readFlag(profile, "visitor")) {
+    usernameField_->setText(core::readText(profile, "username"));
+  }
   app_.profiles().saveGameData(profile);
   enableDisableLogin();
 }

@@ -1,7 +1,7 @@
 #include "scenes/menu/sign_in_answers.h"
 
 #include "backend/directory_text.h"
-#include "backend/record_fields.h"
+#include "core/record_fields.h"
 
 namespace qmv::scenes {
 namespace {
@@ -41,7 +41,7 @@ AccountAnswer readAccountAnswer(const std::string& text) {
   AccountAnswer answer;
   auto record = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (record.is_object()) {
-    answer.password = backend::readText(record, "password");
+    answer.password = core::readText(record, "password");
     answer.record = std::move(record);
   } else {
     answer.password = backend::tagValue(text, "passwd").value_or("");

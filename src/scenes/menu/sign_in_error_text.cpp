@@ -2,8 +2,8 @@
 
 namespace qmv::scenes {
 
-std::string signInErrorText(const std::string& langPreference, SignInError kind) {
-  const bool english = langPreference == "english";
+std::string signInErrorText(core::Language language, SignInError kind) {
+  const bool english = language == core::Language::English;
   if (kind == SignInError::Network) {
     return english ? "ERROR:\nlogin failed - network error"
                    : "ERROR:\nerror de inicio de sesion - error de red";

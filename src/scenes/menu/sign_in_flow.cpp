@@ -3,8 +3,8 @@
 #include "app/app.h"
 #include "app/scene_names.h"
 #include "backend/directory_text.h"
-#include "backend/record_fields.h"
 #include "core/local_date.h"
+#include "core/record_fields.h"
 #include "engine/platform.h"
 #include "scenes/menu/sign_in_answers.h"
 
@@ -19,10 +19,7 @@ constexpr std::int64_t kHandOffMs = 500;
 constexpr std::int64_t kFadeMs = 500;
 constexpr std::int64_t kSlideDownMs = 1000;
 
-bool isVisitor(const json& profile) {
-  const auto it = profile.find("visitor");
-  return it != profile.end() && it->is_boolean() && it->get<bool>();
-}
+bool isVisitor(const json& profile) { return core::readFlag(profile, "visitor"); }
 
 // The whole local date counts: the same day of the month in another month is another day.
 bool checkedToday(const json& lastPIDCheck, std::int64_t nowMs) {
@@ -52,9 +49,8 @@ void SignInFlow::onLoginBtnRelease() {
   numQueries_ = 0;
   recheck_ = false;
   json profile = app_.profiles().loadGameData();
-  const bool returningUser =
-      fields_.username() == backend::readText(profile, "username") &&
-      samePassword(fields_.password(), backend::readText(profile, "password"));
+  const bool returningUser = fields_.username() == core::readText(profile, "username") &&
+                             samePassword(fields_.password(), core::readText(profile, "password"));
   if (!returningUser) {
     showLoading(true, false);
     return;
@@ -66,7 +62,7 @@ void SignInFlow::onLoginBtnRelease() {
     app_.profiles().saveGameData(profile);
   }
   showLoading(!checkedToday(profile["lastPIDCheck"], app_.platform().loop().now()), false);
-  if (backend::readText(profile, "name").empty() && backend::readId(profile, "parentID") == 0) {
+  if (core::readText(profile, "name").empty() && core::readId(profile, "parentID") == 0) {
     setURL();
   }
 }
@@ -107,7 +103,7 @@ void SignInFlow::startVisitorSignIn(const std::string& visitorCode) {
       "VisitorCode", {{"where", where}}, lifetime_.bind([this](const backend::ParseResponse& r) {
         const json codes = r.resultList();
         const std::string parent =
-            codes.is_array() && !codes.empty() ? backend::readText(codes.front(), "username") : "";
+            codes.is_array() && !codes.empty() ? core::readText(codes.front(), "username") : "";
         if (parent.empty()) {
           showLoading(false, true, SignInError::Login);
           return;
@@ -122,14 +118,14 @@ void SignInFlow::startVisitorSignIn(const std::string& visitorCode) {
 
 std::string SignInFlow::comparedPassword() {
   if (!recheck_) return fields_.password();
-  return backend::readText(app_.profiles().loadGameData(), "password");
+  return core::readText(app_.profiles().loadGameData(), "password");
 }
 
 void SignInFlow::networkListener(const backend::DirectoryAnswer& answer) {
   // The parent list holds every parent's password: it is read here and kept nowhere.
   if (answer.failed({backend::kSignInFailureMarker})) {
     const json profile = app_.profiles().loadGameData();
-    if (samePassword(backend::readText(profile, "password"), comparedPassword())) {
+    if (samePassword(core::readText(profile, "password"), comparedPassword())) {
       ignoreNetworkError_ = true;
       app_.platform().scenes().gotoScene(app::scene::kMessages,
                                          {engine::SceneEffect::Fade, kFadeMs});
@@ -150,8 +146,7 @@ void SignInFlow::parentListStep(const std::string& parentList) {
   // An accepted visitor code stands for the parent's password: the visitor takes the entries of
   // the parent whom the code named, compares no password and keeps the stored one.
   const bool visitor = isVisitor(profile);
-  const std::string username =
-      visitor ? backend::readText(profile, "username") : fields_.username();
+  const std::string username = visitor ? core::readText(profile, "username") : fields_.username();
   const auto entries = userEntries(parentList, username);
   if (entries.empty()) {
     // Therapists are not in the parent list: a name it lacks may be a therapist's.
@@ -224,11 +219,11 @@ void SignInFlow::takeAccountRecord(const json& record) {
   profile["therapistID"] = 0;
   const auto pids = record.find("pids");
   profile["pids"] = pids != record.end() && pids->is_array() ? *pids : json::array();
-  profile["parentID"] = backend::readId(record, "parentid");
+  profile["parentID"] = core::readId(record, "parentid");
   profile["name"] = username;
   profile["username"] = username;
   profile["lastPIDCheck"] = core::dateRecord(app_.platform().loop().now());
-  if (!isVisitor(profile)) profile["password"] = backend::readText(record, "password");
+  if (!isVisitor(profile)) profile["password"] = core::readText(record, "password");
   app_.profiles().saveGameData(profile);
   registerDevice();
   hideLoading();
@@ -258,11 +253,11 @@ void SignInFlow::registerDevice() {
 void SignInFlow::showLoading(bool queryForLogin, bool isError, SignInError kind) {
   auto& activity = app_.platform().activity();
   if (isError && !ignoreNetworkError_ && !ignorePasswordError_) {
-    const json profile = app_.profiles().loadGameData();
+    const core::ProfileView user = app_.profiles().view();
     activity.setOn(false);
-    fields_.setErrorLine(signInErrorText(backend::readText(profile, "langPreference"), kind));
+    fields_.setErrorLine(signInErrorText(user.language, kind));
     if (kind != SignInError::Network) {
-      fields_.setUsername(backend::readText(profile, "username"));
+      fields_.setUsername(user.username);
       fields_.clearPassword();
     }
     return;

@@ -4,9 +4,9 @@
 #include <array>
 
 #include "backend/directory_text.h"
-#include "backend/record_fields.h"
 #include "backend/rest_client.h"
 #include "core/profile_store.h"
+#include "core/record_fields.h"
 
 namespace qmv::scenes {
 namespace {
@@ -83,7 +83,7 @@ ListEntries parentEntries(const json& parentIDs) {
   if (!parentIDs.is_array()) return entries;
   for (std::size_t i = 0; i + 1 < parentIDs.size(); i += 2) {
     const auto& name = parentIDs[i];
-    entries.push_back({ListEntry::Type::Parent, backend::readId(parentIDs[i + 1]),
+    entries.push_back({ListEntry::Type::Parent, core::readId(parentIDs[i + 1]),
                        name.is_string() ? name.get<std::string>() : std::string()});
   }
   return entries;
@@ -103,9 +103,10 @@ void ListBuilder::configureView(OnBuilt onBuilt) {
   profile["tids"] = json::array();
   profile["tNames"] = json::array();
   profiles_.saveGameData(profile);
-  if (profile.value("visitor", false) == true) {
+  const core::ProfileView user = core::profileView(profile);
+  if (user.visitor) {
     onBuilt_(Viewer::Visitor, {signatureRow()});
-  } else if (backend::readId(profile, "parentID") > 0) {
+  } else if (user.isParent()) {
     queryForOfficeTherapists();
   } else {
     queryForPatients();
@@ -120,43 +121,41 @@ void ListBuilder::saveTids() {
 
 void ListBuilder::queryForOfficeTherapists() {
   rest_.getObjects("TherapistFile", {{"where", {{"office", 1}, {"officeShow", 1}}}},
-                   [this](const backend::ParseResponse& answer) {
+                   lifetime_.bind([this](const backend::ParseResponse& answer) {
                      for (const auto& record : answer.resultList()) {
-                       const bool notActive =
-                           record.contains("notActive") && record["notActive"] == true;
-                       if (notActive || !record.contains("ID")) continue;
-                       const long long id = backend::readId(record, "ID");
+                       if (core::readFlag(record, "notActive") || !record.contains("ID")) continue;
+                       const long long id = core::readId(record, "ID");
                        if (!contains(tids_, id)) tids_.push_back(id);
                      }
                      saveTids();
                      if (!contains(tids_, kAlwaysAllowed)) tids_.push_back(kAlwaysAllowed);
                      queryForTherapists(0);
-                   });
+                   }));
 }
 
 void ListBuilder::queryForTherapists(std::size_t index) {
-  const auto pids = profiles_.loadGameData().value("pids", json::array());
-  if (!pids.is_array() || index >= pids.size()) {
-    directory_.requestTherapistList(
-        [this](const backend::DirectoryAnswer& answer) { networkListenerParent(answer); });
+  const std::vector<long long> pids = profiles_.view().pids;
+  if (index >= pids.size()) {
+    directory_.requestTherapistList(lifetime_.bind(
+        [this](const backend::DirectoryAnswer& answer) { networkListenerParent(answer); }));
     return;
   }
-  rest_.getObjects("PatientFile", {{"where", {{"ID", backend::readId(pids[index])}}}},
-                   [this, index](const backend::ParseResponse& answer) {
+  rest_.getObjects("PatientFile", {{"where", {{"ID", pids[index]}}}},
+                   lifetime_.bind([this, index](const backend::ParseResponse& answer) {
                      const auto results = answer.resultList();
                      if (!results.empty() && results.front().is_object()) {
                        const auto& record = results.front();
                        if (onPatientFile_) onPatientFile_(record);
                        for (const char* field : kTherapistFields) {
                          if (!record.contains(field)) continue;
-                         const long long id = backend::readId(record, field);
+                         const long long id = core::readId(record, field);
                          if (id != 0 && !neverListed(id) && !contains(tids_, id))
                            tids_.push_back(id);
                        }
                      }
                      saveTids();
                      queryForTherapists(index + 1);
-                   });
+                   }));
 }
 
 void ListBuilder::networkListenerParent(const backend::DirectoryAnswer& answer) {
@@ -182,9 +181,9 @@ void ListBuilder::networkListenerParent(const backend::DirectoryAnswer& answer) 
 }
 
 void ListBuilder::queryForPatients() {
-  const long long therapistId = backend::readId(profiles_.loadGameData(), "therapistID");
+  const long long therapistId = profiles_.view().therapistID;
   rest_.getObjects("TherapistFile", {{"where", {{"ID", therapistId}}}},
-                   [this](const backend::ParseResponse& answer) {
+                   lifetime_.bind([this](const backend::ParseResponse& answer) {
                      const auto results = answer.resultList();
                      ListEntries entries;
                      if (!results.empty() && results.front().is_object()) {
@@ -197,7 +196,7 @@ void ListBuilder::queryForPatients() {
                        entries.insert(entries.end(), parents.begin(), parents.end());
                      }
                      onBuilt_(Viewer::Therapist, std::move(entries));
-                   });
+                   }));
 }
 
 }  // namespace qmv::scenes

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backend/directory_client.h"
+#include "engine/lifetime.h"
 #include "scenes/messages/list_entry.h"
 
 namespace qmv::core {
@@ -49,6 +50,7 @@ class ListBuilder {
   OnPatientFile onPatientFile_;
   OnBuilt onBuilt_;
   std::vector<long long> tids_;
+  engine::Lifetime lifetime_;
 };
 
 // The therapist rows of a parent's list from the directory's therapist list, limited to the

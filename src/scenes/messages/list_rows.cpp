@@ -67,14 +67,21 @@ bool isBoldName(const ListEntry& entry, const std::string& staffName) {
   return false;
 }
 
-std::string signatureRowTitle(const std::string& langPreference) {
-  if (langPreference == "spanish") return "Terapia Hoy / Enviar Firma";
-  if (langPreference == "english") return "Therapy Today / Send Signature";
+// Both languages interleave here, each half of the title followed by its translation.
+std::string signatureRowTitle(core::Language language) {
+  switch (language) {
+    case core::Language::Spanish:
+      return "Terapia Hoy / Enviar Firma";
+    case core::Language::English:
+      return "Therapy Today / Send Signature";
+    case core::Language::Both:
+      break;
+  }
   return "Therapy Today / Terapia Hoy - Send Signature / Enviar Firma";
 }
 
 void drawListRow(const engine::RowRenderEvent& event, const ListEntry& entry, int unreadCount,
-                 const std::string& staffName, const std::string& langPreference) {
+                 const std::string& staffName, core::Language language) {
   auto& row = event.row;
   const double middle = event.height / 2;
   switch (entry.type) {
@@ -83,7 +90,7 @@ void drawListRow(const engine::RowRenderEvent& event, const ListEntry& entry, in
               engine::colors::black);
       return;
     case ListEntry::Type::Button: {
-      const auto title = signatureRowTitle(langPreference);
+      const auto title = signatureRowTitle(language);
       auto* label = addText(row, title.empty() ? "?" : title, kSideMargin, middle,
                             event.width - 2 * kSideMargin, {15, true, engine::TextAlign::Center},
                             engine::colors::white);

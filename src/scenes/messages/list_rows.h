@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/language.h"
 #include "engine/color.h"
 #include "scenes/messages/list_entry.h"
 
@@ -19,10 +20,10 @@ double rowHeight(const ListEntry& entry);
 // Office and developer rows stand out; on a therapist's list the practice's own staff member too.
 bool isBoldName(const ListEntry& entry, const std::string& staffName);
 
-std::string signatureRowTitle(const std::string& langPreference);
+std::string signatureRowTitle(core::Language language);
 
 // Draws one row of the conversation list into the table's row group.
 void drawListRow(const engine::RowRenderEvent& event, const ListEntry& entry, int unreadCount,
-                 const std::string& staffName, const std::string& langPreference);
+                 const std::string& staffName, core::Language language);
 
 }  // namespace qmv::scenes

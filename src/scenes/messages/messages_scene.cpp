@@ -4,8 +4,8 @@
 #include "app/scene_names.h"
 #include "app/update_check.h"
 #include "backend/push_messages.h"
-#include "backend/record_fields.h"
 #include "core/language.h"
+#include "core/record_fields.h"
 #include "engine/platform.h"
 #include "engine/table_view.h"
 #include "scenes/menu/menu_scene.h"
@@ -22,12 +22,6 @@ constexpr double kStatusBarShare = 1.0 / 21;
 constexpr double kTallScreen = 1792;
 constexpr double kHomeIndicatorMargin = 50;
 constexpr std::int64_t kSignatureSlideMs = 500;
-
-bool isSignedIn(const json& profile) {
-  return backend::readId(profile, "parentID") > 0 || backend::readId(profile, "therapistID") > 0;
-}
-
-bool isVisitor(const json& profile) { return profile.value("visitor", false) == true; }
 
 }  // namespace
 
@@ -46,13 +40,13 @@ MessagesScene::MessagesScene(app::App& app)
 MessagesScene::~MessagesScene() = default;
 
 void MessagesScene::create(engine::Group& view, const json& /*params*/) {
-  const auto profile = app_.profiles().loadGameData();
-  if (backend::readText(profile, "name").find("Office") != std::string::npos) buildGroupToolbar();
-
   const auto& stage = app_.platform().stage();
   const bool ios = stage.profile().platform == "ios";
-  const double top = ios ? stage.contentHeight() * kStatusBarShare : 0;
+  double top = ios ? stage.contentHeight() * kStatusBarShare : 0;
   const double bottom = ios && stage.contentHeight() >= kTallScreen ? kHomeIndicatorMargin : 0;
+  if (app_.profiles().view().name.find("Office") != std::string::npos) {
+    top = buildGroupToolbar(view, top, bottom);
+  }
   engine::TableViewOptions options;
   options.top = top;
   options.width = stage.contentWidth();
@@ -60,10 +54,22 @@ void MessagesScene::create(engine::Group& view, const json& /*params*/) {
   options.onRowRender = [this](const engine::RowRenderEvent& event) { onRowRender(event); };
   options.onRowTouch = [this](const engine::RowTouchEvent& event) { onRowTouch(event); };
   table_ = std::make_unique<engine::TableView>(view, app_.platform().transitions(), options);
+  promotion_ = std::make_unique<PromotionPanel>(app_, view, PromotionClose::Slide);
 
   builder_.configureView(
       [this](Viewer viewer, ListEntries entries) { onBuilt(viewer, std::move(entries)); });
 }
+
+double MessagesScene::buildGroupToolbar(engine::Group& view, double top, double bottom) {
+  group_ = std::make_unique<GroupPanel>(app_, view, top, bottom);
+  return group_->bottom();
+}
+
+void MessagesScene::showGroupBox(bool onScreen) {
+  if (group_) group_->showBox(onScreen);
+}
+
+void MessagesScene::checkPromotion() { promotion_->checkToShow(); }
 
 void MessagesScene::onBuilt(Viewer viewer, ListEntries entries) {
   allObjects_ = std::move(entries);
@@ -90,9 +96,12 @@ void MessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/,
     showGroupBox(true);
     return;
   }
-  app_.rest().sendPush(backend::push::ownChannelRefresh(app_.profiles().loadGameData()),
+  app_.rest().sendPush(backend::push::ownChannelRefresh(app_.profiles().view()),
                        [](const backend::ParseResponse&) {});
-  if (!unread_.messages().empty()) refreshUnread();
+  // Coming back, messages of rows that were not opened may have changed meanwhile. The first
+  // appearance has nothing to come back to: the counts it holds arrived during its own slide in.
+  if (shownBefore_ && !unread_.messages().empty()) refreshUnread();
+  shownBefore_ = true;
   showingScene_ = true;
   app_.broadcastCheck().whenShown(app::scene::kMessages);
   app_.updateCheck().queryForLatestUpdate();
@@ -113,7 +122,7 @@ void MessagesScene::refreshUnread() {
 }
 
 void MessagesScene::getUnreadMessages() {
-  if (isVisitor(app_.profiles().loadGameData())) {
+  if (app_.profiles().view().visitor) {
     app_.platform().system().setBadge(0);
     return;
   }
@@ -130,7 +139,7 @@ void MessagesScene::afterUnreadMessages() {
 
 void MessagesScene::welcomeOnFirstOpen() {
   auto profile = app_.profiles().loadGameData();
-  if (backend::readId(profile, "parentID") <= 0 || profile.value("firstOpen", false) == true) {
+  if (core::readId(profile, "parentID") <= 0 || core::readFlag(profile, "firstOpen")) {
     return;
   }
   profile["firstOpen"] = true;
@@ -141,13 +150,12 @@ void MessagesScene::welcomeOnFirstOpen() {
 void MessagesScene::onRowRender(const engine::RowRenderEvent& event) {
   if (event.index >= allObjects_.size()) return;
   const auto& entry = allObjects_[event.index];
-  const auto lang = backend::readText(app_.profiles().loadGameData(), "langPreference");
   drawListRow(event, entry, unreadCount(entry, unread_.messages()), app_.settings().staffName,
-              lang);
+              app_.profiles().view().language);
 }
 
 void MessagesScene::onRowTouch(const engine::RowTouchEvent& event) {
-  if (event.phase != engine::RowTouchPhase::Release || groupMsgShowing_) return;
+  if (event.phase != engine::RowTouchPhase::Release || groupMsgShowing()) return;
   if (event.index >= allObjects_.size()) return;
   const auto entry = allObjects_[event.index];
   if (entry.isConversation()) {
@@ -180,7 +188,7 @@ void MessagesScene::openSignature() {
          {{"telepractice", false}, {"missedVisit", false}, {"peVisit", false}}});
     return;
   }
-  const auto lang = backend::readText(app_.profiles().loadGameData(), "langPreference");
+  const core::Language lang = app_.profiles().view().language;
   const std::string title = app::versionTitle(lang, *app_.latestUpdate);
   const auto message = core::localized(
       lang, "You must update to sign. Would you like to install it?",
@@ -201,10 +209,10 @@ void MessagesScene::onSystem(engine::SystemEvent event) {
       return;
     case engine::SystemEvent::Resume: {
       table_->view().setVisible(true);
-      const auto profile = app_.profiles().loadGameData();
-      if (isVisitor(profile)) {
+      const core::ProfileView user = app_.profiles().view();
+      if (user.visitor) {
         app_.platform().system().setBadge(0);
-      } else if (isSignedIn(profile)) {
+      } else if (user.isSignedIn()) {
         unread_.clear();
         getUnreadMessages();
         auto* menu =
@@ -223,7 +231,7 @@ void MessagesScene::onNotification(const engine::Notification& notification) {
   if (!showingScene_ || notification.alert.empty() || showingAlert_) return;
   unread_.clear();
   getUnreadMessages();
-  const auto lang = backend::readText(app_.profiles().loadGameData(), "langPreference");
+  const core::Language lang = app_.profiles().view().language;
   showingAlert_ = true;
   app_.platform().alerts().show(
       core::localized(lang, "New Message", "Nuevo Mensaje", core::Joiner::Label),

@@ -8,8 +8,10 @@
 #include "engine/lifetime.h"
 #include "engine/scenes.h"
 #include "engine/subscription.h"
+#include "scenes/messages/group_panel.h"
 #include "scenes/messages/list_builder.h"
 #include "scenes/messages/list_entry.h"
+#include "scenes/messages/promotion_panel.h"
 #include "scenes/messages/unread_query.h"
 
 namespace qmv::app {
@@ -40,6 +42,8 @@ class MessagesScene : public engine::Scene {
   const ListEntries& allObjects() const { return allObjects_; }
   const std::vector<nlohmann::json>& allUnreadMsgs() { return unread_.messages(); }
   engine::TableView* table() const { return table_.get(); }
+  GroupPanel* groupPanel() const { return group_.get(); }
+  PromotionPanel& promotion() const { return *promotion_; }
 
  private:
   void onBuilt(Viewer viewer, ListEntries entries);
@@ -56,19 +60,21 @@ class MessagesScene : public engine::Scene {
   void onSystem(engine::SystemEvent event);
   void onNotification(const engine::Notification& notification);
 
-  // Hooks of the parts that land later: the office's group toolbar and its panel, and the apps
-  // promotion panel.
-  void buildGroupToolbar() {}
-  void showGroupBox(bool /*onScreen*/) {}
-  void checkPromotion() {}
+  // The office's toolbar and group panel; returns where the list starts below the toolbar.
+  double buildGroupToolbar(engine::Group& view, double top, double bottom);
+  void showGroupBox(bool onScreen);
+  bool groupMsgShowing() const { return group_ && group_->groupMsgShowing(); }
+  void checkPromotion();
 
   app::App& app_;
   ListBuilder builder_;
   UnreadQuery unread_;
   std::unique_ptr<engine::TableView> table_;
   ListEntries allObjects_;
-  bool groupMsgShowing_ = false;
+  std::unique_ptr<GroupPanel> group_;  // office accounts only
+  std::unique_ptr<PromotionPanel> promotion_;
   bool showingScene_ = false;
+  bool shownBefore_ = false;
   bool showingAlert_ = false;
   engine::Lifetime lifetime_;
   engine::Subscription systemEvents_;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "backend/message_record.h"
-#include "backend/record_fields.h"
+#include "core/record_fields.h"
 
 namespace qmv::scenes {
 
@@ -12,7 +12,7 @@ int unreadCount(const ListEntry& entry, const std::vector<nlohmann::json>& unrea
     if (entry.type == ListEntry::Type::Therapist) {
       return backend::message::conversationSender(message) == entry.id;
     }
-    return backend::readId(message, "parentSenderID") == entry.id;
+    return core::readId(message, "parentSenderID") == entry.id;
   };
   const bool counts = entry.type == ListEntry::Type::Therapist ||
                       (entry.type == ListEntry::Type::Parent && entry.id != 0);

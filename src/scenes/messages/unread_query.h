@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/lifetime.h"
+
 namespace qmv::core {
 class ProfileStore;
 }
@@ -24,8 +26,9 @@ class UnreadQuery {
  public:
   UnreadQuery(backend::RestClient& rest, core::ProfileStore& profiles, engine::Loop& loop);
 
-  // Runs the query; `onAnswered` follows every answer, also a failed one. Queries may overlap (a
-  // push while a refresh is on its way): each message is kept once, by its `objectId`.
+  // Runs the query, page after page until the backend has no more; `onAnswered` follows the last
+  // page, or a failed one (the pages before it are kept). Queries may overlap (a push while a
+  // refresh is on its way): each message is kept once, by its `objectId`.
   void getUnreadMessages(std::function<void()> onAnswered);
 
   std::vector<nlohmann::json>& messages() { return messages_; }
@@ -34,6 +37,7 @@ class UnreadQuery {
   const std::string& viewerType() const { return viewerType_; }
 
  private:
+  void queryPage(nlohmann::json where, std::function<void()> onAnswered);
   void add(const nlohmann::json& message);
 
   backend::RestClient& rest_;
@@ -41,6 +45,7 @@ class UnreadQuery {
   engine::Loop& loop_;
   std::vector<nlohmann::json> messages_;
   std::string viewerType_ = "therapist";
+  engine::Lifetime lifetime_;
 };
 
 }  // namespace qmv::scenes

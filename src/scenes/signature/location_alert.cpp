@@ -4,17 +4,17 @@
 
 namespace qmv::scenes::signature {
 
-LocationAlert locationAlert(const std::string& platform, const std::string& langPreference,
+LocationAlert locationAlert(const std::string& platform, core::Language language,
                             const std::optional<std::string>& errorMessage) {
-  const bool spanish = langPreference == "spanish";
+  const bool spanish = language == core::Language::Spanish;
   const bool ios = platform == "ios";
   LocationAlert alert;
   alert.title = spanish ? "Servicios de Ubicación" : "Location Services";
   alert.message =
-      ios ? core::localized(langPreference, "Location services are required to sign",
+      ios ? core::localized(language, "Location services are required to sign",
                             "Servicios de ubicación están obligados a firmar",
                             core::Joiner::Message)
-          : core::localized(langPreference, "Please enable 'Location' in Settings",
+          : core::localized(language, "Please enable 'Location' in Settings",
                             "Por favor habilite 'Ubicación' en Ajustes", core::Joiner::Message);
   if (errorMessage) alert.message += "\n" + *errorMessage;
   if (!ios) {
@@ -23,10 +23,10 @@ LocationAlert locationAlert(const std::string& platform, const std::string& lang
   }
   // With an error message under it the settings button speaks both languages, whatever the
   // preference.
-  alert.buttons = {
-      errorMessage ? "Settings/Ajustes"
-                   : core::localized(langPreference, "Settings", "Ajustes", core::Joiner::Label),
-      spanish ? "Cancelar" : "Cancel"};
+  alert.buttons = {errorMessage
+                       ? "Settings/Ajustes"
+                       : core::localized(language, "Settings", "Ajustes", core::Joiner::Label),
+                   spanish ? "Cancelar" : "Cancel"};
   alert.firstButtonUrl = "app-settings:";
   return alert;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/language.h"
+
 namespace qmv::scenes::signature {
 
 // The alert that tells the parent the signature needs the phone's position.
@@ -15,9 +17,9 @@ struct LocationAlert {
   std::optional<std::string> firstButtonUrl;
 };
 
-// After the platform ("ios" or another), the language preference, and the error message of the
-// last location report, when it had one (shown under the text).
-LocationAlert locationAlert(const std::string& platform, const std::string& langPreference,
+// After the platform ("ios" or another), the user's language, and the error message of the last
+// location report, when it had one (shown under the text).
+LocationAlert locationAlert(const std::string& platform, core::Language language,
                             const std::optional<std::string>& errorMessage);
 
 }  // namespace qmv::scenes::signature

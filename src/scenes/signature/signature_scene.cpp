@@ -6,9 +6,10 @@
 #include "app/app.h"
 #include "app/scene_names.h"
 #include "backend/message_record.h"
-#include "backend/record_fields.h"
 #include "calendar/holiday_plan.h"
 #include "core/language.h"
+#include "core/profile_view.h"
+#include "core/record_fields.h"
 #include "engine/image.h"
 #include "engine/platform.h"
 #include "engine/shapes.h"
@@ -32,25 +33,10 @@ constexpr std::int64_t kSlideMs = 500;
 constexpr engine::Color kBackdrop{0.93, 0.94, 0.96, 1};
 constexpr engine::Color kButtonText = engine::colors::white;
 
-// A flag the conversation list may leave out, which then counts as false.
-bool readFlag(const json& record, const char* field) {
-  const auto it = record.is_object() ? record.find(field) : record.end();
-  return it != record.end() && it->is_boolean() && it->get<bool>();
-}
-
-std::vector<long long> patientIds(const json& profile) {
-  std::vector<long long> pids;
-  const auto it = profile.find("pids");
-  if (it == profile.end() || !it->is_array()) return pids;
-  for (const auto& pid : *it) pids.push_back(backend::readId(pid));
-  return pids;
-}
-
 // The therapist's push names who signed. A parent signed in from the practice's parent list has
 // no display name, and a push reading "'s signature was sent" would name nobody.
-std::string signerName(const json& profile) {
-  const std::string name = backend::readText(profile, "name");
-  return name.empty() ? backend::readText(profile, "username") : name;
+std::string signerName(const core::ProfileView& user) {
+  return user.name.empty() ? user.username : user.name;
 }
 
 }  // namespace
@@ -65,7 +51,7 @@ void SignatureScene::create(engine::Group& view, const json& /*params*/) {
   const engine::DeviceProfile& device = stage.profile();
   const double width = stage.contentWidth();
   const double height = stage.contentHeight();
-  const std::string lang = backend::readText(app_.profiles().loadGameData(), "langPreference");
+  const core::Language lang = app_.profiles().view().language;
 
   engine::Rect* backdrop = view.newRect(0, 0, width, height);
   backdrop->setAnchor(0, 0);
@@ -85,7 +71,7 @@ void SignatureScene::create(engine::Group& view, const json& /*params*/) {
   canvas_->group().setPosition(width / 2, canvasY);
 
   engine::TextOptions label;
-  label.text = lang == "english" ? "***Sign Below***" : "***Firme Abajo***";
+  label.text = lang == core::Language::English ? "***Sign Below***" : "***Firme Abajo***";
   label.style = {kLabelFontSize, true, engine::TextAlign::Center};
   engine::Text* signBelow = view.newText(label);
   const double labelY = canvasY - canvasHeight / 2 - kMargin - signBelow->height() / 2;
@@ -114,8 +100,7 @@ void SignatureScene::create(engine::Group& view, const json& /*params*/) {
 
 // The plan is worked out once for the life of the screen: a refresh of the calendar later in the
 // run changes it only in the next run.
-void SignatureScene::buildQuestions(engine::Group& view, engine::Bounds area,
-                                    const std::string& lang) {
+void SignatureScene::buildQuestions(engine::Group& view, engine::Bounds area, core::Language lang) {
   const auto plan =
       calendar::holidayPlan(app_.profiles().loadGameData(), app_.platform().loop().now());
   if (!plan) return;
@@ -138,9 +123,10 @@ void SignatureScene::buildQuestions(engine::Group& view, engine::Bounds area,
 
 void SignatureScene::show(engine::ScenePhase phase, engine::Group& /*view*/, const json& params) {
   if (phase == engine::ScenePhase::Will) {
-    telepractice_ = readFlag(params, "telepractice");
-    missedVisit_ = readFlag(params, "missedVisit");
-    peVisit_ = readFlag(params, "peVisit");
+    // Flags the conversation list may leave out, which then count as false.
+    telepractice_ = core::readFlag(params, "telepractice");
+    missedVisit_ = core::readFlag(params, "missedVisit");
+    peVisit_ = core::readFlag(params, "peVisit");
     if (questions_) {
       questions_->setVisible(true);
     } else {
@@ -210,7 +196,8 @@ void SignatureScene::saveButtonPressed() {
   // A second press during the slide away would send an empty signature.
   haveDrawn_ = false;
   setSaveButton();
-  app_.platform().scenes().gotoScene(app::scene::kMessages, {engine::SceneEffect::SlideDown, kSlideMs});
+  app_.platform().scenes().gotoScene(app::scene::kMessages,
+                                     {engine::SceneEffect::SlideDown, kSlideMs});
 }
 
 void SignatureScene::saveAsImage(const std::string& imageName) {
@@ -220,10 +207,10 @@ void SignatureScene::saveAsImage(const std::string& imageName) {
   std::filesystem::remove(image, ignored);
   canvas_->renderStrokesToPng(image);
 
-  const json profile = app_.profiles().loadGameData();
+  const core::ProfileView user = app_.profiles().view();
   signature::SigningFacts facts;
-  facts.parentId = backend::readId(profile, "parentID");
-  facts.visitor = readFlag(profile, "visitor");
+  facts.parentId = user.parentID;
+  facts.visitor = user.visitor;
   facts.deviceId = app_.device().deviceId;
   facts.dateTime = backend::message::dateTimeText(app_.platform().loop().now());
   facts.currentUpdate = app_.currentUpdate;
@@ -231,9 +218,15 @@ void SignatureScene::saveAsImage(const std::string& imageName) {
   facts.missedVisit = missedVisit_;
   facts.peVisit = peVisit_;
   facts.peChoice = peChoice_;
-  signature::SignatureUpload::start({app_.http(), app_.platform().loop(), app_.rest(),
-                                     app_.saveNotice(), [this] { return position_.returnLoc(); }},
-                                    image, facts, {patientIds(profile), signerName(profile)});
+  // The signing goes on while the screen is back on the list; it is kept until its last answer,
+  // and the next signing clears away the ones that have ended.
+  std::erase_if(uploads_, [](const auto& upload) { return !upload->running(); });
+  auto upload = std::make_unique<signature::SignatureUpload>(
+      signature::UploadServices{app_.platform().loop(), app_.rest(), app_.saveNotice(),
+                                [this] { return position_.returnLoc(); }},
+      facts, signature::Signer{user.pids, signerName(user)});
+  upload->start(image);
+  uploads_.push_back(std::move(upload));
 }
 
 void SignatureScene::positionFound() {
@@ -243,9 +236,8 @@ void SignatureScene::positionFound() {
 
 void SignatureScene::positionGaveUp() {
   engine::Platform& platform = app_.platform();
-  const std::string lang = backend::readText(app_.profiles().loadGameData(), "langPreference");
-  const signature::LocationAlert alert =
-      signature::locationAlert(platform.profile().platform, lang, position_.errorMessage());
+  const signature::LocationAlert alert = signature::locationAlert(
+      platform.profile().platform, app_.profiles().view().language, position_.errorMessage());
   platform.alerts().show(
       alert.title, alert.message, alert.buttons,
       [&platform, url = alert.firstButtonUrl](const engine::AlertResult& result) {
@@ -260,13 +252,12 @@ void SignatureScene::positionGaveUp() {
 }
 
 void SignatureScene::writeSigLogs(const std::optional<json>& readings) {
-  const json profile = app_.profiles().loadGameData();
-  const long long parentId = backend::readId(profile, "parentID");
+  const core::ProfileView user = app_.profiles().view();
   const std::int64_t now = app_.platform().loop().now();
-  for (const long long pid : patientIds(profile)) {
+  for (const long long pid : user.pids) {
     app_.rest().createObject(
         signature::kSignatureLogClass,
-        signature::signatureLogRecord(parentId, pid, now, app_.currentUpdate, readings),
+        signature::signatureLogRecord(user.parentID, pid, now, app_.currentUpdate, readings),
         [](const backend::ParseResponse&) {});
   }
 }

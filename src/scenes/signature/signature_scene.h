@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/language.h"
 #include "drawing/drawing_canvas.h"
 #include "engine/scenes.h"
 #include "scenes/signature/plan_questions.h"
@@ -17,6 +19,9 @@ namespace qmv::engine {
 class Group;
 class ImageButton;
 }  // namespace qmv::engine
+namespace qmv::scenes::signature {
+class SignatureUpload;
+}
 
 namespace qmv::scenes {
 
@@ -51,7 +56,7 @@ class SignatureScene : public engine::Scene, public drawing::DrawingHost {
   const drawing::DrawingCanvas& canvas() const { return *canvas_; }
 
  private:
-  void buildQuestions(engine::Group& view, engine::Bounds area, const std::string& lang);
+  void buildQuestions(engine::Group& view, engine::Bounds area, core::Language lang);
   void saveButtonPressed();
   void saveAsImage(const std::string& imageName);
   void positionFound();
@@ -71,6 +76,8 @@ class SignatureScene : public engine::Scene, public drawing::DrawingHost {
   bool telepractice_ = false;
   bool missedVisit_ = false;
   bool peVisit_ = false;
+  // Last, so that they go first: their answers read the position above.
+  std::vector<std::unique_ptr<signature::SignatureUpload>> uploads_;
 };
 
 }  // namespace qmv::scenes

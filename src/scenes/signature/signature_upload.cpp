@@ -4,9 +4,9 @@
 
 #include "app/save_progress_notice.h"
 #include "backend/push_messages.h"
-#include "backend/record_fields.h"
 #include "backend/rest_client.h"
 #include "core/local_date.h"
+#include "core/record_fields.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/loop.h"
@@ -20,22 +20,22 @@ using nlohmann::json;
 constexpr int kPreemptiveVisitType = 30;
 constexpr int kVisitWindowDays = 90;
 
-std::string fileNameOf(const std::filesystem::path& imageFile) {
-  return imageFile.filename().string();
-}
-
 }  // namespace
-
-void SignatureUpload::start(const UploadServices& services, const std::filesystem::path& imageFile,
-                            SigningFacts facts, Signer signer) {
-  std::make_shared<SignatureUpload>(services, std::move(facts), std::move(signer))
-      ->begin(imageFile);
-}
 
 SignatureUpload::SignatureUpload(const UploadServices& services, SigningFacts facts, Signer signer)
     : services_(services), facts_(std::move(facts)), signer_(std::move(signer)) {}
 
-void SignatureUpload::begin(const std::filesystem::path& imageFile) {
+template <typename OnAnswer>
+std::function<void(const backend::ParseResponse&)> SignatureUpload::awaiting(OnAnswer onAnswer) {
+  ++awaited_;
+  return lifetime_.bind([this, onAnswer = std::move(onAnswer)](const backend::ParseResponse& r) {
+    if (r.isProgress()) return;
+    --awaited_;
+    onAnswer(r);
+  });
+}
+
+void SignatureUpload::start(const std::filesystem::path& imageFile) {
   services_.notice.updateFailure();
   notice_ = services_.notice.showSavingAlert();
   auto bytes = engine::readFile(imageFile);
@@ -44,55 +44,43 @@ void SignatureUpload::begin(const std::filesystem::path& imageFile) {
     return;
   }
   body_ = std::move(*bytes);
-  fileName_ = fileNameOf(imageFile);
+  fileName_ = imageFile.filename().string();
   for (const long long pid : signer_.pids) upload(pid);
 }
 
 void SignatureUpload::upload(long long pid) {
-  engine::HttpRequest request;
-  request.method = backend::RestClient::POST;
-  request.url =
-      services_.rest.getEndpoint(std::string(backend::RestClient::FILE) + "/" + fileName_);
-  request.headers = services_.rest.newFileParams(backend::RestClient::PNG);
-  request.body = body_;
-  services_.http.send(std::move(request),
-                      [self = shared_from_this(), pid](const engine::HttpEvent& event) {
-                        if (event.kind == engine::HttpEvent::Kind::Ended)
-                          self->onUploaded(pid, event);
-                      });
+  services_.rest.uploadBytes(
+      fileName_, body_,
+      awaiting([this, pid](const backend::ParseResponse& r) { onUploaded(pid, r); }));
 }
 
-void SignatureUpload::onUploaded(long long pid, const engine::HttpEvent& answer) {
+void SignatureUpload::onUploaded(long long pid, const backend::ParseResponse& answer) {
   // A failed upload is a failure like an answer without a file name: were it silent, the notice
   // would close and the parent would take a signature that never arrived for sent.
-  const json body =
-      answer.networkError ? json() : json::parse(answer.body, nullptr, /*allow_exceptions=*/false);
-  const std::string name = backend::readText(body, "name");
+  const json body = answer.ok() ? *answer.response : json();
+  const std::string name = core::readText(body, "name");
   if (name.empty()) {
     retryUpload(pid, uriFailCount_, answer.networkError ? "uri: upload failed" : "uri");
     return;
   }
   const json record = signatureRecord(facts_, pid, services_.returnLoc(),
-                                      backend::readText(body, "url"), services_.loop.now());
+                                      core::readText(body, "url"), services_.loop.now());
   services_.rest.createObject(
       kSignatureClass, record,
-      [self = shared_from_this(), pid, name](const backend::ParseResponse& r) {
-        self->onCreated(pid, name, r);
-      });
+      awaiting([this, pid, name](const backend::ParseResponse& r) { onCreated(pid, name, r); }));
 }
 
 void SignatureUpload::onCreated(long long pid, const std::string& fileName,
                                 const backend::ParseResponse& answer) {
-  const std::string objectId = answer.ok() ? backend::readText(*answer.response, "objectId") : "";
+  const std::string objectId = answer.ok() ? core::readText(*answer.response, "objectId") : "";
   if (objectId.empty()) {
     giveUp("no signature saved: the record was refused");
     return;
   }
-  services_.rest.linkFile(
-      kSignatureClass, objectId, kImageField, fileName, fileName,
-      [self = shared_from_this(), pid, objectId](const backend::ParseResponse& r) {
-        self->onLinked(pid, objectId, r);
-      });
+  services_.rest.linkFile(kSignatureClass, objectId, kImageField, fileName, fileName,
+                          awaiting([this, pid, objectId](const backend::ParseResponse& r) {
+                            onLinked(pid, objectId, r);
+                          }));
 }
 
 void SignatureUpload::onLinked(long long pid, const std::string& objectId,
@@ -102,10 +90,9 @@ void SignatureUpload::onLinked(long long pid, const std::string& objectId,
     retryUpload(pid, saveFailCount_, "not a valid file: the link was refused");
     return;
   }
-  services_.rest.getObjects(kSignatureClass, {{"where", {{"objectId", objectId}}}},
-                            [self = shared_from_this(), pid](const backend::ParseResponse& r) {
-                              self->onChecked(pid, r);
-                            });
+  services_.rest.getObjects(
+      kSignatureClass, {{"where", {{"objectId", objectId}}}},
+      awaiting([this, pid](const backend::ParseResponse& r) { onChecked(pid, r); }));
 }
 
 void SignatureUpload::onChecked(long long pid, const backend::ParseResponse& answer) {
@@ -127,9 +114,8 @@ void SignatureUpload::queryLatestVisit() {
       {"parentID", facts_.parentId},
       {"type", {{"$ne", kPreemptiveVisitType}}},
       {"VDate", {{"$gte", core::localDateTextDaysBefore(services_.loop.now(), kVisitWindowDays)}}}};
-  services_.rest.getObjects(
-      kVisitClass, {{"where", where}},
-      [self = shared_from_this()](const backend::ParseResponse& r) { self->onVisits(r); });
+  services_.rest.getObjects(kVisitClass, {{"where", where}},
+                            awaiting([this](const backend::ParseResponse& r) { onVisits(r); }));
 }
 
 void SignatureUpload::onVisits(const backend::ParseResponse& answer) {
@@ -137,11 +123,11 @@ void SignatureUpload::onVisits(const backend::ParseResponse& answer) {
   if (!answer.ok()) engine::log::warn("the visit of the signature push could not be read");
   if (visits.empty()) return;
   std::stable_sort(visits.begin(), visits.end(), [](const json& a, const json& b) {
-    return backend::readText(a, "VDate") < backend::readText(b, "VDate");
+    return core::readText(a, "VDate") < core::readText(b, "VDate");
   });
-  const long long tidToUse = backend::readId(visits.back(), "tid");
+  const long long tidToUse = core::readId(visits.back(), "tid");
   services_.rest.sendPush(backend::push::signatureReceived(tidToUse, signer_.name),
-                          [](const backend::ParseResponse&) {});
+                          awaiting([](const backend::ParseResponse&) {}));
 }
 
 void SignatureUpload::retryUpload(long long pid, int& failCount, const std::string& cause) {

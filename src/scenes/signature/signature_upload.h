@@ -2,14 +2,13 @@
 
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/alerts.h"
-#include "engine/http.h"
+#include "engine/lifetime.h"
 #include "scenes/signature/signature_records.h"
 
 namespace qmv::engine {
@@ -27,7 +26,6 @@ namespace qmv::scenes::signature {
 
 // What one signing needs from the app around it.
 struct UploadServices {
-  engine::Http& http;
   engine::Loop& loop;
   backend::RestClient& rest;
   app::SaveProgressNotice& notice;
@@ -44,24 +42,28 @@ struct Signer {
 // `Covid19Sig` record is created and the image linked to it; the first record confirmed to hold
 // its image closes the saving notice and sends the one push of the signing to the therapist of
 // the parent's latest visit. The patients' uploads run side by side and share the retry counters
-// of the signing. The object keeps itself alive until the last chain of answers has stopped.
-class SignatureUpload : public std::enable_shared_from_this<SignatureUpload> {
+// of the signing. Its owner keeps it while it runs; answers that arrive once it is gone are not
+// heard.
+class SignatureUpload {
  public:
   // Further uploads after a missing file name (or a failed upload), and after a record found
   // without its image, over all patients of one signing together.
   static constexpr int kRetries = 3;
   static constexpr const char* kVisitClass = "BackupVisit";
 
-  static void start(const UploadServices& services, const std::filesystem::path& imageFile,
-                    SigningFacts facts, Signer signer);
-
-  // Private in spirit: make_shared needs it.
   SignatureUpload(const UploadServices& services, SigningFacts facts, Signer signer);
 
+  // Reads the signature's image once and starts every patient's upload.
+  void start(const std::filesystem::path& imageFile);
+  // An answer is still awaited, so dropping the upload would cut a patient's chain short.
+  bool running() const { return awaited_ > 0; }
+
  private:
-  void begin(const std::filesystem::path& imageFile);
+  // The callback of one request of the signing, counted while awaited.
+  template <typename OnAnswer>
+  std::function<void(const backend::ParseResponse&)> awaiting(OnAnswer onAnswer);
   void upload(long long pid);
-  void onUploaded(long long pid, const engine::HttpEvent& answer);
+  void onUploaded(long long pid, const backend::ParseResponse& answer);
   void onCreated(long long pid, const std::string& fileName, const backend::ParseResponse& answer);
   void onLinked(long long pid, const std::string& objectId, const backend::ParseResponse& answer);
   void onChecked(long long pid, const backend::ParseResponse& answer);
@@ -81,6 +83,8 @@ class SignatureUpload : public std::enable_shared_from_this<SignatureUpload> {
   bool queriedForPush_ = false;
   // The user hears of a failed signing once, however many of its patients failed.
   bool reportedError_ = false;
+  int awaited_ = 0;
+  engine::Lifetime lifetime_;
 };
 
 }  // namespace qmv::scenes::signature

@@ -1,0 +1,17 @@
+// What sign-in reads from the directory: the parent list's entries of one user name, and an
+// answer that is an account record in JSON or a therapist record in XML.
+#include "fuzz_input.h"
+#include "fuzz_targets.h"
+#include "scenes/menu/sign_in_answers.h"
+
+namespace qmv::fuzz {
+
+void signInAnswers(std::string_view input) {
+  const auto [username, answer] = splitAtLine(input);
+  scenes::userEntries(answer, username);
+  scenes::sameUserName(username, answer);
+  scenes::readAccountAnswer(std::string(answer));
+  scenes::readAccountAnswer(std::string(input));
+}
+
+}  // namespace qmv::fuzz

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "engine/color.h"
+
+namespace qmv::engine {
+class Rect;
+}
+
+namespace qmv::scenes {
+
+// The colours that carry an answer's meaning, on the buttons' labels and on answered bubbles.
+inline constexpr engine::Color kReminderGreen = engine::Color::rgb255(7, 145, 25);
+inline constexpr engine::Color kDeclineRed = engine::Color::rgb255(255, 0, 0);
+inline constexpr engine::Color kConfirmBlue = engine::Color::rgb255(20, 124, 249);
+inline constexpr engine::Color kNotApplicableInk = engine::Color::rgb255(26, 26, 26);
+inline constexpr engine::Color kStatusGrey = engine::Color::rgb255(128, 128, 128);
+
+// The Confirm label's colour: green on a reminder, blue on anything else.
+engine::Color confirmInk(const nlohmann::json& message);
+
+// The bubble's tint once a single row has just been answered, once one appointment of several
+// has, and when a single row that the message says is answered is drawn. None: the bubble keeps
+// its colour. The rules differ on purpose: a visit confirmation turns blue when it is confirmed,
+// but only one marked for it (`signatureConfirmation` 2) shows its answer when drawn again.
+std::optional<engine::Color> tintAfterSingleAnswer(const nlohmann::json& message, bool confirmed);
+std::optional<engine::Color> tintAfterAppointmentAnswer(const nlohmann::json& message,
+                                                        bool confirmed);
+std::optional<engine::Color> tintOfAnsweredRow(const nlohmann::json& message);
+
+// The bubble filled with the tint at 40 % opacity.
+void tintBubble(engine::Rect& bubble, const std::optional<engine::Color>& tint);
+
+}  // namespace qmv::scenes

@@ -1,0 +1,189 @@
+#include "scenes/messages/promotion_panel.h"
+
+#include <algorithm>
+
+#include "app/app.h"
+#include "app/daily_promotion.h"
+#include "app/panel.h"
+#include "engine/image.h"
+#include "engine/platform.h"
+#include "engine/shapes.h"
+#include "engine/text.h"
+#include "scenes/messages/list_rows.h"
+#include "scenes/messages/promotion_text.h"
+#include "scenes/messages/touch_shield.h"
+
+namespace qmv::scenes {
+namespace {
+
+constexpr double kPanelShare = 0.75;
+constexpr std::int64_t kSlideMs = 250;
+constexpr double kAppsButtonShare = 1.0 / 5;
+constexpr double kEdgeMargin = 10;
+constexpr double kCloseButtonSize = 32;
+constexpr double kPictureShare = 0.75;
+constexpr double kParagraphShare = 0.9;
+constexpr double kParagraphFontShare = 0.045;
+constexpr double kSmallestFont = 9;
+constexpr double kStoreButtonShare = 0.7;
+constexpr double kStoreButtonHeight = 44;
+constexpr double kHairline = 1;
+const engine::Color kEdgeInk = engine::Color::rgb255(205, 205, 210);
+
+// The longer language's paragraph must still fit its box on the narrowest phone.
+void fitToHeight(engine::Text& text, double height) {
+  engine::TextStyle style = text.style();
+  while (text.height() > height && style.fontSize > kSmallestFont) {
+    style.fontSize -= 0.5;
+    text.setStyle(style);
+  }
+}
+
+}  // namespace
+
+PromotionPanel::PromotionPanel(app::App& app, engine::Group& view, PromotionClose close)
+    : app_(app), closeStyle_(close) {
+  auto& platform = app.platform();
+  const double width = platform.stage().contentWidth();
+  const double height = platform.stage().contentHeight();
+
+  app::PanelOptions options;
+  options.location = "bottom";
+  options.width = width;
+  options.height = height * kPanelShare;
+  options.speed = kSlideMs;
+  options.inEasing = engine::Easing::OutBack;
+  options.outEasing = engine::Easing::OutCubic;
+  panel_ = std::make_unique<app::Panel>(view, platform.transitions(), width, height, options);
+  buildContents(width, height * kPanelShare);
+  if (closeStyle_ == PromotionClose::Slide) group().setVisible(false);
+
+  const double size = width * kAppsButtonShare;
+  engine::ImageButtonOptions apps;
+  apps.defaultFile = "apps_btn.png";
+  apps.width = size;
+  apps.height = size;
+  apps.onRelease = lifetime_.bind([this] {
+    const auto& stores = app_.settings().stores;
+    const bool android = app_.platform().profile().platform == "android";
+    app_.platform().system().openUrl(android ? stores.androidDeveloper : stores.iosDeveloper);
+  });
+  appsButton_ = view.newImageButton(apps);
+  appsButton_->setPosition(width - size / 2 - kEdgeMargin,
+                           height - platform.profile().safeBottom - size / 2 - kEdgeMargin);
+}
+
+PromotionPanel::~PromotionPanel() = default;
+
+engine::Group& PromotionPanel::group() const { return panel_->group(); }
+
+void PromotionPanel::buildContents(double width, double height) {
+  engine::Group& group = panel_->group();
+  engine::Rect* background = group.newRect(0, 0, width, height);
+  background->setAnchor(0, 0);
+  background->setFillColor(engine::colors::white);
+  shieldTouches(*background);
+  // The panel is as white as the list it covers: a hairline marks its top.
+  engine::Rect* edge = group.newRect(0, 0, width, kHairline);
+  edge->setAnchor(0, 0);
+  edge->setFillColor(kEdgeInk);
+
+  // The close button sits in the corner beside the picture, so the picture can start at the top.
+  const double pictureWidth = width * kPictureShare;
+  const double pictureHeight = pictureWidth / 2;
+  const double pictureTop = 2 * kEdgeMargin;
+  engine::ImageOptions picture;
+  picture.file = "DrovikFeature.png";
+  picture.width = pictureWidth;
+  picture.height = pictureHeight;
+  group.newImage(picture)->setPosition(width / 2, pictureTop + pictureHeight / 2);
+
+  engine::TextOptions paragraph;
+  paragraph.width = width * kParagraphShare;
+  paragraph.style.fontSize = width * kParagraphFontShare;
+  paragraph.color = engine::colors::black;
+  paragraph_ = group.newText(paragraph);
+  paragraph_->setAnchor(0.5, 0);
+  const double paragraphTop = pictureTop + pictureHeight + 2 * kEdgeMargin;
+  paragraph_->setPosition(width / 2, paragraphTop);
+
+  const double buttonWidth = width * kStoreButtonShare;
+  const double buttonY =
+      height - app_.platform().profile().safeBottom - kStoreButtonHeight / 2 - 2 * kEdgeMargin;
+  // Half the panel, as far as a short phone leaves room above the store button.
+  paragraphHeight_ =
+      std::min(height / 2, buttonY - kStoreButtonHeight / 2 - kEdgeMargin - paragraphTop);
+  engine::Rect* face =
+      group.newRect(width / 2, buttonY, buttonWidth, kStoreButtonHeight, kStoreButtonHeight / 2);
+  face->setFillColor(kPracticeGreen);
+  engine::ImageButtonOptions store;
+  store.defaultFile = "empty.png";
+  store.width = buttonWidth;
+  store.height = kStoreButtonHeight;
+  store.onRelease = lifetime_.bind([this] { openStorePage(); });
+  storeButton_ = group.newImageButton(store);
+  storeButton_->setPosition(width / 2, buttonY);
+  engine::TextOptions label;
+  label.style = {kStoreButtonHeight * 0.36, true, engine::TextAlign::Center};
+  label.color = engine::colors::white;
+  storeLabel_ = group.newText(label);
+  storeLabel_->setPosition(width / 2, buttonY);
+
+  engine::ImageButtonOptions closer;
+  closer.defaultFile = "x_btn.png";
+  closer.width = kCloseButtonSize;
+  closer.height = kCloseButtonSize;
+  closer.onRelease = lifetime_.bind([this] { close(); });
+  closeButton_ = group.newImageButton(closer);
+  closeButton_->setPosition(width - kCloseButtonSize / 2 - kEdgeMargin,
+                            kCloseButtonSize / 2 + kEdgeMargin);
+}
+
+void PromotionPanel::checkToShow() {
+  if (app::takeDailyPromotion(app_.profiles(), app_.platform().loop().now())) {
+    show();
+  } else {
+    hide();
+  }
+}
+
+void PromotionPanel::show() {
+  const core::Language language = app_.profiles().view().language;
+  paragraph_->setText(promotionParagraph(language));
+  engine::TextStyle style = paragraph_->style();
+  style.fontSize = app_.platform().stage().contentWidth() * kParagraphFontShare;
+  paragraph_->setStyle(style);
+  fitToHeight(*paragraph_, paragraphHeight_);
+  storeLabel_->setText(storeButtonLabel(language));
+
+  group().setVisible(true);
+  panel_->show();
+  group().toFront();
+  shown_ = true;
+}
+
+void PromotionPanel::hide() {
+  shown_ = false;
+  group().toBack();
+  group().setVisible(false);
+  // Out of sight below the screen too, so that the next showing slides in again.
+  panel_->hideAtOnce();
+}
+
+void PromotionPanel::close() {
+  if (closeStyle_ == PromotionClose::AtOnce) {
+    hide();
+    return;
+  }
+  shown_ = false;
+  panel_->hide(lifetime_.bind([this] { group().toBack(); }));
+}
+
+void PromotionPanel::openStorePage() {
+  const auto& stores = app_.settings().stores;
+  const bool android = app_.platform().profile().platform == "android";
+  app_.platform().system().openUrl(android ? stores.androidPromoted : stores.iosPromoted);
+  close();
+}
+
+}  // namespace qmv::scenes

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/lifetime.h"
+
+namespace qmv::app {
+class App;
+class Panel;
+}  // namespace qmv::app
+namespace qmv::engine {
+class Group;
+class ImageButton;
+class Text;
+}  // namespace qmv::engine
+
+namespace qmv::scenes {
+
+// How the panel leaves when it is closed: the conversation list slides it away, the broadcast
+// view drops it at once.
+enum class PromotionClose { Slide, AtOnce };
+
+// The maker's other apps, on a screen that carries them: the apps button in the bottom-right
+// corner opens the maker's page in the phone's store, and at most once a day a panel slides up
+// that presents the promoted app Drovik with its picture, a paragraph and a button to its store
+// page. Built hidden with its screen and kept for the whole run; the daily limit is shared by
+// every screen that carries one.
+class PromotionPanel {
+ public:
+  PromotionPanel(app::App& app, engine::Group& view, PromotionClose close);
+  ~PromotionPanel();
+  PromotionPanel(const PromotionPanel&) = delete;
+  PromotionPanel& operator=(const PromotionPanel&) = delete;
+
+  // The daily check: a panel that is due slides in; one that is not is taken away at once, also
+  // when it is open.
+  void checkToShow();
+  // Behind the screen's other content and invisible, at once.
+  void hide();
+  bool isShown() const { return shown_; }
+
+  engine::ImageButton& appsButton() const { return *appsButton_; }
+  engine::ImageButton& storeButton() const { return *storeButton_; }
+  engine::ImageButton& closeButton() const { return *closeButton_; }
+  engine::Text& paragraph() const { return *paragraph_; }
+  engine::Text& storeLabel() const { return *storeLabel_; }
+  engine::Group& group() const;
+
+ private:
+  void buildContents(double width, double height);
+  void show();
+  void close();
+  void openStorePage();
+
+  app::App& app_;
+  PromotionClose closeStyle_;
+  std::unique_ptr<app::Panel> panel_;
+  engine::ImageButton* appsButton_ = nullptr;
+  engine::ImageButton* storeButton_ = nullptr;
+  engine::ImageButton* closeButton_ = nullptr;
+  engine::Text* paragraph_ = nullptr;
+  engine::Text* storeLabel_ = nullptr;
+  double paragraphHeight_ = 0;
+  bool shown_ = false;
+  engine::Lifetime lifetime_;
+};
+
+}  // namespace qmv::scenes

@@ -1,0 +1,217 @@
+#include "support/fake_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+
+#include "support/parse_query.h"
+
+namespace qmv::testing {
+
+using nlohmann::json;
+
+namespace {
+
+// Without a loop every record is written at 5 March 2024, 15:07 UTC.
+constexpr std::int64_t kFixedTimeMs = 1'709'651'220'000;
+constexpr const char* kFilesUrl = "https://files.test/";
+
+// Parse Server's error codes.
+constexpr int kObjectNotFound = 101;
+constexpr int kInvalidQuery = 102;
+constexpr int kInvalidJson = 107;
+
+std::string isoTime(std::int64_t ms) {
+  const std::time_t seconds = ms / 1000;
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                static_cast<int>(ms % 1000));
+  return text;
+}
+
+// A field set to null or to the Delete operation loses its value, as in Parse Server. The app
+// writes no other operation; one stored as a plain value would pass unnoticed, so it is refused.
+void write(json& record, const json& fields) {
+  for (const auto& [key, value] : fields.items()) {
+    if (value.is_null() || (value.is_object() && value.value("__op", json()) == "Delete")) {
+      record.erase(key);
+    } else if (value.is_object() && value.contains("__op")) {
+      throw std::invalid_argument("the fake backend does not apply " + value.dump());
+    } else {
+      record[key] = value;
+    }
+  }
+}
+
+}  // namespace
+
+FakeBackend::Reply FakeBackend::Reply::results(const json& records) {
+  return {200, json{{"results", records}}.dump()};
+}
+
+FakeBackend::Reply FakeBackend::Reply::error(int status, int code, const std::string& message) {
+  return {status, json{{"code", code}, {"error", message}}.dump()};
+}
+
+FakeBackend::Reply FakeBackend::Reply::networkFailure() { return {0, "", true}; }
+
+FakeBackend::Reply FakeBackend::Reply::held() { return {0, "", false, true}; }
+
+FakeBackend::FakeBackend(FakeHttp& http, engine::ManualLoop* loop) : http_(http), loop_(loop) {}
+
+const json& FakeBackend::add(const std::string& cls, json fields) {
+  if (!fields.contains("objectId")) {
+    char id[24];
+    std::snprintf(id, sizeof id, "o%09d", ++ids_);
+    fields["objectId"] = id;
+  }
+  if (!fields.contains("createdAt")) fields["createdAt"] = now();
+  if (!fields.contains("updatedAt")) fields["updatedAt"] = fields["createdAt"];
+  json& stored = records(cls)[fields["objectId"].get<std::string>()];
+  stored = std::move(fields);
+  return stored;
+}
+
+std::vector<BackendRequest> FakeBackend::sent(const Match& match) const {
+  std::vector<BackendRequest> found;
+  for (auto& request : backendRequests(http_)) {
+    if (match(request)) found.push_back(std::move(request));
+  }
+  return found;
+}
+
+std::vector<BackendRequest> FakeBackend::open(const Match& match) const {
+  std::vector<BackendRequest> found;
+  for (auto& request : sent(match)) {
+    if (http_.isOpen(request.id)) found.push_back(std::move(request));
+  }
+  return found;
+}
+
+void FakeBackend::serve(const Match& only) {
+  // By index: answers send more requests, which this same pass then answers too.
+  for (std::size_t i = 0; i < http_.requests().size(); ++i) {
+    const FakeHttp::Sent sent = http_.requests()[i];
+    if (!http_.isOpen(sent.id) || held_.count(sent.id)) continue;
+    const auto request = decodeBackendRequest(sent);
+    if (!request || !only(*request)) continue;
+    std::optional<Reply> reply;
+    for (const auto& rule : rules_) {
+      if ((reply = rule(*request))) break;
+    }
+    if (!reply) reply = stored(*request);
+    if (reply->hold) {
+      held_.insert(sent.id);
+      continue;
+    }
+    respond(sent.id, *reply);
+  }
+}
+
+bool FakeBackend::answer(const Match& match) {
+  const auto found = open(match);
+  if (found.empty()) return false;
+  respond(found.front().id, stored(found.front()));
+  return true;
+}
+
+void FakeBackend::answer(engine::RequestId id) {
+  for (const auto& sent : http_.requests()) {
+    if (sent.id != id) continue;
+    const auto request = decodeBackendRequest(sent);
+    if (!request) {
+      ADD_FAILURE() << "request " << id << " is not the backend's: " << sent.request.url;
+      return;
+    }
+    respond(id, stored(*request));
+    return;
+  }
+  ADD_FAILURE() << "no request " << id << " was sent";
+}
+
+void FakeBackend::respond(engine::RequestId id, const Reply& reply) {
+  if (reply.networkError) {
+    http_.failNetwork(id);
+  } else {
+    http_.respond(id, reply.status, reply.body);
+  }
+  if (loop_) loop_->runDue();
+}
+
+void FakeBackend::intercept(const Match& match, const Reply& reply) {
+  intercept([match, reply](const BackendRequest& request) -> std::optional<Reply> {
+    if (match(request)) return reply;
+    return std::nullopt;
+  });
+}
+
+FakeBackend::Reply FakeBackend::stored(const BackendRequest& request) {
+  try {
+    if (!request.cls.empty()) return onRecords(request);
+    if (request.resource == "files" && request.method == "POST") return upload(request);
+    if (request.resource == "push" && request.method == "POST") {
+      pushes_.push_back(request.body);
+      return {200, R"({"result":true})"};
+    }
+  } catch (const std::invalid_argument& unknown) {
+    ADD_FAILURE() << unknown.what() << " in " << request.method << " " << request.url;
+    return Reply::error(400, kInvalidQuery, unknown.what());
+  }
+  ADD_FAILURE() << "the fake backend does not answer " << request.method << " " << request.path;
+  return {404, "Cannot " + request.method + " /" + request.path};
+}
+
+FakeBackend::Reply FakeBackend::onRecords(const BackendRequest& request) {
+  Records& records = this->records(request.cls);
+  if (request.isQuery()) {
+    std::vector<json> all;
+    for (const auto& [id, record] : records) all.push_back(record);
+    return {200, answerQuery(all, request.params).dump()};
+  }
+  if (request.method == "POST" && request.objectId.empty()) {
+    return create(request.cls, request.body);
+  }
+  const auto found = records.find(request.objectId);
+  if (found == records.end()) return Reply::error(404, kObjectNotFound, "Object not found.");
+  if (request.method == "GET") return {200, found->second.dump()};
+  if (request.method == "PUT") return update(found->second, request.body);
+  if (request.method == "DELETE") {
+    records.erase(found);
+    return {200, "{}"};
+  }
+  throw std::invalid_argument("no " + request.method + " on a record");
+}
+
+FakeBackend::Reply FakeBackend::create(const std::string& cls, const json& fields) {
+  if (!fields.is_object()) return Reply::error(400, kInvalidJson, "invalid JSON");
+  json record = json::object();
+  write(record, fields);
+  record.erase("objectId");
+  const json& stored = add(cls, std::move(record));
+  return {201, json{{"objectId", stored["objectId"]}, {"createdAt", stored["createdAt"]}}.dump()};
+}
+
+FakeBackend::Reply FakeBackend::update(json& record, const json& fields) {
+  if (!fields.is_object()) return Reply::error(400, kInvalidJson, "invalid JSON");
+  write(record, fields);
+  record["updatedAt"] = now();
+  return {200, json{{"updatedAt", record["updatedAt"]}}.dump()};
+}
+
+FakeBackend::Reply FakeBackend::upload(const BackendRequest& request) {
+  // Parse Server puts a unique prefix before the name it was given.
+  char prefix[40];
+  std::snprintf(prefix, sizeof prefix, "%032x_", static_cast<unsigned>(files_.size() + 1));
+  const std::string name = prefix + request.fileName;
+  files_[name] = request.rawBody;
+  return {201, json{{"name", name}, {"url", kFilesUrl + name}}.dump()};
+}
+
+std::string FakeBackend::now() const { return isoTime(loop_ ? loop_->now() : kFixedTimeMs); }
+
+}  // namespace qmv::testing

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/manual_loop.h"
+#include "support/backend_request.h"
+#include "support/fake_http.h"
+#include "support/request_match.h"
+
+namespace qmv::testing {
+
+// A Parse Server over FakeHttp for unit tests. It keeps classes of records, uploaded files and the
+// pushes sent, and answers as Parse Server does: a creation gets an objectId and createdAt, an
+// update an updatedAt, a query the records that meet its decoded `where` (parse_query.h).
+//
+// Nothing is answered until the test says so, so the test keeps the order of answers in its hands:
+// `serve` answers every open request and those that its answers lead to, `answer` one request
+// from the store, `respond` one with whatever the test chooses. While serving, the rules given to
+// `intercept` stand in for the store: a network failure, any status and body, or a hold that
+// leaves the request open for the test to answer later.
+class FakeBackend {
+ public:
+  struct Reply {
+    int status = 200;
+    std::string body;
+    bool networkError = false;
+    bool hold = false;
+
+    static Reply results(const nlohmann::json& records);
+    static Reply error(int status, int code, const std::string& message);
+    static Reply networkFailure();
+    static Reply held();
+  };
+  using Rule = std::function<std::optional<Reply>(const BackendRequest&)>;
+  using Records = std::map<std::string, nlohmann::json>;  // by objectId
+
+  // With a loop, the records' times are its clock, and what an answer leaves due now runs before
+  // the next answer.
+  explicit FakeBackend(FakeHttp& http, engine::ManualLoop* loop = nullptr);
+
+  // The class's records; the reference stays valid as long as the fake.
+  Records& records(const std::string& cls) { return classes_[cls]; }
+  // Stores the fields as a creation would; an objectId or times given are kept.
+  const nlohmann::json& add(const std::string& cls, nlohmann::json fields);
+  // Uploaded files by the name the backend gave them.
+  const std::map<std::string, std::string>& files() const { return files_; }
+  const std::vector<nlohmann::json>& pushes() const { return pushes_; }
+
+  std::vector<BackendRequest> sent(const Match& match) const;
+  std::vector<BackendRequest> open(const Match& match) const;
+
+  void serve(const Match& only = Match::any());
+  // Answers the first open request that matches from the store; false when none is open.
+  bool answer(const Match& match);
+  void answer(engine::RequestId id);
+  // Ends any open request with the reply, also one that is not the backend's.
+  void respond(engine::RequestId id, const Reply& reply);
+  // Rules are asked in the order given; the first reply wins.
+  void intercept(Rule rule) { rules_.push_back(std::move(rule)); }
+  void intercept(const Match& match, const Reply& reply);
+
+ private:
+  Reply stored(const BackendRequest& request);
+  Reply onRecords(const BackendRequest& request);
+  Reply create(const std::string& cls, const nlohmann::json& fields);
+  Reply update(nlohmann::json& record, const nlohmann::json& fields);
+  Reply upload(const BackendRequest& request);
+  std::string now() const;
+
+  FakeHttp& http_;
+  engine::ManualLoop* loop_;
+  std::vector<Rule> rules_;
+  std::set<engine::RequestId> held_;
+  std::map<std::string, Records> classes_;
+  std::map<std::string, std::string> files_;
+  std::vector<nlohmann::json> pushes_;
+  int ids_ = 0;
+};
+
+}  // namespace qmv::testing

@@ -1,0 +1,274 @@
+// The apps promotion: the daily limit that every screen shares, the panel on the conversation
+// list, its store and apps buttons, and its paragraphs.
+#include "scenes/messages/promotion_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "app/daily_promotion.h"
+#include "core/profile_store.h"
+#include "engine/image.h"
+#include "engine/text.h"
+#include "messages_test_phone.h"
+#include "register_scenes.h"
+#include "scenes/messages/messages_scene.h"
+#include "scenes/messages/promotion_text.h"
+#include "support/fake_keychain.h"
+#include "support/signature_driver.h"
+#include "support/temp_dir.h"
+
+namespace qmv::scenes {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::int64_t kHour = 3'600'000;
+constexpr std::int64_t kDay = 24 * kHour;
+
+TEST(DailyPromotionTest, DueOnANewProfileThenOnlyADayAfterTheLastShowing) {
+  qmv::testing::TempDir dir;
+  qmv::testing::FakeKeychain keychain;
+  core::ProfileStore profiles(dir.path(), keychain);
+  const std::int64_t nine = 1'700'000'000'000;
+  const auto stored = [&] { return profiles.loadGameData()["lastAdShownDate"]; };
+
+  EXPECT_TRUE(app::takeDailyPromotion(profiles, nine)) << "never shown";
+  EXPECT_EQ(stored(), nine / 1000);
+  struct Check {
+    std::int64_t at;
+    bool due;
+  };
+  const Check checks[] = {
+      {nine + kDay - 1000, false},  // within the day
+      {nine - 3 * kHour, false},    // the clock set back
+      {nine + kDay, false},         // exactly a day is not yet past
+      {nine + kDay + 1000, true},   // the first check after the day
+      {nine + kDay + 2000, false},  // which starts a new day
+  };
+  for (const auto& check : checks) {
+    EXPECT_EQ(app::takeDailyPromotion(profiles, check.at), check.due) << check.at - nine;
+  }
+  EXPECT_EQ(stored(), (nine + kDay + 1000) / 1000);
+
+  auto profile = profiles.loadGameData();
+  profile["lastAdShownDate"] = "yesterday";
+  profiles.saveGameData(profile);
+  EXPECT_TRUE(app::takeDailyPromotion(profiles, nine)) << "a value that is no time";
+}
+
+class TherapistList {
+ public:
+  explicit TherapistList(const std::string& device = "iphone") : phone(device) {
+    registerScenes(*phone.app);
+    phone.platform->scenes().registerScene("elsewhere",
+                                           [] { return std::make_unique<engine::Scene>(); });
+    auto profile = phone.profile();
+    profile.erase("lastAdShownDate");  // a new installation
+    phone.app->profiles().saveGameData(profile);
+    phone.backend.add("TherapistFile", {{"ID", 12}, {"parentIDs", {"Ana Peña", 501}}});
+  }
+  void show(const std::string& lang = "english") {
+    phone.setProfile({{"therapistID", 12}, {"name", "Lucía Ramírez"}, {"langPreference", lang}});
+    goTo("Messages");
+  }
+  void goTo(const std::string& scene) {
+    phone.platform->scenes().gotoScene(scene, {engine::SceneEffect::None, 0});
+    phone.run();
+  }
+  PromotionPanel& panel() {
+    return dynamic_cast<MessagesScene*>(phone.platform->scenes().loadedScene("Messages"))
+        ->promotion();
+  }
+  void tap(const engine::DisplayObject& object) {
+    qmv::testing::SignatureDriver(phone.platform->stage()).tap(object);
+    phone.run();
+  }
+  // A push while the list shows: the counts are fetched again and its alert is closed.
+  void pushArrives() {
+    phone.platform->events().emitNotification(
+        {engine::Notification::Kind::Remote, "", "Ana sent you a message"});
+    phone.backend.serve();
+    if (const auto* alert = phone.alertTitled("New Message")) {
+      phone.platform->alerts().press(alert->id, 0);
+    }
+  }
+  double height() const { return phone.platform->stage().contentHeight(); }
+  bool inView(PromotionPanel& panel) {
+    return panel.isShown() && panel.group().isVisible() &&
+           panel.group().y() == height() - panel.group().clip()->height;
+  }
+
+  qmv::testing::MessagesTestPhone phone;
+};
+
+TEST(PromotionPanelTest, ComesWithTheFirstUnreadCountsAndOnceADayOnEitherScreen) {
+  TherapistList list;
+  list.show();
+  EXPECT_FALSE(list.panel().isShown()) << "before the unread counts";
+  EXPECT_FALSE(list.panel().group().isVisible());
+  list.phone.backend.serve();
+  list.phone.advance(250);
+  EXPECT_TRUE(list.inView(list.panel()));
+  EXPECT_DOUBLE_EQ(list.panel().group().clip()->height, list.height() * 0.75);
+  EXPECT_EQ(list.phone.profile()["lastAdShownDate"],
+            list.phone.platform->manualLoop().now() / 1000);
+
+  // The broadcast view carries a panel of its own that shares the day.
+  engine::Group& broadcastView = *list.phone.platform->stage().root().newGroup();
+  PromotionPanel broadcast(*list.phone.app, broadcastView, PromotionClose::AtOnce);
+  broadcast.checkToShow();
+  EXPECT_FALSE(broadcast.isShown());
+
+  list.tap(list.panel().closeButton());
+  list.phone.advance(250);
+  EXPECT_FALSE(list.panel().isShown());
+  EXPECT_GE(list.panel().group().y(), list.height());
+  list.goTo("elsewhere");
+  list.goTo("Messages");
+  list.phone.backend.serve();
+  EXPECT_FALSE(list.panel().isShown()) << "again within the day";
+
+  list.phone.advance(kDay + 1000);
+  broadcast.checkToShow();
+  list.phone.advance(250);
+  EXPECT_TRUE(list.inView(broadcast)) << "the first check after the day, here on the other screen";
+  broadcastView.toFront();  // as that view would be when it shows
+  list.tap(broadcast.closeButton());
+  EXPECT_FALSE(broadcast.group().isVisible()) << "the broadcast view drops it at once";
+  list.pushArrives();
+  EXPECT_FALSE(list.panel().isShown()) << "the other screen had its turn";
+
+  // A refresh of the counts within the day takes an open panel away at once.
+  list.phone.advance(kDay + 1000);
+  list.pushArrives();
+  list.phone.advance(250);
+  ASSERT_TRUE(list.inView(list.panel()));
+  list.pushArrives();
+  EXPECT_FALSE(list.panel().isShown());
+  EXPECT_FALSE(list.panel().group().isVisible());
+}
+
+// The sign-in slides the list in; its unread counts may arrive before the slide ends. The list's
+// appearance must not ask for them again, or the second answer, no longer due, would take the
+// day's panel away before anybody saw it.
+TEST(PromotionPanelTest, StaysUpWhenTheFirstCountsCameWhileTheListSlidIn) {
+  TherapistList list;
+  list.phone.backend.add("Message", {{"parentReceiverID", 12},
+                                     {"parentSenderID", 501},
+                                     {"read", false},
+                                     {"MDate", "2999-01-01"},
+                                     {"text", "Hola"}});
+  list.phone.setProfile(
+      {{"therapistID", 12}, {"name", "Lucía Ramírez"}, {"langPreference", "english"}});
+  list.phone.platform->scenes().gotoScene("Messages", {engine::SceneEffect::SlideDown, 500});
+  list.phone.backend.serve();
+  ASSERT_TRUE(list.panel().isShown());
+  list.phone.advance(500);
+  list.phone.backend.serve();
+  EXPECT_TRUE(list.inView(list.panel()));
+  EXPECT_EQ(list.phone.backend.sent(qmv::testing::Match::query("Message")).size(), 1u);
+}
+
+TEST(PromotionPanelTest, StoreButtonsOpenTheirPagesAndTheStoreButtonClosesThePanel) {
+  struct Phone {
+    const char* device;
+    const char* promoted;
+    const char* maker;
+  };
+  for (const Phone& each :
+       {Phone{"iphone", "https://store.test/ios/drovik", "https://store.test/ios/maker"},
+        Phone{"android", "https://store.test/android/drovik",
+              "https://store.test/android/maker"}}) {
+    SCOPED_TRACE(each.device);
+    TherapistList list(each.device);
+    list.show();
+    list.phone.backend.serve();
+    list.phone.advance(250);
+    ASSERT_TRUE(list.panel().isShown());
+    list.tap(list.panel().storeButton());
+    EXPECT_EQ(list.phone.platform->system().openedUrls(), std::vector<std::string>{each.promoted});
+    list.phone.advance(250);
+    EXPECT_FALSE(list.panel().isShown());
+    EXPECT_GE(list.panel().group().y(), list.height());
+
+    list.tap(list.panel().appsButton());
+    EXPECT_EQ(list.phone.platform->system().openedUrls().back(), each.maker);
+    EXPECT_DOUBLE_EQ(list.panel().appsButton().width(),
+                     list.phone.platform->stage().contentWidth() / 5);
+  }
+}
+
+std::size_t words(const std::string& text) {
+  std::istringstream in(text);
+  std::size_t n = 0;
+  for (std::string word; in >> word;) ++n;
+  return n;
+}
+
+TEST(PromotionPanelTest, EachParagraphPresentsDrovikInEightyToNinetyWordsAndFiveSentences) {
+  for (const auto language : {core::Language::English, core::Language::Spanish}) {
+    const std::string text = promotionParagraph(language);
+    SCOPED_TRACE(text);
+    EXPECT_GE(words(text), 80u);
+    EXPECT_LE(words(text), 90u);
+    const std::regex sentenceEnd(R"([.!?](\s|$))");
+    std::vector<std::string> sentences;
+    std::size_t start = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), sentenceEnd);
+         it != std::sregex_iterator(); ++it) {
+      const std::size_t end = it->position() + 1;
+      sentences.push_back(text.substr(start, end - start));
+      start = end;
+    }
+    ASSERT_EQ(sentences.size(), 5u);
+    EXPECT_EQ(text.substr(start).find_first_not_of(' '), std::string::npos)
+        << "text after the last";
+    EXPECT_NE(sentences.front().find("Drovik"), std::string::npos);
+    EXPECT_NE(sentences.back().find("Drovik"), std::string::npos) << "named once more at the end";
+  }
+}
+
+TEST(PromotionPanelTest, SpeaksSpanishToSpanishReadersAndEnglishToEveryoneElse) {
+  struct Case {
+    const char* langPreference;
+    core::Language shown;
+    const char* label;
+  };
+  for (const Case& c : {Case{"spanish", core::Language::Spanish, "Ver en la Tienda"},
+                        Case{"english", core::Language::English, "View in App Store"},
+                        Case{"", core::Language::English, "View in App Store"}}) {
+    for (const char* device : {"iphone", "android"}) {
+      SCOPED_TRACE(std::string(c.langPreference) + " on " + device);
+      TherapistList list(device);
+      list.show(c.langPreference);
+      list.phone.backend.serve();
+      list.phone.advance(250);
+      EXPECT_EQ(list.panel().paragraph().text(), promotionParagraph(c.shown));
+      EXPECT_EQ(list.panel().storeLabel().text(), c.label);
+      const engine::Bounds paragraph = list.panel().paragraph().contentBounds();
+      EXPECT_LE(paragraph.height, list.height() * 0.75 / 2) << "fits its box";
+      EXPECT_LT(paragraph.y + paragraph.height, list.panel().storeButton().contentBounds().y);
+    }
+  }
+}
+
+TEST(PromotionPanelTest, ScreenshotsOfThePanelInBothLanguages) {
+  const std::filesystem::path shots = "/tmp/qmv-shots";
+  std::filesystem::create_directories(shots);
+  for (const char* device : {"iphone", "android"}) {
+    for (const char* lang : {"english", "spanish"}) {
+      TherapistList list(device);
+      list.show(lang);
+      list.phone.backend.serve();
+      list.phone.advance(250);
+      EXPECT_TRUE(list.phone.platform->stage().saveScreenshot(
+          shots / (std::string("promotion-") + lang + "-" + device + ".png")));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qmv::scenes

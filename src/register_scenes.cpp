@@ -7,6 +7,7 @@
 #include "scenes/bubble_messages/bubble_messages_scene.h"
 #include "scenes/menu/menu_scene.h"
 #include "scenes/messages/messages_scene.h"
+#include "scenes/shorthand_messages/shorthand_messages_scene.h"
 #include "scenes/signature/signature_scene.h"
 
 namespace qmv::scenes {
@@ -14,10 +15,14 @@ namespace qmv::scenes {
 void registerScenes(app::App& app) {
   auto& scenes = app.platform().scenes();
   scenes.registerScene(app::scene::kMenu, [&app] { return std::make_unique<MenuScene>(app); });
-  scenes.registerScene(app::scene::kMessages, [&app] { return std::make_unique<MessagesScene>(app); });
+  scenes.registerScene(app::scene::kMessages,
+                       [&app] { return std::make_unique<MessagesScene>(app); });
   scenes.registerScene(app::scene::kBubbleMessages,
                        [&app] { return std::make_unique<BubbleMessagesScene>(app); });
-  scenes.registerScene(app::scene::kSignature, [&app] { return std::make_unique<SignatureScene>(app); });
+  scenes.registerScene(app::scene::kShorthandMessages,
+                       [&app] { return std::make_unique<ShorthandMessagesScene>(app); });
+  scenes.registerScene(app::scene::kSignature,
+                       [&app] { return std::make_unique<SignatureScene>(app); });
 }
 
 }  // namespace qmv::scenes

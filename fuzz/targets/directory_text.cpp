@@ -1,7 +1,8 @@
 // The directory's answers are cut at markers, not parsed: the cutter and the element reader get
 // any text, with the tags the app reads and with a tag of the input's own choosing.
-#include "backend/directory_client.h"
 #include "backend/directory_text.h"
+
+#include "backend/directory_client.h"
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
 
@@ -12,8 +13,8 @@ void directoryText(std::string_view input) {
   backend::split(text, tag);
   backend::tagValue(text, tag);
   backend::tagNumber(text, tag);
-  for (const char* known : {"username", "pid", "parentid", "password", "passwd", "tid",
-                            "firstName", "lastName", "active"}) {
+  for (const char* known : {"username", "pid", "parentid", "password", "passwd", "tid", "firstName",
+                            "lastName", "active"}) {
     backend::tagValue(text, known);
     backend::tagNumber(text, known);
   }

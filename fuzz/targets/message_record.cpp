@@ -1,6 +1,7 @@
 // Message records as the backend may send them: every reader of a record's fields and kind, on
 // the record itself and on each record of a query's results.
 #include "backend/message_record.h"
+
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
 

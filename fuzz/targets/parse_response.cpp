@@ -1,7 +1,8 @@
 // Every backend answer becomes one response record; the first line of the input is the status.
+#include "backend/parse_response.h"
+
 #include <charconv>
 
-#include "backend/parse_response.h"
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
 

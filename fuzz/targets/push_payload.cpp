@@ -60,8 +60,8 @@ void pushPayload(std::string_view input) {
                                  const std::string& payload) { toPhone(payload); };
 
   // The input as the answer to every poll, after a registration that went well.
-  engine::GatewayPushClient polled(loop, http, "http://gateway.test/", {"ios", "fuzz"},
-                                   [](std::string) {}, onNotification);
+  engine::GatewayPushClient polled(
+      loop, http, "http://gateway.test/", {"ios", "fuzz"}, [](std::string) {}, onNotification);
   polled.start();
   http.answerNewest(R"({"token": "ios-0123", "seq": 0})");
   for (int poll = 0; poll < 3 && http.answerNewest(body); ++poll) {
@@ -69,8 +69,8 @@ void pushPayload(std::string_view input) {
   polled.stop();
 
   // The input as the answer to a registration, and then to the poll it may lead to.
-  engine::GatewayPushClient registered(loop, http, "http://gateway.test/", {"android", "fuzz"},
-                                       [](std::string) {}, onNotification);
+  engine::GatewayPushClient registered(
+      loop, http, "http://gateway.test/", {"android", "fuzz"}, [](std::string) {}, onNotification);
   registered.start();
   http.answerNewest(body);
   http.answerNewest(body);

@@ -1,7 +1,8 @@
 // A settings file chosen at build time may hold anything; a wrong one is refused by name.
+#include "core/settings.h"
+
 #include <stdexcept>
 
-#include "core/settings.h"
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
 

@@ -1,8 +1,9 @@
 // What sign-in reads from the directory: the parent list's entries of one user name, and an
 // answer that is an account record in JSON or a therapist record in XML.
+#include "scenes/menu/sign_in_answers.h"
+
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
-#include "scenes/menu/sign_in_answers.h"
 
 namespace qmv::fuzz {
 

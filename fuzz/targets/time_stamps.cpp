@@ -1,6 +1,7 @@
 // Times from the backend ("2024-11-25T15:30:00.000Z"), local date texts ("2024-11-25") and the
 // date records that the profile keeps of them, in a zone with daylight saving time.
 #include "calendar/time_stamps.h"
+
 #include "core/local_date.h"
 #include "fuzz_input.h"
 #include "fuzz_targets.h"

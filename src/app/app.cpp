@@ -20,7 +20,7 @@ App::App(engine::Platform& platform, engine::Http& http, engine::Keychain& keych
                     [this] { return lifecycle_.pushToken(); }),
       updateCheck_(*this),
       lifecycle_(platform, saveNotice_, installation_),
-      broadcastCheck_(lifecycle_) {}
+      broadcastCheck_(*this) {}
 
 App::~App() = default;
 

@@ -18,6 +18,16 @@ bool succeeded(const engine::HttpEvent& event) {
   return !event.networkError && event.status >= 200 && event.status < 300;
 }
 
+// Parse's error codes are small integers; one beyond long long would convert out of range.
+std::optional<long long> codeOf(const json& value) {
+  if (value.is_number_integer()) return value.get<long long>();
+  if (value.is_number_float()) {
+    const double code = value.get<double>();
+    if (code > -0x1p63 && code < 0x1p63) return static_cast<long long>(code);
+  }
+  return std::nullopt;
+}
+
 std::string textOf(const json& value) {
   return value.is_string() ? value.get<std::string>() : value.dump();
 }
@@ -38,9 +48,7 @@ ParseResponse readJsonAnswer(const engine::HttpEvent& event) {
   if (event.networkError) return record;
   auto body = json::parse(event.body, nullptr, /*allow_exceptions=*/false);
   if (body.is_object()) {
-    if (auto code = body.find("code"); code != body.end() && code->is_number()) {
-      record.code = code->get<long long>();
-    }
+    if (auto code = body.find("code"); code != body.end()) record.code = codeOf(*code);
     if (auto error = body.find("error"); error != body.end()) record.error = textOf(*error);
     // Parse Server reports unexpected failures as {"code": 1, "message": ...} without `error`.
     if (auto message = body.find("message");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +21,12 @@ class Graphics {
   virtual ~Graphics() = default;
 
   virtual Size measureText(const std::string& text, const TextStyle& style, double wrapWidth) = 0;
+  // In a text laid out as measureText lays it out: the caret before the byte `index` (its
+  // top-left and the height of its line), and the caret place nearest to a point.
+  virtual Bounds caretBox(const std::string& text, const TextStyle& style, double wrapWidth,
+                          std::size_t index) = 0;
+  virtual std::size_t caretIndexAt(const std::string& text, const TextStyle& style,
+                                   double wrapWidth, Point point) = 0;
   // The pixel size of an asset, or nothing when the file is missing or unreadable.
   virtual std::optional<Size> imageSize(const std::string& file) = 0;
   // Draws the objects, in order and where they stand on the stage, into a PNG of

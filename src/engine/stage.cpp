@@ -138,9 +138,15 @@ DisplayObject* Stage::touchFocus(int id) const {
 void Stage::setKeyboardFocus(TextInput* input) {
   TextInput* previous = keyboardFocus();
   if (previous == input) return;
-  keyboardFocus_ = input ? input->weak_from_this() : std::weak_ptr<DisplayObject>{};
+  // The field that loses the keyboard hears the end of its editing before the next one gets it.
+  // Dismissing the keyboard from that handler ends only its own editing, as on a phone, where a
+  // tap on the other field still gives that field the keyboard.
+  keyboardFocus_.reset();
   if (previous) previous->report(EditPhase::Ended);
-  if (input) input->report(EditPhase::Began);
+  if (input && !keyboardFocus() && input->isOnStage()) {
+    keyboardFocus_ = input->weak_from_this();
+    input->report(EditPhase::Began);
+  }
   notifyChanged();
 }
 

@@ -34,7 +34,7 @@ TEST(DesktopExit, EndsCleanlyWhileThePushGatewayCannotBeReached) {
   const std::string dataDir = (dir.path() / "phone").string();
   const std::string shot = (dir.path() / "screen.png").string();
   const char* argv[] = {helper.c_str(), gateway.c_str(), "--data-dir", dataDir.c_str(),
-                        "--screenshot", shot.c_str(), nullptr};
+                        "--screenshot", shot.c_str(),    nullptr};
   int out[2];
   ASSERT_EQ(pipe(out), 0);
   posix_spawn_file_actions_t actions;
@@ -42,8 +42,7 @@ TEST(DesktopExit, EndsCleanlyWhileThePushGatewayCannotBeReached) {
   posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, helper.c_str(), &actions, nullptr, const_cast<char**>(argv),
-                        environ),
+  ASSERT_EQ(posix_spawn(&pid, helper.c_str(), &actions, nullptr, const_cast<char**>(argv), environ),
             0);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);

@@ -38,7 +38,7 @@ class AnswersTour {
     reset();
   }
 
-  // Ana opens the office conversation anew in the language form ("" for both), every answer row
+  // Ana opens the office conversation anew in the language form ("both" for both), every answer row
   // unanswered.
   bool open(const std::string& lang) {
     reset();

@@ -32,15 +32,16 @@ struct Step {
   std::function<bool()> run;
 };
 
-// Ana answers every kind of answer row in one language form ("" for both): each screen before
+// Ana answers every kind of answer row in one language form ("both" for both): each screen before
 // and after its answers; in English also the question and Lucía's phone hearing of the answer.
 void appendAnswerSteps(std::vector<Step>& steps, LiveBackend& live, AnswersTour& answers,
                        E2EPhone& parent, E2EPhone& therapist, const std::string& lang) {
   using scenes::ConfirmQuestion;
   using scenes::SurveyAnswer;
-  const std::string form = lang.empty() ? "both" : lang;
-  const std::string in = lang.empty() ? "in both languages" : "in " + form;
-  const std::string name = "parent-answers-" + form;
+  const std::string in = lang == "both"      ? "in both languages"
+                         : lang == "spanish" ? "in Spanish"
+                                             : "in English";
+  const std::string name = "parent-answers-" + lang;
   steps.push_back({name + "-reminders",
                    "Ana opens her conversation with the practice office " + in +
                        ": an appointment reminder, a Saturday one and one with three "
@@ -60,9 +61,13 @@ void appendAnswerSteps(std::vector<Step>& steps, LiveBackend& live, AnswersTour&
         {"therapist-appointment-push",
          "Yes: the answer is recorded, and Lucía's phone gets the push \"" + alert + "\".",
          &therapist, [&live, &answers, &therapist, alert] {
+           // The list shows a notification only while no alert of its own is open.
+           for (const auto& open : therapist.platform().alerts().open()) {
+             therapist.platform().alerts().press(open.id, 0);
+           }
            return answers.yes(
                       scenes::confirmAlertText(answers.language(), ConfirmQuestion::Appointment)) &&
-                  live.waitUntil([&] {
+                  live.waitUntil([&] { return therapist.hasHeard(alert); }) && live.waitUntil([&] {
                     for (const auto& open : therapist.platform().alerts().open()) {
                       if (open.message == alert) return true;
                     }
@@ -256,7 +261,7 @@ int runTour(const std::filesystem::path& dir) {
                 live.waitUntil([&] { return parent.find(officeTour.text()) != nullptr; });
        }},
   };
-  for (const std::string lang : {"english", "spanish", ""}) {
+  for (const std::string lang : {"english", "spanish", "both"}) {
     appendAnswerSteps(steps, live, answers, parent, therapist, lang);
   }
 

@@ -60,12 +60,12 @@ std::string isoText(std::time_t at) {
 }
 
 const char* const kZones[] = {
-    "America/Chicago",     // falls back from 2:00 to 1:00
-    "Europe/Berlin",       // from 3:00 to 2:00
-    "Australia/Sydney",    // the southern summer: falls back in April
-    "Australia/Lord_Howe", // half an hour
-    "America/Santiago",    // at midnight, so one day has no 0:00 and another two
-    "Asia/Tokyo",          // no change at all
+    "America/Chicago",      // falls back from 2:00 to 1:00
+    "Europe/Berlin",        // from 3:00 to 2:00
+    "Australia/Sydney",     // the southern summer: falls back in April
+    "Australia/Lord_Howe",  // half an hour
+    "America/Santiago",     // at midnight, so one day has no 0:00 and another two
+    "Asia/Tokyo",           // no change at all
 };
 
 // Every quarter of an hour across three hours on each side of each change, the hour shown twice
@@ -84,8 +84,8 @@ TEST(ClockChange, TimeStampsRoundTripAroundEveryChangeInEveryZone) {
         ASSERT_TRUE(record);
         EXPECT_EQ(localTimeOf(*record), at * 1000);
         const auto& r = *record;
-        EXPECT_EQ(core::localEpochMs(r["year"], r["month"], r["day"], r["hour"], r["min"],
-                                     r["sec"], r["isdst"].get<bool>()),
+        EXPECT_EQ(core::localEpochMs(r["year"], r["month"], r["day"], r["hour"], r["min"], r["sec"],
+                                     r["isdst"].get<bool>()),
                   at * 1000);
       }
     }
@@ -96,7 +96,7 @@ TEST(ClockChange, TimeStampsRoundTripAroundEveryChangeInEveryZone) {
 // time it shows; the flag only tells the two readings of a repeated hour apart.
 TEST(ClockChange, AFlagThatDoesNotFitTheTimeIsNotFollowed) {
   InZone in("America/Chicago");
-  constexpr std::int64_t kSummerNoon = 1720112400000;  // 2024-07-04 12:00 CDT
+  constexpr std::int64_t kSummerNoon = 1720112400000;       // 2024-07-04 12:00 CDT
   constexpr std::int64_t kFirstOneThirty = 1730615400000;   // 2024-11-03 01:30 CDT
   constexpr std::int64_t kSecondOneThirty = 1730619000000;  // 2024-11-03 01:30 CST
   const nlohmann::json summerNoon = {{"year", 2024}, {"month", 7}, {"day", 4},

@@ -47,8 +47,10 @@ TEST(FileKeychain, SecretsSurviveARestartInAFileOnlyItsOwnerReads) {
 TEST(FileKeychain, KeepsAnyBytesAndTheWritesAfterThem) {
   qmv::testing::TempDir dir;
   const auto file = dir.path() / "keychain.json";
-  const std::string secrets[] = {"contrase\xF1" "a", std::string("a\0b\xFF\xFE", 5), "\"q\\\n",
-                                 "", "pw-ñ-123"};
+  const std::string secrets[] = {
+      "contrase\xF1"
+      "a",
+      std::string("a\0b\xFF\xFE", 5), "\"q\\\n", "", "pw-ñ-123"};
   for (const std::string& secret : secrets) {
     SCOPED_TRACE(::testing::PrintToString(secret));
     {

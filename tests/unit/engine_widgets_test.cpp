@@ -181,6 +181,42 @@ TEST_F(WidgetsTest, TextFieldReportsFocusEditsAndSubmitWithItsText) {
   EXPECT_EQ(events.size(), 7u);
 }
 
+// A login form dismisses the keyboard when a field's editing ends; a tap on the other field must
+// still leave that field with the keyboard, so nothing typed next is lost.
+TEST_F(WidgetsTest, FocusMovesToTheTappedFieldAlsoWhenTheOtherDismissesTheKeyboard) {
+  std::vector<std::string> events;
+  TextInputOptions options;
+  options.x = 160;
+  options.width = 260;
+  TextInput* fields[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    options.y = 100 + 50 * i;
+    options.onEdit = [&, i](const EditEvent& e) {
+      static const char* phases[] = {"began", "editing", "ended", "submitted"};
+      events.push_back(std::to_string(i) + " " + phases[static_cast<int>(e.phase)]);
+      if (e.phase == EditPhase::Ended) stage.setKeyboardFocus(nullptr);
+    };
+    fields[i] = stage.root().newTextInput(options);
+  }
+  const auto tap = [&](double y) {
+    stage.touch(TouchPhase::Began, 160, y);
+    stage.touch(TouchPhase::Ended, 160, y);
+  };
+  tap(100);
+  fields[0]->typeText("ana");
+  tap(150);
+  EXPECT_TRUE(fields[1]->hasFocus());
+  fields[1]->typeText("pw");
+  tap(100);
+  EXPECT_TRUE(fields[0]->hasFocus());
+  fields[0]->typeText("!");
+  EXPECT_EQ(fields[0]->text(), "ana!");
+  EXPECT_EQ(fields[1]->text(), "pw");
+  EXPECT_EQ(events, (std::vector<std::string>{"0 began", "0 editing", "0 editing", "0 editing",
+                                              "0 ended", "1 began", "1 editing", "1 editing",
+                                              "1 ended", "0 began", "0 editing"}));
+}
+
 TEST_F(WidgetsTest, TextBoxTakesLineBreaksAndFieldsShowInScreenshots) {
   TextInputOptions options;
   options.x = 160;

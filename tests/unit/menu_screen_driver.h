@@ -50,17 +50,28 @@ class MenuScreenDriver {
     }
     throw std::logic_error("no Log In label");
   }
+  engine::Image& errorImage() const {
+    for (auto* image : screenObjects<engine::Image>()) {
+      if (image->file() == "errorSplash.png") return *image;
+    }
+    throw std::logic_error("no error image");
+  }
+  // The red line stands on the error image.
   std::string errorLine() const {
     for (auto* t : screenObjects<engine::Text>()) {
-      if (t->text() != "Log In") return t->text();
+      if (t->y() == errorImage().y()) return t->text();
     }
     return {};
   }
-  bool errorImageShown() const {
-    for (auto* image : screenObjects<engine::Image>()) {
-      if (image->file() == "errorSplash.png") return image->isVisible();
+  bool errorImageShown() const { return errorImage().isVisible(); }
+  // The line between the password field and the Log In button.
+  std::string hintLine() const {
+    const double below = field("password").y();
+    const double above = button("solid_button.png").y();
+    for (auto* t : screenObjects<engine::Text>()) {
+      if (t->y() > below && t->y() < above) return t->text();
     }
-    return false;
+    throw std::logic_error("no hint line");
   }
 
   void tap(const engine::DisplayObject& object) const {

@@ -43,6 +43,59 @@ TEST_F(MenuScreen, PasswordIsCheckedWhileTypingOnceItHoldsMoreThanThreeCharacter
   EXPECT_EQ(platform().stage().keyboardFocus(), nullptr);
 }
 
+TEST_F(MenuScreen, MovingBetweenTheFieldsTakesOneTapAndKeepsWhatIsTyped) {
+  startWith({{"username", "ana.pen"}});
+  auto& username = field("username");
+  auto& password = field("password");
+  const auto typeWhereTheKeyboardIs = [&](const std::string& text) {
+    ASSERT_NE(platform().stage().keyboardFocus(), nullptr) << "typed into nothing: " << text;
+    platform().stage().keyboardFocus()->typeText(text);
+  };
+  tap(password);
+  typeWhereTheKeyboardIs("demo");
+  tap(username);
+  typeWhereTheKeyboardIs("a");
+  tap(password);
+  typeWhereTheKeyboardIs("1234");
+  EXPECT_EQ(username.text(), "ana.pena");
+  EXPECT_EQ(password.text(), "demo1234");
+  EXPECT_TRUE(password.hasFocus());
+}
+
+TEST_F(MenuScreen, AnotherAttemptShowsNoEmptyErrorBanner) {
+  startWith({{"langPreference", "english"}});
+  logIn("ana.pena", "wrong");
+  answer(kParentList, parentList({parentEntry("ana.pena", 1001, 501, "demo1234")}));
+  ASSERT_EQ(errorLine(), "ERROR:\nusername and/or password is invalid");
+  EXPECT_TRUE(errorImageShown());
+  logIn("ana.pena", "demo1235");
+  EXPECT_EQ(errorLine(), "");
+  EXPECT_FALSE(errorImageShown()) << "a red box without words while the attempt runs";
+  answer(kParentList, parentList({parentEntry("ana.pena", 1001, 501, "demo1234")}));
+  EXPECT_TRUE(errorImageShown());
+}
+
+TEST_F(MenuScreen, TheLineUnderTheFieldsSaysWhyLogInIsNotYetEnabled) {
+  startWith({});
+  EXPECT_EQ(screen().hintLine(), "Type your user name (2 characters or more)");
+  auto& username = field("username");
+  auto& password = field("password");
+  tap(username);
+  username.typeText("v");
+  EXPECT_EQ(screen().hintLine(), "Type your user name (2 characters or more)");
+  username.typeText("isit1");
+  EXPECT_EQ(screen().hintLine(), "Type your password (2 characters or more)");
+  tap(password);
+  password.typeText("vtr");
+  // Three characters are not judged while typing: the button waits for the keyboard's Done.
+  EXPECT_FALSE(menu().loginEnabled());
+  EXPECT_EQ(screen().hintLine(), "Press Done on the keyboard to enable Log In");
+  password.pressReturn();
+  EXPECT_TRUE(menu().loginEnabled());
+  EXPECT_EQ(screen().hintLine(), "");
+  EXPECT_EQ(sentTo("classes/VisitorCode").size(), 1u) << "Done signed the visitor in";
+}
+
 TEST_F(MenuScreen, UsernameFieldStartsWithTheStoredNameUnlessAVisitorSignedIn) {
   startWith({{"username", "ana.pena"}, {"visitor", false}});
   EXPECT_EQ(field("username").text(), "ana.pena");

@@ -70,6 +70,8 @@ class MenuSignIn : public ::testing::Test {
     if (fields.is_object()) profile.update(fields);
     app().profiles().saveGameData(profile);
     scenes::registerScenes(app());
+    // The broadcast check has its own tests; this foreground period has had its check.
+    app().lifecycle().calledCheckBroadcastMsgs = true;
     app().start();
   }
 

@@ -62,6 +62,9 @@ class MessagesTestPhone {
     std::filesystem::create_directories(phone.temporaryDir);
     app = std::make_unique<app::App>(*platform, http, keychain, phone, settings());
     app->currentUpdate = core::kCurrentUpdate;
+    // The broadcast check has its own tests; here the foreground period has had its check, so
+    // the screens' own requests are the only ones.
+    app->lifecycle().calledCheckBroadcastMsgs = true;
     // The apps promotion is due at once on a new profile and would cover the list; its own
     // tests clear this.
     setProfile({{"lastAdShownDate", platform->manualLoop().now() / 1000}});

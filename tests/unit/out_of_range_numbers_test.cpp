@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "backend/parse_response.h"
 #include "calendar/time_stamps.h"
 #include "core/record_fields.h"
 #include "core/settings.h"
@@ -24,6 +25,24 @@ TEST(OutOfRangeNumbers, IdsBeyondLongLongReadAsNoId) {
   EXPECT_EQ(core::readId(json(-9.2e18)), -9'200'000'000'000'000'000LL);
 }
 
+TEST(OutOfRangeNumbers, AnErrorCodeBeyondLongLongIsNoCode) {
+  const struct {
+    const char* body;
+    std::optional<long long> code;
+  } cases[] = {{R"({"code": 1.0666666e20, "error": "x"})", std::nullopt},
+               {R"({"code": -1e300, "error": "x"})", std::nullopt},
+               {R"({"code": 101.0, "error": "x"})", 101},
+               {R"({"code": 141, "error": "x"})", 141}};
+  for (const auto& c : cases) {
+    engine::HttpEvent event;
+    event.status = 400;
+    event.body = c.body;
+    const auto record = backend::readJsonAnswer(event);
+    EXPECT_EQ(record.code, c.code) << c.body;
+    EXPECT_EQ(record.error, "x") << c.body;
+  }
+}
+
 TEST(OutOfRangeNumbers, DateFieldsFarOutReadAsMissing) {
   const json withoutYear = {{"month", 11}, {"day", 3}};
   for (const json& far : {json(1e52), json(-1e52), json(-2147483648LL), json(4294967296LL)}) {
@@ -33,8 +52,8 @@ TEST(OutOfRangeNumbers, DateFieldsFarOutReadAsMissing) {
   }
   json near = withoutYear;
   near["year"] = 2024.0;
-  EXPECT_EQ(calendar::localTimeOf(near), calendar::localTimeOf(json{{"year", 2024}, {"month", 11},
-                                                                     {"day", 3}}));
+  EXPECT_EQ(calendar::localTimeOf(near),
+            calendar::localTimeOf(json{{"year", 2024}, {"month", 11}, {"day", 3}}));
 }
 
 TEST(OutOfRangeNumbers, ASettingsTimeoutBeyondTheTransportsMillisecondsIsRefused) {

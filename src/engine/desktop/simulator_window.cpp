@@ -9,6 +9,7 @@
 #include <QTouchEvent>
 #include <QWheelEvent>
 #include <cmath>
+#include <optional>
 
 #include "engine/platform.h"
 #include "engine/qt/qt_graphics.h"
@@ -23,6 +24,25 @@ constexpr int kFirstFingerId = 100;
 constexpr double kInitialWindowHeight = 800;
 // One notch of a mouse wheel (120 eighths of a degree) scrolls this many content units.
 constexpr double kWheelStep = 40;
+
+std::optional<CursorMove> cursorMove(int key) {
+  switch (key) {
+    case Qt::Key_Left:
+      return CursorMove::Left;
+    case Qt::Key_Right:
+      return CursorMove::Right;
+    case Qt::Key_Up:
+      return CursorMove::Up;
+    case Qt::Key_Down:
+      return CursorMove::Down;
+    case Qt::Key_Home:
+      return CursorMove::LineStart;
+    case Qt::Key_End:
+      return CursorMove::LineEnd;
+    default:
+      return std::nullopt;
+  }
+}
 
 }  // namespace
 
@@ -136,6 +156,10 @@ void SimulatorWindow::keyPressEvent(QKeyEvent* event) {
     input->typeText(QGuiApplication::clipboard()->text().toStdString());
   } else if (event->key() == Qt::Key_Backspace) {
     input->backspace();
+  } else if (event->key() == Qt::Key_Delete) {
+    input->deleteForward();
+  } else if (const auto move = cursorMove(event->key())) {
+    input->moveCursor(*move);
   } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     input->pressReturn();
   } else if (event->key() == Qt::Key_Escape) {

@@ -1,7 +1,5 @@
 #include "engine/qt/qt_graphics.h"
 
-#include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -9,6 +7,7 @@
 #include "engine/image.h"
 #include "engine/log.h"
 #include "engine/qt/qt_application.h"
+#include "engine/qt/qt_text_layout.h"
 #include "engine/shapes.h"
 #include "engine/stage.h"
 #include "engine/text.h"
@@ -18,40 +17,12 @@ namespace qmv::engine {
 
 namespace {
 
-constexpr double kInputPadding = 6;
-
 QColor toQColor(const Color& color) {
   return QColor::fromRgbF(static_cast<float>(color.r), static_cast<float>(color.g),
                           static_cast<float>(color.b), static_cast<float>(color.a));
 }
 
 QRectF toQRect(const Bounds& box) { return {box.x, box.y, box.width, box.height}; }
-
-QFont systemFont(double size, bool bold) {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
-  font.setBold(bold);
-  // Unhinted metrics stay the same at every scale, so text measured in logical units fits the
-  // same way when it is drawn at the phone's pixel ratio.
-  font.setHintingPreference(QFont::PreferNoHinting);
-  return font;
-}
-
-int textFlags(const TextStyle& style, bool wraps) {
-  int flags = Qt::AlignTop;
-  switch (style.align) {
-    case TextAlign::Left:
-      flags |= Qt::AlignLeft;
-      break;
-    case TextAlign::Center:
-      flags |= Qt::AlignHCenter;
-      break;
-    case TextAlign::Right:
-      flags |= Qt::AlignRight;
-      break;
-  }
-  return wraps ? flags | Qt::TextWordWrap : flags;
-}
 
 QImage tinted(const QImage& source, const Color& tint) {
   if (tint.r == 1 && tint.g == 1 && tint.b == 1) return source;
@@ -79,12 +50,17 @@ QtGraphics::QtGraphics(std::filesystem::path assetDir) : assetDir_(std::move(ass
 }
 
 Size QtGraphics::measureText(const std::string& text, const TextStyle& style, double wrapWidth) {
-  const QFontMetricsF metrics(systemFont(style.fontSize, style.bold));
-  const bool wraps = wrapWidth > 0;
-  const QRectF area(0, 0, wraps ? wrapWidth : 1e6, 1e6);
-  const QRectF used =
-      metrics.boundingRect(area, textFlags(style, wraps), QString::fromStdString(text));
-  return {used.width(), std::max(used.height(), metrics.height())};
+  return QtTextLayout(text, style, wrapWidth).size();
+}
+
+Bounds QtGraphics::caretBox(const std::string& text, const TextStyle& style, double wrapWidth,
+                            std::size_t index) {
+  return QtTextLayout(text, style, wrapWidth).caret(index);
+}
+
+std::size_t QtGraphics::caretIndexAt(const std::string& text, const TextStyle& style,
+                                     double wrapWidth, Point point) {
+  return QtTextLayout(text, style, wrapWidth).indexAt(point);
 }
 
 const QImage* QtGraphics::image(const std::string& file) {
@@ -178,10 +154,8 @@ void QtGraphics::paint(QPainter& painter, const DisplayObject& object) {
     }
     case DisplayKind::Text: {
       const auto& text = static_cast<const Text&>(object);
-      painter.setFont(systemFont(text.style().fontSize, text.style().bold));
       painter.setPen(toQColor(text.color()));
-      painter.drawText(box, textFlags(text.style(), text.wrapWidth() > 0),
-                       QString::fromStdString(text.text()));
+      QtTextLayout(text.text(), text.style(), text.wrapWidth()).draw(painter, {box.x(), box.y()});
       break;
     }
     case DisplayKind::Image:
@@ -246,32 +220,20 @@ void QtGraphics::paintTextInput(QPainter& painter, const TextInput& input) {
   painter.setBrush(Qt::white);
   painter.drawRoundedRect(box, 4, 4);
 
-  const QRectF inner =
-      box.adjusted(kInputPadding, kInputPadding / 2, -kInputPadding, -kInputPadding / 2);
+  painter.translate(box.topLeft());
+  painter.setClipRect(toQRect(input.textArea()), Qt::IntersectClip);
   const bool empty = input.text().empty();
-  const int flags = input.isMultiline() ? Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap
-                                        : Qt::AlignLeft | Qt::AlignVCenter;
-  const QFont font = systemFont(input.fontSize(), false);
-  painter.setFont(font);
-  painter.setClipRect(inner, Qt::IntersectClip);
-  QRectF used(inner.topLeft(), QSizeF(0, 0));
-  if (empty) {
-    painter.setPen(QColor(160, 160, 160));
-    painter.drawText(inner, flags, QString::fromStdString(input.placeholder()));
-  } else {
-    painter.setPen(toQColor(input.textColor()));
-    painter.drawText(inner, flags, QString::fromStdString(input.displayText()), &used);
-  }
+  const Point origin = input.textOrigin();
+  const QtTextLayout layout(empty ? input.placeholder() : input.displayText(), input.textStyle(),
+                            input.wrapWidth());
+  painter.setPen(empty ? QColor(160, 160, 160) : toQColor(input.textColor()));
+  layout.draw(painter, origin);
   if (!input.hasFocus()) return;
 
-  // The caret follows the end of the text: editing happens only there.
-  const QFontMetricsF metrics(font);
-  const double caretX = empty ? inner.left() : used.right();
-  const double caretBottom = empty ? inner.top() + metrics.height() : used.bottom();
-  const double top = input.isMultiline() ? caretBottom - metrics.height()
-                                         : inner.center().y() - metrics.height() / 2;
+  const Bounds caret = empty ? layout.caret(0) : layout.caret(input.displayCursor());
+  const QPointF top(origin.x + caret.x + 1, origin.y + caret.y);
   painter.setPen(QPen(QColor(0, 122, 255), 1.5));
-  painter.drawLine(QPointF(caretX + 1, top), QPointF(caretX + 1, top + metrics.height()));
+  painter.drawLine(top, top + QPointF(0, caret.height));
 }
 
 }  // namespace qmv::engine

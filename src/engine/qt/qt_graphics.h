@@ -25,6 +25,10 @@ class QtGraphics : public Graphics {
   explicit QtGraphics(std::filesystem::path assetDir);
 
   Size measureText(const std::string& text, const TextStyle& style, double wrapWidth) override;
+  Bounds caretBox(const std::string& text, const TextStyle& style, double wrapWidth,
+                  std::size_t index) override;
+  std::size_t caretIndexAt(const std::string& text, const TextStyle& style, double wrapWidth,
+                           Point point) override;
   std::optional<Size> imageSize(const std::string& file) override;
   bool writePng(const std::vector<const DisplayObject*>& objects, Size contentSize,
                 double pixelRatio, std::optional<Color> background,

@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/shapes.h"
+#include "engine/stack_trace.h"
 #include "engine/table_view.h"
 #include "engine/text.h"
 #include "scenes/bubble_messages/answer_context.h"
@@ -31,9 +32,11 @@ constexpr std::int64_t kScrollMs = 250;
 
 }  // namespace
 
-BubbleMessagesScene::BubbleMessagesScene(app::App& app)
+BubbleMessagesScene::BubbleMessagesScene(app::App& app) : BubbleMessagesScene(app, false) {}
+
+BubbleMessagesScene::BubbleMessagesScene(app::App& app, bool broadcastView)
     : app_(app),
-      layout_(ConversationLayout::forScreen(app.platform().profile())),
+      layout_(ConversationLayout::forScreen(app.platform().profile(), broadcastView)),
       loader_(app.rest(), app.platform().stage().graphics(), app.platform().profile().pixelRatio,
               app.device().temporaryDir),
       notifications_(
@@ -89,14 +92,22 @@ void BubbleMessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/
   backButton_->setText(language_ == core::Language::Spanish ? "< Atrás" : "< Back");
   conversation_ = openConversation(user, params);
   buildTable();
-  app_.platform().activity().setOn(true);
-  queryForDay();
+  fillTable(params);
   topBar_->group().toFront();
   input_->toFront();
   input_->showAtRest();
   showingScene_ = true;
-  app_.broadcastCheck().whenShown(app::scene::kBubbleMessages);
+  afterShown();
   app_.updateCheck().queryForLatestUpdate();
+}
+
+void BubbleMessagesScene::fillTable(const nlohmann::json& /*params*/) {
+  app_.platform().activity().setOn(true);
+  queryForDay();
+}
+
+void BubbleMessagesScene::afterShown() {
+  app_.broadcastCheck().whenShown(app::scene::kBubbleMessages);
 }
 
 void BubbleMessagesScene::hide(engine::ScenePhase phase, engine::Group& /*view*/) {
@@ -244,12 +255,16 @@ void BubbleMessagesScene::goBack() {
 }
 
 void BubbleMessagesScene::notificationListener(const engine::Notification& notification) {
-  if (!notification.alert.empty() && !answerGuard_.showingAlert && showingScene_) reload();
+  if (!notification.alert.empty() && !answerGuard_.showingAlert && showingScene_) {
+    onPushWhileShown();
+  }
 }
+
+void BubbleMessagesScene::onPushWhileShown() { reload(); }
 
 bool BubbleMessagesScene::unhandledErrorListener(const std::string& message) {
   // The app carries on: an error in one callback must not end a conversation.
-  engine::log::error("unhandled error: " + message);
+  engine::log::error("unhandled error: " + message + "\n" + engine::stackTrace());
   return true;
 }
 

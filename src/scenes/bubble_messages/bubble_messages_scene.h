@@ -54,38 +54,51 @@ class BubbleMessagesScene : public engine::Scene {
   double contentHeight() const { return contentHeight_; }
   bool isLoading() const { return loading_; }
 
+ protected:
+  // The broadcast view: the same rows in a larger font, with no input and no loading of its own.
+  BubbleMessagesScene(app::App& app, bool broadcastView);
+
+  // What a showing fills its new table with: the conversation of the last days, from the backend.
+  virtual void fillTable(const nlohmann::json& params);
+  // After the showing has come into view: the broadcast check's turn.
+  virtual void afterShown();
+  virtual void goBack();
+  // A push with a text while the screen is shown and no answer alert is open.
+  virtual void onPushWhileShown();
+  // Rows, a mark of what needs no answer as read, the scroll to the end, the busy indicator off.
+  void sortAndInsertRows();
+
+  app::App& app_;
+  std::unique_ptr<InputPanel> input_;
+  Conversation conversation_;
+  LoadedMessages messages_;
+  bool showingScene_ = false;
+  engine::Lifetime lifetime_;
+
  private:
   void buildTable();
   void queryForDay();
-  void sortAndInsertRows();
   void insertRowInTable(std::size_t index, bool scroll);
   void scrollMsgTableBottom(bool animate);
   void onRowRender(const engine::RowRenderEvent& event);
   void clearMessages();
   void onImageArrived(LoadedMessage& message);
   void sendText(const std::string& text);
-  void goBack();
 
   void notificationListener(const engine::Notification& notification);
   bool unhandledErrorListener(const std::string& message);
 
-  app::App& app_;
   ConversationLayout layout_;
   ConversationLoader loader_;
   std::unique_ptr<app::Panel> topBar_;
   engine::Text* backButton_ = nullptr;
-  std::unique_ptr<InputPanel> input_;
   engine::Group* view_ = nullptr;
   std::unique_ptr<engine::TableView> table_;
-  Conversation conversation_;
   core::Language language_ = core::Language::Both;
-  LoadedMessages messages_;
   double contentHeight_ = 0;
   bool loading_ = false;
   bool rowsInserted_ = false;
-  bool showingScene_ = false;
   AnswerGuard answerGuard_;
-  engine::Lifetime lifetime_;
   engine::Subscription notifications_;
   engine::Subscription errors_;
 };

@@ -113,23 +113,32 @@ class ConfirmRow : public std::enable_shared_from_this<ConfirmRow> {
     pairs_.push_back(std::move(pair));
   }
 
+  // Where the shown text of each appointment ends, measured once per message.
+  const std::vector<double>& appointmentEnds(const RowContent& content, const RowBubble& bubble) {
+    std::vector<double>& ends = message_->appointmentEnds;
+    if (ends.size() == static_cast<std::size_t>(content.appointments)) return ends;
+    ends.clear();
+    engine::TextStyle style;
+    style.fontSize = context_.fontSize;
+    engine::Graphics& graphics = context_.app.platform().stage().graphics();
+    for (int k = 0; k < content.appointments; ++k) {
+      const std::string& shown = content.shownBeforeMarkers.at(static_cast<std::size_t>(k));
+      ends.push_back(graphics.measureText(shown, style, bubble.textWidth).height);
+    }
+    return ends;
+  }
+
   // Each pair stands just below its appointment's text as it is laid out, whatever the lines'
   // height and wrapping; the practice's texts leave blank lines after each marker for it.
   void buildSeveral(engine::Group& row, const RowContent& content, const RowBubble& bubble) {
     const double font = context_.fontSize;
-    engine::TextStyle style;
-    style.fontSize = font;
+    const std::vector<double>& ends = appointmentEnds(content, bubble);
     for (int k = 1; k <= content.appointments; ++k) {
-      const std::string& shown = content.shownBeforeMarkers.at(static_cast<std::size_t>(k) - 1);
-      const double top = bubble.textTop + kGapBelowText * font +
-                         context_.app.platform()
-                             .stage()
-                             .graphics()
-                             .measureText(shown, style, bubble.textWidth)
-                             .height;
+      const double top =
+          bubble.textTop + ends[static_cast<std::size_t>(k) - 1] + kGapBelowText * font;
       Pair pair = newPair(row, bubble, top, pairs_.size(), true);
       const std::string field = confirmationField(k);
-      const bool answered = record().contains(field);
+      const bool answered = record().contains(field) && !record().at(field).is_null();
       const bool confirmed = answered && core::readId(record(), field) == 1;
       if (!declineOnly_) {
         pair.label = newStatusLabel(row,

@@ -104,10 +104,16 @@ void InputPanel::setPanelTop(double top, bool animate) {
 
 void InputPanel::showAtRest() {
   setPanelTop(layout_.restingPanelTop(), false);
-  field_->setVisible(true);
+  field_->setVisible(!readOnly_);
   field_->toFront();
   box_->setVisible(false);
   sendButton_->toFront();
+}
+
+void InputPanel::setReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  if (readOnly_) hideInputs();
+  sendButton_->setVisible(!readOnly_);
 }
 
 void InputPanel::hideInputs() {
@@ -186,7 +192,7 @@ void InputPanel::scrollMsgRelease(bool animate) {
   field_->setText(box_->text());
   setPanelTop(layout_.restingPanelTop(), animate);
   sendButton_->setY(field_->y() + field_->height() / 2);
-  field_->setVisible(true);
+  field_->setVisible(!readOnly_);
   field_->toFront();
   box_->setVisible(false);
   sendButton_->toFront();

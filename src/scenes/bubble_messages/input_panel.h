@@ -45,6 +45,9 @@ class InputPanel {
   void showAtRest();
   void hideInputs();
   void toFront();
+  // A view that only reads and answers: the field, the box and the send button stay hidden,
+  // also at rest and after a release.
+  void setReadOnly(bool readOnly);
 
   void textListener(const engine::EditEvent& event);
   bool sendMessage(const engine::TouchEvent& event);
@@ -78,6 +81,7 @@ class InputPanel {
   double recordedBoxHeight_ = 0;
   std::optional<engine::TimerId> focusTimer_;
   std::optional<engine::TimerId> textingTimer_;
+  bool readOnly_ = false;
 };
 
 }  // namespace qmv::scenes

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qmv::scenes {
 
@@ -19,8 +20,13 @@ struct LoadedMessage {
   std::optional<double> textHeight;
   // Whether the row was laid out with the image's room; a row without it draws no image.
   bool rowHoldsImage = false;
+  // How far down the shown text each appointment of several ends, measured at the first drawing.
+  std::vector<double> appointmentEnds;
   // A text of the viewer's whose `Message` the backend did not store.
   bool notDelivered = false;
+  // A broadcast whose picture could not be loaded: it stays unread, so the next broadcast check
+  // brings it, and tries its picture, again.
+  bool imageMissing = false;
 
   bool hasDownloadedImage() const { return !imageFile.empty(); }
 };

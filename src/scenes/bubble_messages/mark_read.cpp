@@ -17,7 +17,7 @@ void markReadMsgs(backend::RestClient& rest, const LoadedMessages& messages, lon
                   double currentUpdate) {
   for (const auto& loaded : messages) {
     const std::string id = core::readText(loaded->record, "objectId");
-    if (id.empty() || !mayMarkRead(loaded->record, viewerId)) continue;
+    if (id.empty() || loaded->imageMissing || !mayMarkRead(loaded->record, viewerId)) continue;
     rest.updateObject(message::kMessageClass, id, {{"read", true}, {"onUpdate", currentUpdate}},
                       {});
     loaded->record["read"] = true;

@@ -12,13 +12,13 @@
 #include "engine/system.h"
 #include "engine/text.h"
 #include "engine/text_input.h"
+#include "scenes/menu/login_hint.h"
 
 namespace qmv::scenes {
 namespace {
 
 using nlohmann::json;
 
-constexpr std::size_t kLeastFieldCharacters = 2;
 constexpr std::size_t kPasswordCharactersBeforeLiveCheck = 3;
 constexpr const char* kConfirmTherapyAlert = "Please confirm therapy";
 constexpr std::int64_t kConfirmTherapyFadeMs = 500;
@@ -32,13 +32,7 @@ constexpr double kAppsButtonSize = 44;
 
 const engine::Color kErrorRed = engine::Color::rgb255(200, 40, 40);
 const engine::Color kButtonText = engine::colors::white;
-
-// Characters, not bytes: "ñ" is one.
-std::size_t characters(const std::string& utf8) {
-  std::size_t count = 0;
-  for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return count;
-}
+const engine::Color kHintInk = engine::Color::rgb255(70, 70, 80);
 
 }  // namespace
 
@@ -119,6 +113,13 @@ void MenuScene::buildForm(engine::Group& view) {
   passwordField_ = view.newTextInput(field);
   passwordField_->setPosition(centerX, cardY - 2);
 
+  engine::TextOptions hint;
+  hint.width = kFieldWidth;
+  hint.style = {11, false, engine::TextAlign::Center};
+  hint.color = kHintInk;
+  hintLine_ = view.newText(hint);
+  hintLine_->setPosition(centerX, cardY + 27);
+
   engine::ImageButtonOptions login;
   login.defaultFile = "solid_button.png";
   login.width = kButtonWidth;
@@ -165,6 +166,7 @@ void MenuScene::hide(engine::ScenePhase phase, engine::Group& /*view*/) {
 }
 
 void MenuScene::onUsernameEdit(const engine::EditEvent& event) {
+  showLoginHint();
   if (event.phase != engine::EditPhase::Ended && event.phase != engine::EditPhase::Submitted) {
     return;
   }
@@ -174,6 +176,7 @@ void MenuScene::onUsernameEdit(const engine::EditEvent& event) {
 }
 
 void MenuScene::onPasswordEdit(const engine::EditEvent& event) {
+  showLoginHint();
   if (event.phase == engine::EditPhase::Editing) {
     if (characters(password()) > kPasswordCharactersBeforeLiveCheck) enableDisableLogin();
     return;
@@ -188,9 +191,13 @@ void MenuScene::onPasswordEdit(const engine::EditEvent& event) {
 
 void MenuScene::enableDisableLogin() {
   if (!loginLabel_) return;
-  loginEnabled_ = characters(username()) >= kLeastFieldCharacters &&
-                  characters(password()) >= kLeastFieldCharacters;
+  loginEnabled_ = holdsEnoughToLogIn(username()) && holdsEnoughToLogIn(password());
   loginLabel_->setAlpha(loginEnabled_ ? 1.0 : 0.5);
+  showLoginHint();
+}
+
+void MenuScene::showLoginHint() {
+  if (hintLine_) hintLine_->setText(loginHint(username(), password(), loginEnabled_));
 }
 
 void MenuScene::onLoginBtnRelease() {
@@ -243,7 +250,8 @@ void MenuScene::clearPassword() {
 void MenuScene::setErrorLine(const std::string& text) {
   if (!errorLine_) return;
   errorLine_->setText(text);
-  if (!text.empty()) errorImage_->setVisible(true);
+  // An attempt under way empties the line; a banner without its words would read as an error.
+  errorImage_->setVisible(!text.empty());
 }
 
 }  // namespace qmv::scenes

@@ -47,6 +47,7 @@ class MenuScene : public engine::Scene, private SignInFields {
   void onUsernameEdit(const engine::EditEvent& event);
   void onPasswordEdit(const engine::EditEvent& event);
   void enableDisableLogin();
+  void showLoginHint();
   void onLoginBtnRelease();
   void showFields(bool shown);
   void dismissKeyboard();
@@ -68,6 +69,7 @@ class MenuScene : public engine::Scene, private SignInFields {
   engine::Text* loginLabel_ = nullptr;
   engine::Image* errorImage_ = nullptr;
   engine::Text* errorLine_ = nullptr;
+  engine::Text* hintLine_ = nullptr;
   bool loginEnabled_ = true;
   bool sceneHidden_ = false;
   engine::Subscription systemEvents_;

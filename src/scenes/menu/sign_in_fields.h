@@ -13,7 +13,7 @@ class SignInFields {
   virtual std::string password() const = 0;
   virtual void setUsername(const std::string& text) = 0;
   virtual void clearPassword() = 0;
-  // An empty text empties the line; the first error shows the error image, which then stays.
+  // An empty text empties the line and hides the error image; an error shows both.
   virtual void setErrorLine(const std::string& text) = 0;
 };
 

@@ -1,0 +1,90 @@
+#include "scenes/shorthand_messages/shorthand_messages_scene.h"
+
+#include "app/app.h"
+#include "app/scene_names.h"
+#include "core/language.h"
+#include "core/record_fields.h"
+#include "engine/events.h"
+#include "engine/graphics.h"
+#include "engine/platform.h"
+#include "engine/stage.h"
+#include "scenes/bubble_messages/input_panel.h"
+#include "scenes/messages/promotion_panel.h"
+
+namespace qmv::scenes {
+namespace {
+
+using nlohmann::json;
+
+// A broadcast as the check handed it over: its picture already downloaded, or marked missing.
+std::shared_ptr<LoadedMessage> loadedBroadcast(const json& record, engine::Graphics& graphics,
+                                               double pixelRatio, core::Language language) {
+  auto loaded = std::make_shared<LoadedMessage>();
+  loaded->record = record;
+  const auto image = record.find("image");
+  if (image != record.end() && image->is_object()) {
+    const std::string file = core::readText(*image, "file");
+    if (const auto size = graphics.imageSize(file)) {
+      loaded->imageFile = file;
+      loaded->imageWidth = size->width / pixelRatio;
+      loaded->imageHeight = size->height / pixelRatio;
+    }
+  }
+  if (core::readFlag(record, "imageFailed")) {
+    loaded->imageMissing = true;
+    const std::string note =
+        core::localized(language, "(The picture could not be loaded.)",
+                        "(No se pudo cargar la imagen.)", core::Joiner::Message);
+    const std::string text = core::readText(record, "text");
+    loaded->record["text"] = text.empty() ? note : text + "\n" + note;
+  }
+  return loaded;
+}
+
+}  // namespace
+
+ShorthandMessagesScene::ShorthandMessagesScene(app::App& app)
+    : BubbleMessagesScene(app, true),
+      systemEvents_(app.lifecycle().onSystem([this](engine::SystemEvent e) { onSystemSHM(e); })) {}
+
+ShorthandMessagesScene::~ShorthandMessagesScene() = default;
+
+void ShorthandMessagesScene::create(engine::Group& view, const json& params) {
+  BubbleMessagesScene::create(view, params);
+  input_->setReadOnly(true);
+  promotion_ = std::make_unique<PromotionPanel>(app_, view, PromotionClose::AtOnce);
+}
+
+void ShorthandMessagesScene::fillTable(const json& params) {
+  prevView_ = core::readText(params, "prevView");
+  if (prevView_.empty()) prevView_ = app::scene::kMenu;
+  const auto& profile = app_.platform().profile();
+  const core::Language language = app_.profiles().view().language;
+  const auto passed = params.find("unreadMsgsToPass");
+  if (passed != params.end() && passed->is_array()) {
+    for (const auto& record : *passed) {
+      if (!record.is_object()) continue;
+      messages_.push_back(loadedBroadcast(record, app_.platform().stage().graphics(),
+                                          profile.pixelRatio, language));
+    }
+  }
+  sortAndInsertRows();
+}
+
+void ShorthandMessagesScene::afterShown() {
+  input_->setReadOnly(true);
+  promotion_->group().toFront();
+  app_.platform().loop().after(kPromotionDelayMs, lifetime_.bind([this] {
+    if (showingScene_) promotion_->checkToShow();
+  }));
+}
+
+void ShorthandMessagesScene::goBack() {
+  app_.platform().scenes().gotoScene(prevView_, {engine::SceneEffect::None, 500, {}});
+}
+
+void ShorthandMessagesScene::onSystemSHM(engine::SystemEvent event) {
+  if (event == engine::SystemEvent::Suspend && showingScene_) goBack();
+}
+
+}  // namespace qmv::scenes

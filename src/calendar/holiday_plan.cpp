@@ -100,11 +100,13 @@ std::string scheduleLine(std::vector<json> days, const HolidayPeriod& period,
     const auto found = day.find("wday");
     const int wday = found != day.end() && found->is_number() ? found->get<int>() : 0;
     if (!named.insert(wday).second) continue;
-    // Periods begin on a Saturday, so the first day plus the weekday's number lands on the
-    // visit's weekday inside the period.
+    // The first day of the visit's weekday from the period's first day on. For a period that
+    // begins on a Saturday, as a practice's do, that is the first day plus the weekday's number
+    // (Sunday 1), save that a Saturday visit is the first day itself, inside the period.
     const json& first = period.firstDay;
+    const int daysOn = ((wday - core::readId(first, "wday")) % 7 + 7) % 7;
     const std::string date = shortDate(localMidnight(
-        first["year"].get<int>(), first["month"].get<int>(), first["day"].get<int>() + wday));
+        first["year"].get<int>(), first["month"].get<int>(), first["day"].get<int>() + daysOn));
     const std::string dated = " (" + date + ")";
     english = (english.empty() ? "" : english + " and ") + returnWkDayString(wday) + dated;
     spanish = (spanish.empty() ? "es " : spanish + " y ") + returnWkDayStringSpan(wday) + dated;

@@ -82,17 +82,27 @@ TEST_F(MessagesE2E, ListsFromTheDemoPracticeAndAPushRaisesTheTherapistsBadge) {
   EXPECT_TRUE(live.waitUntil(newMessageAlert));
 }
 
-TEST_F(MessagesE2E, PleaseConfirmTherapyOnTheLoginScreenOpensTheList) {
+TEST_F(MessagesE2E, PleaseConfirmTherapyOpensTheListOnlyOnceSomebodySignedIn) {
   E2EPhone phone(live, "login-phone");
   ASSERT_TRUE(phone.start());
   ASSERT_EQ(phone.platform().scenes().currentScene(), "menu");
+  const auto confirmTherapy = [&] {
+    const auto pushed = live.await([&](auto cb) {
+      live.client().sendPush({{"where", {{"deviceToken", phone.app().lifecycle().pushToken()}}},
+                              {"data", {{"alert", "Please confirm therapy"}}}},
+                             cb);
+    });
+    ASSERT_TRUE(pushed.ok()) << pushed.error.value_or("");
+  };
 
-  const auto pushed = live.await([&](auto cb) {
-    live.client().sendPush({{"where", {{"deviceToken", phone.app().lifecycle().pushToken()}}},
-                            {"data", {{"alert", "Please confirm therapy"}}}},
-                           cb);
-  });
-  ASSERT_TRUE(pushed.ok()) << pushed.error.value_or("");
+  confirmTherapy();
+  ASSERT_TRUE(live.waitUntil([&] { return phone.hasHeard("Please confirm therapy"); }));
+  EXPECT_EQ(phone.platform().scenes().currentScene(), "menu") << "the password is not skipped";
+
+  ASSERT_TRUE(phone.signIn("ana.pena", "demo1234"));
+  ASSERT_TRUE(phone.closeAlert("Welcome!"));
+  ASSERT_TRUE(phone.openConversation(ListEntry::Type::Therapist, 12));
+  confirmTherapy();
   EXPECT_TRUE(
       live.waitUntil([&] { return phone.platform().scenes().currentScene() == "Messages"; }));
 }

@@ -116,10 +116,15 @@ TEST_F(SimulatorWindowTest, KeysTypeIntoTheFocusedFieldAndSuspendOrResume) {
   key(Qt::Key_H, "h");
   key(Qt::Key_I, "i");
   key(Qt::Key_Backspace);
+  key(Qt::Key_Home);
+  key(Qt::Key_A, "a");
+  key(Qt::Key_End);
+  key(Qt::Key_Left);
+  key(Qt::Key_Delete);
   key(Qt::Key_F5);
   key(Qt::Key_F5);
   key(Qt::Key_F6);
-  EXPECT_EQ(field->text(), "h");
+  EXPECT_EQ(field->text(), "a") << "Home, End, the arrows and Delete move and edit at the caret";
   EXPECT_EQ(heard, (std::vector<std::string>{"suspend", "resume"}));
 }
 

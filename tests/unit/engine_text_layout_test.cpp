@@ -126,9 +126,9 @@ TEST_F(TextLayoutTest, AShortFieldShowsItsWholeLine) {
   for (const auto& [input, free] : {std::pair{withText, textAlone}, {empty, placeholderAlone}}) {
     SCOPED_TRACE(free->text());
     const Bounds box = input->contentBounds();
-    // Inside the border: its stroke is not text.
+    // Inside the border and clear of its rounded corners: their stroke is not text.
     const Ink shown = inkIn(
-        picture, pixels({box.x + 2, box.y + 0.75, box.width - 4, box.height - 1.5}), Qt::white);
+        picture, pixels({box.x + 5, box.y + 0.75, box.width - 10, box.height - 1.5}), Qt::white);
     const Ink whole = inkIn(picture, pixels(free->contentBounds()), Qt::white);
     EXPECT_GE(shown.height(), whole.height() - 1) << "from the accents to the descenders";
     EXPECT_NEAR(shown.count, whole.count, whole.count * 0.15);

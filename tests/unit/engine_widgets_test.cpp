@@ -217,6 +217,80 @@ TEST_F(WidgetsTest, FocusMovesToTheTappedFieldAlsoWhenTheOtherDismissesTheKeyboa
                                               "1 ended", "0 began", "0 editing"}));
 }
 
+TEST_F(WidgetsTest, TypingGoesInAtTheCaretWhichKeysAndTouchesMove) {
+  TextInputOptions options;
+  options.x = 160;
+  options.y = 100;
+  options.width = 200;
+  options.height = 60;
+  options.multiline = true;
+  TextInput* box = stage.root().newTextInput(options);
+  stage.setKeyboardFocus(box);
+  box->typeText("first line\nsecond line");
+  box->moveCursor(CursorMove::LineStart);
+  box->typeText(">");
+  box->moveCursor(CursorMove::Up);
+  box->moveCursor(CursorMove::LineEnd);
+  box->typeText("!");
+  box->moveCursor(CursorMove::Left);
+  box->backspace();
+  box->moveCursor(CursorMove::Down);
+  box->moveCursor(CursorMove::LineEnd);
+  box->typeText("ñ");
+  box->moveCursor(CursorMove::Left);
+  box->deleteForward();
+  EXPECT_EQ(box->text(), "first lin!\n>second line");
+
+  // A touch on the focused box puts the caret at the letter under the finger.
+  const Bounds area = box->contentBounds();
+  const Point origin = box->textOrigin();
+  const Bounds f = phone.graphics().caretBox(box->text(), box->textStyle(), box->wrapWidth(), 1);
+  const double x = area.x + origin.x + f.x + 1, y = area.y + origin.y + f.y + f.height / 2;
+  stage.touch(TouchPhase::Began, x, y);
+  stage.touch(TouchPhase::Ended, x, y);
+  EXPECT_EQ(box->cursor(), 1u);
+  box->typeText("I");
+  EXPECT_EQ(box->text(), "fIirst lin!\n>second line");
+}
+
+// The caret is where typing shows up: however long the text, it stays inside the input.
+TEST_F(WidgetsTest, TheTextScrollsToKeepTheCaretInView) {
+  TextInputOptions options;
+  options.x = 160;
+  options.y = 100;
+  options.width = 200;
+  options.height = 40;
+  options.multiline = true;
+  TextInput* box = stage.root().newTextInput(options);
+  options.multiline = false;
+  options.y = 200;
+  options.height = 30;
+  TextInput* field = stage.root().newTextInput(options);
+  const auto caretInside = [&](const TextInput& input) {
+    const Bounds caret = phone.graphics().caretBox(input.displayText(), input.textStyle(),
+                                                   input.wrapWidth(), input.displayCursor());
+    const Bounds area = input.textArea();
+    const Point origin = input.textOrigin();
+    const double left = origin.x + caret.x, top = origin.y + caret.y;
+    return left >= area.x && left <= area.x + area.width && top >= area.y - 0.5 &&
+           top + caret.height <= area.y + area.height + 0.5;
+  };
+  for (int line = 1; line <= 6; ++line) box->typeText("line " + std::to_string(line) + "\n");
+  EXPECT_GT(box->fittingHeight(), 3 * box->height()) << "six lines do not fit in two";
+  EXPECT_TRUE(caretInside(*box));
+  EXPECT_LT(box->textOrigin().y, 0) << "scrolled to the last lines";
+  box->setCursor(0);
+  EXPECT_TRUE(caretInside(*box));
+  EXPECT_EQ(box->textOrigin().y, box->textArea().y) << "back at the top";
+
+  field->typeText("a message much longer than the field is wide, typed to its very end");
+  EXPECT_TRUE(caretInside(*field));
+  EXPECT_LT(field->textOrigin().x, 0);
+  field->moveCursor(CursorMove::LineStart);
+  EXPECT_TRUE(caretInside(*field));
+  EXPECT_EQ(field->cursor(), 0u);
+}
+
 TEST_F(WidgetsTest, TextBoxTakesLineBreaksAndFieldsShowInScreenshots) {
   TextInputOptions options;
   options.x = 160;

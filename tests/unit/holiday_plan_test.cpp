@@ -69,6 +69,34 @@ TEST(HolidayPlan, EachWeekdayIsNamedOnceInTheOrderOfTheVisits) {
   EXPECT_EQ(plan->scheduleLine, "Mon. (11/25/24) and Wed. (11/27/24)");
 }
 
+// Each visit day is dated on the first day of its weekday from the period's first day on, also
+// when the period does not start on a Saturday.
+TEST(HolidayPlan, EachDayIsDatedOnItsOwnWeekdayInThePeriod) {
+  const struct {
+    const char* period;
+    json visits;
+    const char* line;
+  } cases[] = {
+      {kThanksgiving,  // Saturday 23 November
+       {localTime(2024, 11, 18, 10), localTime(2024, 11, 20, 15)},
+       "Mon. (11/25/24) and Wed. (11/27/24)\nes Lu. (11/25/24) y Mi. (11/27/24)"},
+      {"2024-12-01,2024-12-07,Winter Break",  // a Sunday
+       {localTime(2024, 11, 16, 9), localTime(2024, 11, 18, 10)},
+       "Sat. (12/07/24) and Mon. (12/02/24)\nes Sa. (12/07/24) y Lu. (12/02/24)"},
+      {"2024-12-24,2024-12-26,Christmas Eve",  // a Tuesday
+       {localTime(2024, 11, 18, 10), localTime(2024, 11, 20, 15)},
+       "Mon. (12/30/24) and Wed. (12/25/24)\nes Lu. (12/30/24) y Mi. (12/25/24)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.period);
+    json profile = profileWith("", {c.period});
+    profile["ptCalDays"] = c.visits;
+    const auto plan = holidayPlan(profile, kFriday);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->scheduleLine, c.line);
+  }
+}
+
 TEST(HolidayPlan, APeriodIsChosenWhileFewerPreemptiveVisitsThanUsualDaysAreBooked) {
   const json holidays = {kThanksgiving, kChristmas};
   const auto oneBooked =

@@ -144,7 +144,7 @@ TEST_F(MenuScreen, NotificationsReachTheLoginScreen) {
   EXPECT_EQ(platform().system().notificationClears(), 2);
   remote.alert = "Please confirm therapy";
   platform().events().emitNotification(remote);
-  EXPECT_EQ(scene(), "Messages");
+  EXPECT_EQ(scene(), "menu") << "nobody has signed in on this run: the list waits for the password";
 }
 
 TEST_F(MenuScreen, AppsButtonOpensTheMakersStorePage) {

@@ -221,7 +221,9 @@ void MenuScene::onSystem(engine::SystemEvent event) {
 }
 
 void MenuScene::onNotification(const engine::Notification& notification) {
-  if (notification.alert == kConfirmTherapyAlert) {
+  // Before anybody has signed in on this run the list would open on a stored profile, past the
+  // password; the sign-in hands over to it anyway.
+  if (notification.alert == kConfirmTherapyAlert && flow_.signedInThisRun()) {
     app_.platform().scenes().gotoScene(app::scene::kMessages,
                                        {engine::SceneEffect::Fade, kConfirmTherapyFadeMs});
   }

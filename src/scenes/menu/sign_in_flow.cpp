@@ -127,8 +127,7 @@ void SignInFlow::networkListener(const backend::DirectoryAnswer& answer) {
     const json profile = app_.profiles().loadGameData();
     if (samePassword(core::readText(profile, "password"), comparedPassword())) {
       ignoreNetworkError_ = true;
-      app_.platform().scenes().gotoScene(app::scene::kMessages,
-                                         {engine::SceneEffect::Fade, kFadeMs});
+      handOffToList({engine::SceneEffect::Fade, kFadeMs});
     } else {
       showLoading(false, true, SignInError::Network);
     }
@@ -182,8 +181,7 @@ void SignInFlow::parentListStep(const std::string& parentList) {
   if (badPassword_ == false) {
     after(kParentHandOffMs, [this] {
       if (badPassword_ != false) return;
-      app_.platform().scenes().gotoScene(app::scene::kMessages,
-                                         {engine::SceneEffect::Fade, kFadeMs});
+      handOffToList({engine::SceneEffect::Fade, kFadeMs});
       hideLoading();
     });
   }
@@ -272,10 +270,19 @@ void SignInFlow::showLoading(bool queryForLogin, bool isError, SignInError kind)
 
 void SignInFlow::hideLoading() {
   loggedIn_ = true;
-  after(kHandOffMs, [this] {
-    app_.platform().scenes().gotoScene(app::scene::kMessages,
-                                       {engine::SceneEffect::SlideDown, kSlideDownMs});
-  });
+  after(kHandOffMs, [this] { handOffToList({engine::SceneEffect::SlideDown, kSlideDownMs}); });
+}
+
+// A sign-in hands over to the list. A re-check on resume only ends its busy indicator: the user
+// stays on the screen they came back to, where a half-typed text or a half-drawn signature may
+// wait, and the list, when it is the one shown, refreshes itself on resume.
+void SignInFlow::handOffToList(engine::SceneChange change) {
+  if (recheck_) {
+    app_.platform().activity().setOn(false);
+    return;
+  }
+  signedInThisRun_ = true;
+  app_.platform().scenes().gotoScene(app::scene::kMessages, std::move(change));
 }
 
 }  // namespace qmv::scenes

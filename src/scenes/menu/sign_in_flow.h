@@ -8,6 +8,7 @@
 #include "backend/directory_client.h"
 #include "calendar/calendar_refresh.h"
 #include "engine/lifetime.h"
+#include "engine/scenes.h"
 #include "scenes/menu/sign_in_error_text.h"
 #include "scenes/menu/sign_in_fields.h"
 
@@ -42,6 +43,8 @@ class SignInFlow {
   void hideLoading();
 
   bool loggedIn() const { return loggedIn_; }
+  // Somebody signed in on the login screen since the app started.
+  bool signedInThisRun() const { return signedInThisRun_; }
 
  private:
   void startVisitorSignIn(const std::string& visitorCode);
@@ -53,6 +56,7 @@ class SignInFlow {
   // P: the password that this moment's comparison is made with.
   std::string comparedPassword();
   void after(std::int64_t ms, std::function<void()> step);
+  void handOffToList(engine::SceneChange change);
 
   app::App& app_;
   SignInFields& fields_;
@@ -63,6 +67,7 @@ class SignInFlow {
   bool ignoreNetworkError_ = false;
   bool loggedIn_ = false;
   bool recheck_ = false;
+  bool signedInThisRun_ = false;
   engine::Lifetime lifetime_;
 };
 

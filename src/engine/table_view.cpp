@@ -24,9 +24,9 @@ TableView::TableView(Group& parent, Transitions& transitions, TableViewOptions o
       view_(std::static_pointer_cast<Group>(parent.newGroup()->shared_from_this())) {
   view_->setPosition(options_.left, options_.top);
   view_->setClip(Bounds{0, 0, options_.width, options_.height});
-  Rect* background = view_->newRect(0, 0, options_.width, options_.height);
-  background->setAnchor(0, 0);
-  background->setFillColor(options_.backgroundColor);
+  background_ = view_->newRect(0, 0, options_.width, options_.height);
+  background_->setAnchor(0, 0);
+  background_->setFillColor(options_.backgroundColor);
   content_ = view_->newGroup();
   view_->setTouchListener([this](const TouchEvent& event) { return handleTouch(event); });
   view_->setWheelListener([this](double deltaY) {
@@ -39,6 +39,15 @@ TableView::TableView(Group& parent, Transitions& transitions, TableViewOptions o
 TableView::~TableView() {
   stopScrolling();
   view_->removeSelf();
+}
+
+void TableView::setHeight(double height) {
+  height = std::max(0.0, height);
+  if (height == options_.height) return;
+  options_.height = height;
+  view_->setClip(Bounds{0, 0, options_.width, height});
+  background_->setSize(options_.width, height);
+  setOffset(scrollOffset());
 }
 
 void TableView::insertRow(RowOptions row) {

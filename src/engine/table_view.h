@@ -66,6 +66,9 @@ class TableView {
   TableView& operator=(const TableView&) = delete;
 
   Group& view() const { return *view_; }
+  double height() const { return options_.height; }
+  // Shows less or more of the rows, from the same top; the scroll stays within the content.
+  void setHeight(double height);
 
   void insertRow(RowOptions row);
   void deleteRow(std::size_t index);
@@ -102,6 +105,7 @@ class TableView {
   Transitions& transitions_;
   TableViewOptions options_;
   std::shared_ptr<Group> view_;
+  Rect* background_;
   Group* content_;
   std::vector<Row> rows_;
   std::optional<TransitionId> scroll_;

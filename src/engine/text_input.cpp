@@ -217,6 +217,11 @@ double TextInput::fittingHeight() const {
   return text + kPadding;
 }
 
+double TextInput::heightForLines(int lines) const {
+  const std::string breaks(static_cast<std::size_t>(std::max(0, lines - 1)), '\n');
+  return stage().graphics().measureText(breaks, textStyle(), wrapWidth()).height + kPadding;
+}
+
 std::string TextInput::laidOutText() const { return text_.empty() ? placeholder_ : displayText(); }
 
 void TextInput::edited() {

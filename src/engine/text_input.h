@@ -84,6 +84,8 @@ class TextInput : public DisplayObject {
   std::size_t displayCursor() const;
   // The height that shows the whole text of a box without scrolling; a field's one line.
   double fittingHeight() const;
+  // The height of a box that shows this many lines at once.
+  double heightForLines(int lines) const;
 
  private:
   friend class Stage;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/scene_names.h"
 #include "core/record_fields.h"
 #include "engine/device_profile.h"
 #include "engine/events.h"
@@ -34,14 +35,15 @@ E2EPhone::E2EPhone(LiveBackend& live, const std::string& name, core::Settings se
 
 E2EPhone::~E2EPhone() = default;
 
-bool E2EPhone::start(int languageButton) {
+bool E2EPhone::startSignedIn() {
   phone_->start();
-  if (!live_.waitUntil([&] {
-        return !app().lifecycle().pushToken().empty() &&
-               !profile().value("installationID", "").empty();
-      })) {
-    return false;
-  }
+  return live_.waitUntil([&] {
+    return !app().lifecycle().pushToken().empty() && !profile().value("installationID", "").empty();
+  });
+}
+
+bool E2EPhone::start(int languageButton) {
+  if (!startSignedIn()) return false;
   if (!live_.waitUntil([&] { return !platform_.alerts().open().empty(); })) return false;
   for (const auto& alert : platform_.alerts().open()) {
     if (alert.title == "Language/Idioma") platform_.alerts().press(alert.id, languageButton);
@@ -159,8 +161,10 @@ bool E2EPhone::openSignature() {
 }
 
 scenes::BubbleMessagesScene& E2EPhone::conversation() {
-  return *static_cast<scenes::BubbleMessagesScene*>(
-      platform_.scenes().loadedScene("BubbleMessages"));
+  // The broadcast view is a conversation view too: while it is shown, it is the one meant.
+  const bool broadcasts = platform_.scenes().currentScene() == app::scene::kShorthandMessages;
+  return *static_cast<scenes::BubbleMessagesScene*>(platform_.scenes().loadedScene(
+      broadcasts ? app::scene::kShorthandMessages : app::scene::kBubbleMessages));
 }
 
 bool E2EPhone::typeMessage(const std::string& text) {
@@ -184,12 +188,14 @@ const scenes::LoadedMessage* E2EPhone::find(const std::string& text) {
   return nullptr;
 }
 
-bool E2EPhone::backToList() {
+bool E2EPhone::backToList() { return back(app::scene::kMessages); }
+
+bool E2EPhone::back(const std::string& to) {
   SignatureDriver finger(platform_.stage());
   const engine::Text* back = finger.findText("< Back");
   if (!back) return false;
   finger.tap(*back);
-  return live_.waitUntil([&] { return inView("Messages"); });
+  return live_.waitUntil([&] { return inView(to); });
 }
 
 bool E2EPhone::shoot(const std::filesystem::path& file) {

@@ -33,6 +33,9 @@ class E2EPhone {
   // Starts the app and waits for the gateway's token and the installation it creates, then
   // answers the first-run language question with the given button.
   bool start(int languageButton = 0);
+  // Starts the app on a phone that signed in and chose its language on an earlier run: waits
+  // for the gateway's token and the installation only.
+  bool startSignedIn();
   // Signs in through the login screen and waits for the conversation list to be in view: a
   // push that arrives while the screens still slide is not shown by the list.
   bool signIn(const std::string& username, const std::string& password);
@@ -73,6 +76,8 @@ class E2EPhone {
   const scenes::LoadedMessage* find(const std::string& text);
   // Taps the conversation's back button and waits until the list is in view.
   bool backToList();
+  // Taps the shown "< Back" and waits until the screen named is in view.
+  bool back(const std::string& to);
 
   bool shoot(const std::filesystem::path& file);
 

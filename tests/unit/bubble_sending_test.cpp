@@ -202,7 +202,10 @@ TEST_F(BubbleSending, EditingShowsTheBoxAndADownwardDragReleasesIt) {
   EXPECT_FALSE(input().inputTextField().isVisible());
   EXPECT_TRUE(input().inputTextBox().isVisible());
   EXPECT_TRUE(input().inputTextBox().hasFocus());
-  EXPECT_DOUBLE_EQ(input().group().y(), rest - 5);
+  // Raised by 5, and by what the box needs above the field's height for its one line.
+  const double growth = input().inputTextBox().height() - input().inputTextField().height();
+  EXPECT_GE(growth, 0);
+  EXPECT_DOUBLE_EQ(input().group().y(), rest - 5 - growth);
   EXPECT_EQ(input().textToSend(), "draft");
 
   auto& stage = phone.platform->stage();

@@ -78,7 +78,8 @@ TEST_F(TextLayoutTest, WordsThatFitBreakOnlyBetweenWords) {
 
 TEST_F(TextLayoutTest, EmojiAreDrawnInColourAndMeasuredWithTheirFont) {
   Text* plain = text("Gracias!", 0, 10, 10);
-  Text* withEmoji = text("Gracias! \U0001F600\U0001F44D", 0, 10, 40);
+  // The face and the heart are in the text font too, in black and white only.
+  Text* withEmoji = text("Gracias! \U0001F600\u2764\uFE0F", 0, 10, 40);
   EXPECT_GT(withEmoji->width(), plain->width() + 2 * 10) << "each emoji takes a letter's room";
   const QImage picture = shot();
   const Bounds box = withEmoji->contentBounds();

@@ -7,6 +7,7 @@
 #include "engine/qt/headless_platform.h"
 #include "messages_test_phone.h"
 #include "register_scenes.h"
+#include "scenes/signature/signature_scene.h"
 
 namespace qmv::testing {
 namespace {
@@ -78,6 +79,26 @@ TEST_F(LifecycleTest,
   phone.platform->events().emitSystem(engine::SystemEvent::Resume);
   show(app::scene::kMessages);
   EXPECT_TRUE(phone.app->lifecycle().calledCheckBroadcastMsgs) << "the next screen checks again";
+}
+
+TEST_F(LifecycleTest, LeavingWhileASignatureRetryRunsSendsTheErrorPushInsteadOfAnAlert) {
+  for (const auto leaving : {engine::SystemEvent::Suspend, engine::SystemEvent::Exit}) {
+    show(app::scene::kSignature);
+    auto& notice = phone.app->saveNotice();
+    notice.showSavingAlert();
+    notice.updateFailure();
+    const std::size_t pushesBefore = phone.countSent(Match::push());
+    phone.platform->events().emitSystem(leaving);
+    EXPECT_EQ(phone.countSent(Match::push()), pushesBefore + 1);
+    EXPECT_FALSE(notice.canShowSigFailure());
+    auto* signature = dynamic_cast<scenes::SignatureScene*>(
+        phone.platform->scenes().loadedScene(app::scene::kSignature));
+    ASSERT_NE(signature, nullptr);
+    EXPECT_EQ(signature->appSuspended(), leaving == engine::SystemEvent::Suspend);
+    phone.platform->events().emitSystem(engine::SystemEvent::Resume);
+    EXPECT_FALSE(signature->appSuspended());
+    for (const auto& alert : phone.alerts()) EXPECT_NE(alert.title, "ERROR");
+  }
 }
 
 TEST_F(LifecycleTest, ARemovedScreenHearsNoEventAndNoAnswerOfItsRequests) {

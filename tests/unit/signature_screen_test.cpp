@@ -161,6 +161,29 @@ TEST_F(SignatureScreenTest, ASecondEntryStartsAfreshButKeepsThePositionAndThePla
   EXPECT_FALSE(screen().saveButtonShown());
 }
 
+TEST_F(SignatureScreenTest, BackLeavesBeforeSigningWithNothingSentAndNothingLeft) {
+  setProfile(profileWithPlan());
+  openWithPosition();
+  drawStroke();
+  tap(box(0));
+  ASSERT_TRUE(screen().saveButtonShown());
+  const std::size_t entryLogs = logsSent().size();
+  tap(screen().backButton());
+  platform->manualLoop().advance(500);
+  EXPECT_EQ(platform->scenes().currentScene(), "Messages");
+  EXPECT_EQ(screen().canvas().strokeLayer().children().size(), 0u) << "the ink is gone";
+  EXPECT_FALSE(platform->activity().isOn());
+  for (const Kind kind : {Kind::Upload, Kind::Create, Kind::Push}) {
+    EXPECT_EQ(backend.count(kind), 0u) << "no signature goes out";
+  }
+  EXPECT_EQ(logsSent().size(), entryLogs) << "only the opening was logged";
+
+  open();
+  EXPECT_FALSE(screen().saveButtonShown());
+  EXPECT_EQ(screen().peChoice(), -1);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_FALSE(boxOn(i));
+}
+
 // The boxes and the ink live in the view; they must let go of it before it goes.
 TEST_F(SignatureScreenTest, AScreenRemovedAndBuiltAgainLetsGoOfItsViewCleanly) {
   setProfile(profileWithPlan());
@@ -308,6 +331,7 @@ TEST_F(SignatureScreenTest, TheEntryFlagsReachTheRecordsAndTheUserNameStandsInFo
 struct LabelCase {
   const char* lang;
   const char* label;
+  const char* back;
 };
 
 class SignatureLabelTest : public SignatureScreenTest,
@@ -323,12 +347,13 @@ TEST_P(SignatureLabelTest, FollowsTheLanguageOfTheFirstEntry) {
     found = found || static_cast<const engine::Text&>(*child).text() == GetParam().label;
   }
   EXPECT_TRUE(found);
+  EXPECT_EQ(screen().backButton().text(), GetParam().back);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SignatureLabelTest,
-                         ::testing::Values(LabelCase{"english", "***Sign Below***"},
-                                           LabelCase{"spanish", "***Firme Abajo***"},
-                                           LabelCase{"", "***Firme Abajo***"}));
+                         ::testing::Values(LabelCase{"english", "***Sign Below***", "< Back"},
+                                           LabelCase{"spanish", "***Firme Abajo***", "< Atrás"},
+                                           LabelCase{"", "***Firme Abajo***", "< Back/Atrás"}));
 
 }  // namespace
 }  // namespace qmv::scenes

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextCharFormat>
 #include <QTextLine>
 #include <QTextOption>
 #include <algorithm>
@@ -42,6 +43,43 @@ double alignmentShare(TextAlign align) {
   return 0;
 }
 
+// The colour emoji font the phone installs. Some emoji (the faces among them) are also in the
+// text font, in black and white; a phone draws them in colour.
+constexpr const char* kEmojiFamily = "Noto Color Emoji";
+
+bool isPictograph(char32_t c) {
+  return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) || c == 0x2B50 ||
+         c == 0x2B55 || c == 0x231A || c == 0x231B || (c >= 0x23E9 && c <= 0x23FA);
+}
+
+// What joins onto an emoji: the emoji presentation selector, the zero-width joiner, the keycap.
+bool joinsEmoji(char32_t c) { return c == 0xFE0F || c == 0x200D || c == 0x20E3; }
+
+// The runs of the text that are emoji, in UTF-16 units, to be drawn in the emoji font.
+QList<QTextLayout::FormatRange> emojiRuns(const QString& text) {
+  QList<QTextLayout::FormatRange> runs;
+  QTextCharFormat emoji;
+  emoji.setFontFamilies({QString::fromLatin1(kEmojiFamily)});
+  bool inRun = false;
+  for (qsizetype i = 0; i < text.size();) {
+    const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
+    const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+    const qsizetype width = pair ? 2 : 1;
+    // A keycap's digit, or a text symbol asked to show as an emoji, joins the run too.
+    const bool selected = i + width < text.size() &&
+                          (text[i + width] == QChar(0xFE0F) || text[i + width] == QChar(0x20E3));
+    const bool member = isPictograph(c) || (inRun && joinsEmoji(c)) || selected;
+    if (member && inRun) {
+      runs.back().length += static_cast<int>(width);
+    } else if (member) {
+      runs.append({static_cast<int>(i), static_cast<int>(width), emoji});
+    }
+    inRun = member;
+    i += width;
+  }
+  return runs;
+}
+
 }  // namespace
 
 QFont systemFont(double size, bool bold) {
@@ -72,6 +110,7 @@ QtTextLayout::QtTextLayout(const std::string& utf8, const TextStyle& style, doub
   layout_.setText(text_);
   layout_.setFont(font);
   layout_.setTextOption(option);
+  layout_.setFormats(emojiRuns(text_));
   layout_.setCacheEnabled(true);
   const double leading = std::max(0.0, QFontMetricsF(font).leading());
   double y = 0;

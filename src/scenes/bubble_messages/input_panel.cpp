@@ -1,5 +1,7 @@
 #include "scenes/bubble_messages/input_panel.h"
 
+#include <algorithm>
+
 #include "engine/display_object.h"
 #include "engine/image.h"
 #include "engine/platform.h"
@@ -16,6 +18,8 @@ constexpr std::int64_t kFocusDelayMs = 500;
 constexpr engine::Color kStripColor = engine::Color::rgb255(240, 240, 240);
 constexpr engine::Color kSendBlue = engine::Color::rgb255(10, 73, 255);
 constexpr const char* kPlaceholder = "Text message";
+// The box grows with its text up to this many lines, then scrolls.
+constexpr int kMostBoxLines = 5;
 
 app::PanelOptions panelOptions(const ConversationLayout& layout) {
   app::PanelOptions options;
@@ -104,6 +108,8 @@ void InputPanel::setPanelTop(double top, bool animate) {
 
 void InputPanel::showAtRest() {
   setPanelTop(layout_.restingPanelTop(), false);
+  box_->setSize(field_->width(), field_->height());
+  sendButton_->setY(field_->y() + field_->height() / 2);
   field_->setVisible(!readOnly_);
   field_->toFront();
   box_->setVisible(false);
@@ -140,7 +146,19 @@ void InputPanel::textListener(const engine::EditEvent& event) {
   // The end of an edit changes nothing: the input comes to rest only by a send or a drag.
   if (event.phase == EditPhase::Began || event.phase == EditPhase::Editing) {
     textToSend_ = box_->text();
+    if (isEditing()) fitBox();
   }
+}
+
+void InputPanel::fitBox() {
+  const double most = std::max(layout_.fieldHeight(), box_->heightForLines(kMostBoxLines));
+  const double height = std::clamp(box_->fittingHeight(), layout_.fieldHeight(), most);
+  if (height != box_->height()) box_->setSize(box_->width(), height);
+  // The box grows upwards: the panel rises by what the box gained, the table ends where the
+  // panel begins, and the send button stays by the box's last line.
+  if (recordedPanelTop_) setPanelTop(*recordedPanelTop_ - (height - recordedBoxHeight_), false);
+  sendButton_->setY(box_->y() + box_->height() - layout_.fieldHeight() / 2);
+  if (table_) table_->setHeight(panelTop() - layout_.tableTop());
 }
 
 void InputPanel::beginEditing() {
@@ -154,6 +172,7 @@ void InputPanel::beginEditing() {
   sendButton_->toFront();
   recordedPanelTop_ = panelTop();
   recordedBoxHeight_ = box_->height();
+  fitBox();
   if (keyboardFocus_ == box_) return;
   if (focusTimer_) platform_.loop().cancel(*focusTimer_);
   focusTimer_ = platform_.loop().after(kFocusDelayMs, [this] {
@@ -174,9 +193,10 @@ void InputPanel::scrollMsgTexting(bool animate) {
     if (!recordedPanelTop_) {
       setPanelTop(layout_.tableTop() + layout_.tableHeight() + layout_.bottomInset, false);
       recordedPanelTop_ = panelTop();
+      fitBox();
     }
-    const double target = (box_->height() - recordedBoxHeight_) / 2 +
-                          (panelTop() - layout_.tableTop()) - hooks_.contentHeight() -
+    // The panel has already risen by what the box grew, so the newest row ends where it begins.
+    const double target = (panelTop() - layout_.tableTop()) - hooks_.contentHeight() -
                           static_cast<double>(hooks_.messageCount());
     table_->scrollTo(-target, time);
   });
@@ -185,6 +205,7 @@ void InputPanel::scrollMsgTexting(bool animate) {
 void InputPanel::scrollMsgRelease(bool animate) {
   if (textingTimer_) platform_.loop().cancel(*textingTimer_);
   textingTimer_.reset();
+  if (table_) table_->setHeight(layout_.tableHeight());
   if (table_ && hooks_.contentHeight() <= layout_.tableHeight()) {
     table_->scrollTo(0, animate ? kLayoutMs : 0);
   }

@@ -64,6 +64,8 @@ class InputPanel {
 
  private:
   void beginEditing();
+  // The box as high as its text, within its bounds, and the panel and table around it.
+  void fitBox();
   void setPanelTop(double top, bool animate);
   double panelTop() const;
 

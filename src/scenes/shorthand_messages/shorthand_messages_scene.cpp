@@ -6,6 +6,7 @@
 #include "core/record_fields.h"
 #include "engine/events.h"
 #include "engine/graphics.h"
+#include "engine/image.h"
 #include "engine/platform.h"
 #include "engine/stage.h"
 #include "scenes/bubble_messages/input_panel.h"
@@ -73,6 +74,7 @@ void ShorthandMessagesScene::fillTable(const json& params) {
 
 void ShorthandMessagesScene::afterShown() {
   input_->setReadOnly(true);
+  promotion_->appsButton().toFront();
   promotion_->group().toFront();
   app_.platform().loop().after(kPromotionDelayMs, lifetime_.bind([this] {
     if (showingScene_) promotion_->checkToShow();

@@ -10,6 +10,7 @@
 #include "core/language.h"
 #include "core/profile_view.h"
 #include "core/record_fields.h"
+#include "engine/events.h"
 #include "engine/image.h"
 #include "engine/platform.h"
 #include "engine/shapes.h"
@@ -29,6 +30,9 @@ constexpr double kCanvasAspect = 26.0 / 45.0;
 constexpr double kMargin = 12;
 constexpr double kLabelFontSize = 18;
 constexpr double kButtonFontSize = 20;
+constexpr double kBackRowHeight = 30;
+constexpr double kBackFontSize = 17;
+constexpr engine::Color kBackInk = engine::Color::rgb255(10, 73, 255);
 constexpr std::int64_t kSlideMs = 500;
 constexpr engine::Color kBackdrop{0.93, 0.94, 0.96, 1};
 constexpr engine::Color kButtonText = engine::colors::white;
@@ -42,7 +46,12 @@ std::string signerName(const core::ProfileView& user) {
 }  // namespace
 
 SignatureScene::SignatureScene(app::App& app)
-    : app_(app), position_(app.platform().location(), app.platform().loop()) {}
+    : app_(app),
+      position_(app.platform().location(), app.platform().loop()),
+      systemEvents_(app.lifecycle().onSystem([this](engine::SystemEvent event) {
+        if (event == engine::SystemEvent::Suspend) appSuspended_ = true;
+        if (event == engine::SystemEvent::Resume) appSuspended_ = false;
+      })) {}
 
 SignatureScene::~SignatureScene() = default;
 
@@ -92,8 +101,20 @@ void SignatureScene::create(engine::Group& view, const json& /*params*/) {
   saveGroup_->newText(okLabel)->setPosition(width / 2, buttonY);
   saveGroup_->setVisible(false);
 
+  engine::TextOptions back;
+  back.text = "< " + core::localized(lang, "Back", "Atrás", core::Joiner::Label);
+  back.style.fontSize = kBackFontSize;
+  back.color = kBackInk;
+  backButton_ = view.newText(back);
+  backButton_->setAnchor(0, 0.5);
+  backButton_->setPosition(kMargin, device.safeTop + kBackRowHeight / 2);
+  backButton_->setTapListener([this](const engine::TapEvent&) {
+    goBack();
+    return true;
+  });
+
   peChoice_ = -1;
-  const double listTop = device.safeTop + kMargin / 2;
+  const double listTop = device.safeTop + kBackRowHeight + kMargin / 2;
   const double listBottom = labelY - signBelow->height() / 2 - kMargin / 2;
   buildQuestions(view, {0, listTop, width, listBottom - listTop}, lang);
 }
@@ -194,6 +215,16 @@ void SignatureScene::saveButtonPressed() {
   saveAsImage(kImageName);
   canvas_->cleanDraw();
   // A second press during the slide away would send an empty signature.
+  haveDrawn_ = false;
+  setSaveButton();
+  app_.platform().scenes().gotoScene(app::scene::kMessages,
+                                     {engine::SceneEffect::SlideDown, kSlideMs});
+}
+
+// Leaving before signing sends nothing: the ink goes, and the next entry starts afresh as every
+// entry does.
+void SignatureScene::goBack() {
+  canvas_->cleanDraw();
   haveDrawn_ = false;
   setSaveButton();
   app_.platform().scenes().gotoScene(app::scene::kMessages,

@@ -9,6 +9,7 @@
 #include "core/language.h"
 #include "drawing/drawing_canvas.h"
 #include "engine/scenes.h"
+#include "engine/subscription.h"
 #include "scenes/signature/plan_questions.h"
 #include "scenes/signature/position_check.h"
 
@@ -18,6 +19,7 @@ class App;
 namespace qmv::engine {
 class Group;
 class ImageButton;
+class Text;
 }  // namespace qmv::engine
 namespace qmv::scenes::signature {
 class SignatureUpload;
@@ -51,13 +53,17 @@ class SignatureScene : public engine::Scene, public drawing::DrawingHost {
   bool hasPlan() const { return questions_ != nullptr; }
   const signature::PlanQuestions* questions() const { return questions_.get(); }
   const engine::ImageButton& saveButton() const { return *saveButton_; }
+  const engine::Text& backButton() const { return *backButton_; }
   bool saveButtonShown() const;
   int peChoice() const { return peChoice_; }
   const drawing::DrawingCanvas& canvas() const { return *canvas_; }
+  // The app is in the background.
+  bool appSuspended() const { return appSuspended_; }
 
  private:
   void buildQuestions(engine::Group& view, engine::Bounds area, core::Language lang);
   void saveButtonPressed();
+  void goBack();
   void saveAsImage(const std::string& imageName);
   void positionFound();
   void positionGaveUp();
@@ -69,6 +75,7 @@ class SignatureScene : public engine::Scene, public drawing::DrawingHost {
   signature::PositionCheck position_;
   engine::Group* saveGroup_ = nullptr;
   engine::ImageButton* saveButton_ = nullptr;
+  engine::Text* backButton_ = nullptr;
   bool haveDrawn_ = false;
   bool allOn_ = false;
   int peChoice_ = -1;
@@ -76,6 +83,8 @@ class SignatureScene : public engine::Scene, public drawing::DrawingHost {
   bool telepractice_ = false;
   bool missedVisit_ = false;
   bool peVisit_ = false;
+  bool appSuspended_ = false;
+  engine::Subscription systemEvents_;
   // Last, so that they go first: their answers read the position above.
   std::vector<std::unique_ptr<signature::SignatureUpload>> uploads_;
 };

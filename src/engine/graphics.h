@@ -27,6 +27,9 @@ class Graphics {
                           std::size_t index) = 0;
   virtual std::size_t caretIndexAt(const std::string& text, const TextStyle& style,
                                    double wrapWidth, Point point) = 0;
+  // The boxes that the bytes from `start` to `end` cover in the same layout, one per line.
+  virtual std::vector<Bounds> rangeBoxes(const std::string& text, const TextStyle& style,
+                                         double wrapWidth, std::size_t start, std::size_t end) = 0;
   // The pixel size of an asset, or nothing when the file is missing or unreadable.
   virtual std::optional<Size> imageSize(const std::string& file) = 0;
   // Draws the objects, in order and where they stand on the stage, into a PNG of

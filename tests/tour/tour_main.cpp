@@ -11,6 +11,7 @@
 #include "engine/table_view.h"
 #include "support/e2e_phone.h"
 #include "tour/answers_tour.h"
+#include "tour/broadcasts_tour.h"
 #include "tour/office_tour.h"
 #include "tour/signature_tour.h"
 #include "unit/menu_screen_driver.h"
@@ -131,6 +132,7 @@ int runTour(const std::filesystem::path& dir) {
   };
   SignatureTour signing(live, parent);
   AnswersTour answers(live, parent);
+  BroadcastsTour broadcasts(live, parent);
   const auto signatureHeard = [&] {
     return live.waitUntil([&] {
       for (const auto& alert : therapist.platform().alerts().open()) {
@@ -263,6 +265,13 @@ int runTour(const std::filesystem::path& dir) {
   };
   for (const std::string lang : {"english", "spanish", "both"}) {
     appendAnswerSteps(steps, live, answers, parent, therapist, lang);
+  }
+  for (const std::string lang : {"english", "spanish", "both"}) {
+    steps.push_back({"parent-broadcasts-" + lang,
+                     "Ana leaves the app and comes back (in " + lang +
+                         "): the next screen brings up the practice's news, its picture and the "
+                         "visit confirmations still to answer, in a larger font and no input.",
+                     &parent, [&broadcasts, lang] { return broadcasts.showIn(lang); }});
   }
 
   std::ofstream notes(dir / "tour.txt");

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <vector>
 
 #include "app/scene_names.h"
 #include "engine/events.h"
+#include "engine/log.h"
 #include "engine/qt/headless_platform.h"
 #include "messages_test_phone.h"
 #include "register_scenes.h"
@@ -99,6 +103,24 @@ TEST_F(LifecycleTest, LeavingWhileASignatureRetryRunsSendsTheErrorPushInsteadOfA
     EXPECT_FALSE(signature->appSuspended());
     for (const auto& alert : phone.alerts()) EXPECT_NE(alert.title, "ERROR");
   }
+}
+
+TEST_F(LifecycleTest,
+       OnceAConversationScreenLoadedAnEscapedErrorIsLoggedWithItsStackAndTheAppGoesOn) {
+  std::vector<std::string> logged;
+  const auto previous = engine::log::setSink(
+      [&](engine::log::Level, const std::string& line) { logged.push_back(line); });
+  show(app::scene::kBubbleMessages);
+  logged.clear();
+  phone.platform->loop().after(0, [] { throw std::runtime_error("row without a message"); });
+  int afterwards = 0;
+  phone.platform->loop().after(1, [&] { ++afterwards; });
+  phone.advance(5);
+  engine::log::setSink(previous);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("unhandled error: row without a message"), std::string::npos);
+  EXPECT_GT(std::count(logged[0].begin(), logged[0].end(), '\n'), 2) << "and the calls before it";
+  EXPECT_EQ(afterwards, 1);
 }
 
 TEST_F(LifecycleTest, ARemovedScreenHearsNoEventAndNoAnswerOfItsRequests) {

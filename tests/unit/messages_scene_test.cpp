@@ -414,7 +414,7 @@ TEST_F(MessagesSceneTest, RegistrationReportUpdatesTheInstallation) {
   EXPECT_EQ(phone.countSent(Match::create("_Installation", {{"deviceToken", "ios-token-1"}})), 1u);
 }
 
-TEST_F(MessagesSceneTest, IosKeepsTheStatusBarStripClear) {
+TEST_F(MessagesSceneTest, EachPhoneKeepsItsStatusBarStripClear) {
   showParentList(json::array());
   EXPECT_DOUBLE_EQ(screen().table()->view().y(), 693.0 / 21);
   EXPECT_DOUBLE_EQ(screen().table()->view().clip()->height, 693.0 * 20 / 21);
@@ -423,8 +423,9 @@ TEST_F(MessagesSceneTest, IosKeepsTheStatusBarStripClear) {
   android.setProfile({{"visitor", true}});
   android.platform->scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
   auto* list = dynamic_cast<MessagesScene*>(android.platform->scenes().loadedScene("Messages"));
-  EXPECT_DOUBLE_EQ(list->table()->view().y(), 0);
-  EXPECT_DOUBLE_EQ(list->table()->view().clip()->height, 640);
+  // The Android status bar covers its profile's top strip.
+  EXPECT_DOUBLE_EQ(list->table()->view().y(), 24);
+  EXPECT_DOUBLE_EQ(list->table()->view().clip()->height, 640 - 24);
 }
 
 }  // namespace

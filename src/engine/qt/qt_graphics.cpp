@@ -63,6 +63,11 @@ std::size_t QtGraphics::caretIndexAt(const std::string& text, const TextStyle& s
   return QtTextLayout(text, style, wrapWidth).indexAt(point);
 }
 
+std::vector<Bounds> QtGraphics::rangeBoxes(const std::string& text, const TextStyle& style,
+                                           double wrapWidth, std::size_t start, std::size_t end) {
+  return QtTextLayout(text, style, wrapWidth).rangeBoxes(start, end);
+}
+
 const QImage* QtGraphics::image(const std::string& file) {
   if (const auto it = images_.find(file); it != images_.end()) return &it->second;
   if (missing_.count(file)) return nullptr;

@@ -29,6 +29,8 @@ class QtGraphics : public Graphics {
                   std::size_t index) override;
   std::size_t caretIndexAt(const std::string& text, const TextStyle& style, double wrapWidth,
                            Point point) override;
+  std::vector<Bounds> rangeBoxes(const std::string& text, const TextStyle& style, double wrapWidth,
+                                 std::size_t start, std::size_t end) override;
   std::optional<Size> imageSize(const std::string& file) override;
   bool writePng(const std::vector<const DisplayObject*>& objects, Size contentSize,
                 double pixelRatio, std::optional<Color> background,

@@ -170,6 +170,22 @@ std::size_t QtTextLayout::indexAt(Point point) const {
   return toUtf8(std::max(position, line.textStart()));
 }
 
+std::vector<Bounds> QtTextLayout::rangeBoxes(std::size_t start, std::size_t end) const {
+  std::vector<Bounds> boxes;
+  const int from = toUtf16(start);
+  const int to = toUtf16(end);
+  for (int i = 0; i < layout_.lineCount(); ++i) {
+    const QTextLine line = layout_.lineAt(i);
+    const int lineStart = line.textStart();
+    const int lineEnd = lineStart + line.textLength();
+    if (to <= lineStart || from >= lineEnd) continue;
+    const double left = line.cursorToX(std::max(from, lineStart));
+    const double right = line.cursorToX(std::min(to, lineEnd));
+    boxes.push_back({left, line.y(), right - left, line.height()});
+  }
+  return boxes;
+}
+
 int QtTextLayout::toUtf16(std::size_t byteIndex) const {
   const auto found = std::lower_bound(utf8Offsets_.begin(), utf8Offsets_.end(), byteIndex);
   return static_cast<int>(found - utf8Offsets_.begin());

@@ -36,6 +36,8 @@ class QtTextLayout {
   Bounds caret(std::size_t index) const;
   // The caret place nearest to a point of the text's own coordinates.
   std::size_t indexAt(Point point) const;
+  // What the bytes from `start` to `end` cover, one box per line they reach.
+  std::vector<Bounds> rangeBoxes(std::size_t start, std::size_t end) const;
 
  private:
   int toUtf16(std::size_t byteIndex) const;

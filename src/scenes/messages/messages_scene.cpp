@@ -17,7 +17,8 @@ namespace {
 
 using nlohmann::json;
 
-// iOS keeps the status bar's strip clear, and on the tallest phones the home indicator's.
+// iOS keeps the status bar's strip clear, and on the tallest phones the home indicator's; other
+// phones keep clear the strip their status bar covers.
 constexpr double kStatusBarShare = 1.0 / 21;
 constexpr double kTallScreen = 1792;
 constexpr double kHomeIndicatorMargin = 50;
@@ -42,7 +43,7 @@ MessagesScene::~MessagesScene() = default;
 void MessagesScene::create(engine::Group& view, const json& /*params*/) {
   const auto& stage = app_.platform().stage();
   const bool ios = stage.profile().platform == "ios";
-  double top = ios ? stage.contentHeight() * kStatusBarShare : 0;
+  double top = ios ? stage.contentHeight() * kStatusBarShare : stage.profile().safeTop;
   const double bottom = ios && stage.contentHeight() >= kTallScreen ? kHomeIndicatorMargin : 0;
   if (app_.profiles().view().name.find("Office") != std::string::npos) {
     top = buildGroupToolbar(view, top, bottom);

@@ -82,6 +82,12 @@ TEST(ConversationE2E, AParentsTextReachesTheTherapistsPhoneAndIsReadThere) {
     const auto stored = query(live, "Message", {{"text", text}});
     return stored.size() == 1 && stored[0].value("read", false);
   })) << "the parent's message is marked read";
+
+  // Lucía answers while Ana's conversation is open: its push reloads it with the answer.
+  const std::string reply = LiveBackend::unique("Hola Ana");
+  ASSERT_TRUE(therapist.send(reply));
+  EXPECT_TRUE(live.waitUntil([&] { return parent.find(reply) != nullptr; }))
+      << "the open conversation was not loaded again";
 }
 
 TEST(ConversationE2E, WithoutTheBackendTheBubbleSaysNotDeliveredAndNothingElseGoesOut) {

@@ -10,18 +10,6 @@ namespace qmv::calendar {
 
 namespace {
 
-std::tm brokenDown(int year, int month, int day, int hour, int min, int sec) {
-  std::tm fields{};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = min;
-  fields.tm_sec = sec;
-  fields.tm_isdst = -1;  // the zone's rule for that day decides
-  return fields;
-}
-
 // No date the app shows lies a million years, days or seconds away; a field beyond that reads as
 // missing, before the arithmetic on it can overflow.
 constexpr double kFarthestField = 1e6;
@@ -44,7 +32,7 @@ std::optional<std::int64_t> isoTimeToEpochMs(const std::string& isoText) {
       min > 59 || sec > 59) {
     return std::nullopt;
   }
-  std::tm utc = brokenDown(year, month, day, hour, min, sec);
+  std::tm utc = core::brokenDownTime(year, month, day, hour, min, sec);
   const std::time_t seconds = timegm(&utc);
   // A day the calendar does not have (30 February) would roll over into the next month.
   if (utc.tm_year != year - 1900 || utc.tm_mon != month - 1 || utc.tm_mday != day) {

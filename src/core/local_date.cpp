@@ -46,8 +46,7 @@ std::string localMinuteText(std::int64_t epochMs) {
   return text;
 }
 
-std::int64_t localEpochMs(int year, int month, int day, int hour, int minute, int second,
-                          std::optional<bool> daylightSaving) {
+std::tm brokenDownTime(int year, int month, int day, int hour, int minute, int second) {
   std::tm fields{};
   fields.tm_year = year - 1900;
   fields.tm_mon = month - 1;
@@ -55,7 +54,13 @@ std::int64_t localEpochMs(int year, int month, int day, int hour, int minute, in
   fields.tm_hour = hour;
   fields.tm_min = minute;
   fields.tm_sec = second;
-  fields.tm_isdst = -1;
+  fields.tm_isdst = -1;  // the zone's rule for that day decides
+  return fields;
+}
+
+std::int64_t localEpochMs(int year, int month, int day, int hour, int minute, int second,
+                          std::optional<bool> daylightSaving) {
+  const std::tm fields = brokenDownTime(year, month, day, hour, minute, second);
   std::tm guessed = fields;
   const std::time_t guess = std::mktime(&guessed);
   if (daylightSaving && guessed.tm_isdst >= 0 && (guessed.tm_isdst > 0) != *daylightSaving) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@ std::string localDateText(std::int64_t epochMs);
 std::string localDateTextDaysBefore(std::int64_t epochMs, int days);
 // "%Y-%m-%d %H:%M": when a record was posted, to the minute.
 std::string localMinuteText(std::int64_t epochMs);
+
+// The C library's fields of a date and time (month 1-12), with daylight saving left to the zone.
+std::tm brokenDownTime(int year, int month, int day, int hour, int minute, int second);
 
 // The moment a local date and time names, in milliseconds since the epoch; the zone's rule for
 // that day decides about daylight saving, and fields past their range carry over. In the hour

@@ -12,11 +12,13 @@
 #include "engine/platform.h"
 #include "engine/shapes.h"
 #include "engine/stack_trace.h"
+#include "engine/system.h"
 #include "engine/table_view.h"
 #include "engine/text.h"
 #include "scenes/bubble_messages/answer_context.h"
 #include "scenes/bubble_messages/answer_controls.h"
 #include "scenes/bubble_messages/input_panel.h"
+#include "scenes/bubble_messages/link_areas.h"
 #include "scenes/bubble_messages/mark_read.h"
 #include "scenes/bubble_messages/outgoing_text.h"
 #include "scenes/bubble_messages/row_drawing.h"
@@ -190,6 +192,9 @@ void BubbleMessagesScene::onRowRender(const engine::RowRenderEvent& event) {
                               app_.profiles().view().pids,
                               app_.platform().loop().now()};
   addAnswerControls(event.row, drawn.bubble, drawn.content, message, answers);
+  addLinkAreas(event.row, drawn.bubble, drawn.content.body, layout_.fontSize,
+               conversation_.isOwn(message->record), app_.platform().stage().graphics(),
+               [this](const std::string& url) { app_.platform().system().openUrl(url); });
 }
 
 void BubbleMessagesScene::clearMessages() {

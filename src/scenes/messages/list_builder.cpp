@@ -99,6 +99,7 @@ ListBuilder::ListBuilder(backend::RestClient& rest, backend::DirectoryClient& di
 void ListBuilder::configureView(OnBuilt onBuilt) {
   onBuilt_ = std::move(onBuilt);
   tids_.clear();
+  childrenOf_.clear();
   auto profile = profiles_.loadGameData();
   profile["tids"] = json::array();
   profile["tNames"] = json::array();
@@ -117,6 +118,13 @@ void ListBuilder::saveTids() {
   auto profile = profiles_.loadGameData();
   profile["tids"] = tids_;
   profiles_.saveGameData(profile);
+}
+
+void ListBuilder::noteChild(long long therapistId, const std::string& child) {
+  auto& children = childrenOf_[therapistId];
+  if (!child.empty() && std::find(children.begin(), children.end(), child) == children.end()) {
+    children.push_back(child);
+  }
 }
 
 void ListBuilder::queryForOfficeTherapists() {
@@ -146,11 +154,13 @@ void ListBuilder::queryForTherapists(std::size_t index) {
                      if (!results.empty() && results.front().is_object()) {
                        const auto& record = results.front();
                        if (onPatientFile_) onPatientFile_(record);
+                       const std::string child = core::readText(record, "name");
                        for (const char* field : kTherapistFields) {
                          if (!record.contains(field)) continue;
                          const long long id = core::readId(record, field);
                          if (id != 0 && !neverListed(id) && !contains(tids_, id))
                            tids_.push_back(id);
+                         if (id != 0) noteChild(id, child);
                        }
                      }
                      saveTids();
@@ -163,6 +173,7 @@ void ListBuilder::networkListenerParent(const backend::DirectoryAnswer& answer) 
   if (!answer.failed({backend::kEmptyTherapistList})) {
     therapists = directoryTherapists(answer.text, tids_);
   }
+  for (auto& therapist : therapists) therapist.children = childrenOf_[therapist.id];
   ListEntries entries{divider("Therapists")};
   entries.insert(entries.end(), therapists.begin(), therapists.end());
   entries.push_back(signatureRow());

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ class ListBuilder {
  private:
   void queryForOfficeTherapists();
   void queryForTherapists(std::size_t index);
+  // The top bar of a conversation names the children a therapist sees.
+  void noteChild(long long therapistId, const std::string& child);
   void networkListenerParent(const backend::DirectoryAnswer& answer);
   void queryForPatients();
   void saveTids();
@@ -50,6 +53,7 @@ class ListBuilder {
   OnPatientFile onPatientFile_;
   OnBuilt onBuilt_;
   std::vector<long long> tids_;
+  std::map<long long, std::vector<std::string>> childrenOf_;
   engine::Lifetime lifetime_;
 };
 

@@ -176,7 +176,9 @@ void MessagesScene::openConversation(const ListEntry& entry) {
                              {{"viewID", entry.id},
                               {"viewType", entry.typeName()},
                               {"unreadMsgsToPass", rowMessages},
-                              {"viewerType", unread_.viewerType()}}};
+                              {"viewerType", unread_.viewerType()},
+                              {"viewName", entry.name},
+                              {"viewChildren", entry.children}}};
   app_.platform().scenes().gotoScene(app::scene::kBubbleMessages, std::move(change));
 }
 

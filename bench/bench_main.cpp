@@ -1,24 +1,28 @@
-// Runs the benchmarks, then prints one line per goal.
+// Runs the benchmarks, then prints one line per goal and fails when a goal is missed or could
+// not be measured.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
+#include "goal_check.h"
 #include "goals.h"
 
 namespace qmv::bench {
 namespace {
 
-struct Figure {
-  double value;
+struct Line {
   std::string unit;
-  std::string goal;
+  std::string goal;  // empty for a figure that is no goal
+  std::optional<double> value;
+  std::string note;  // of a figure that is no goal
 };
 
-std::map<std::string, Figure>& figures() {
-  static std::map<std::string, Figure> all;
+std::map<std::string, Line>& lines() {
+  static std::map<std::string, Line> all;
   return all;
 }
 
@@ -27,11 +31,40 @@ std::string& source() {
   return dir;
 }
 
+// Prints every line; the number of goals missed or not measured.
+int printLines() {
+  int failed = 0;
+  for (const auto& [name, line] : lines()) {
+    if (line.goal.empty()) {
+      std::printf("%s: %.4g %s (%s)\n", name.c_str(), line.value.value_or(0), line.unit.c_str(),
+                  line.note.c_str());
+      continue;
+    }
+    if (!line.value) {
+      ++failed;
+      std::printf("%s: not measured (goal %s)\n", name.c_str(), line.goal.c_str());
+      continue;
+    }
+    const auto limit = readLimit(line.goal);
+    const bool met = limit && limit->met(*line.value);
+    if (!met) ++failed;
+    std::printf("%s: %.4g %s (goal %s)%s\n", name.c_str(), *line.value, line.unit.c_str(),
+                line.goal.c_str(), met ? "" : " MISSED");
+  }
+  return failed;
+}
+
 }  // namespace
 
-void reportGoal(const std::string& name, double value, const std::string& unit,
-                const std::string& goal) {
-  figures()[name] = Figure{value, unit, goal};
+Goal::Goal(std::string name, std::string unit, std::string goal) : name_(std::move(name)) {
+  lines()[name_] = Line{std::move(unit), std::move(goal), std::nullopt, ""};
+}
+
+void Goal::report(double value) const { lines()[name_].value = value; }
+
+void reportFigure(const std::string& name, double value, const std::string& unit,
+                  const std::string& note) {
+  lines()[name] = Line{unit, "", value, note};
 }
 
 const std::string& sourceDir() { return source(); }
@@ -52,9 +85,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::printf("\n");
-  for (const auto& [name, figure] : qmv::bench::figures()) {
-    std::printf("%s: %.4g %s (goal %s)\n", name.c_str(), figure.value, figure.unit.c_str(),
-                figure.goal.c_str());
-  }
-  return 0;
+  const int failed = qmv::bench::printLines();
+  if (failed > 0) std::printf("%d goal(s) missed or not measured\n", failed);
+  return failed > 0 ? 1 : 0;
 }

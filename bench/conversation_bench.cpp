@@ -164,6 +164,12 @@ struct ConversationPhone {
   std::unique_ptr<app::App> app;
 };
 
+const Goal kOpenConversation{"conversation of 1000 opened / its 1000 texts laid out", "ratio",
+                             "<= 1.3"};
+const Goal kScrollFrame{"conversation of 1000 scrolling, one frame", "ms",
+                        "<= 16.7 ms (60 frames a second)"};
+const Goal kSlowestScrollFrame{"conversation of 1000 scrolling, slowest frame", "ms", "<= 33 ms"};
+
 void BM_OpenConversationOf1000(benchmark::State& state) {
   useOffscreenQt();
   ConversationPhone phone;
@@ -193,8 +199,7 @@ void BM_OpenConversationOf1000(benchmark::State& state) {
     phone.leave();
   }
   state.counters["layout only ms"] = layoutMs / static_cast<double>(state.iterations());
-  reportGoal("conversation of 1000 opened / its 1000 texts laid out", openMs / layoutMs, "ratio",
-             "<= 1.3");
+  kOpenConversation.report(openMs / layoutMs);
 }
 BENCHMARK(BM_OpenConversationOf1000)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
@@ -222,10 +227,8 @@ void BM_ScrollFrameOfConversationOf1000(benchmark::State& state) {
     spent += ms;
     slowest = std::max(slowest, ms);
   }
-  reportGoal("conversation of 1000 scrolling, one frame",
-             spent / static_cast<double>(state.iterations()), "ms",
-             "<= 16.7 ms (60 frames a second)");
-  reportGoal("conversation of 1000 scrolling, slowest frame", slowest, "ms", "<= 33 ms");
+  kScrollFrame.report(spent / static_cast<double>(state.iterations()));
+  kSlowestScrollFrame.report(slowest);
 }
 BENCHMARK(BM_ScrollFrameOfConversationOf1000)
     ->UseManualTime()

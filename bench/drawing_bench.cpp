@@ -28,6 +28,18 @@ constexpr std::size_t kLongStroke = 10'000;
 constexpr std::size_t kWindow = 1'000;
 const char* const kPerSampleUnit = "% of the 4.17 ms between samples";
 
+const Goal kGeometryPerSample{"signature geometry per touch sample", kPerSampleUnit, "< 1 %"};
+const Goal kCanvasPerSample{"signature canvas per touch sample", kPerSampleUnit, "< 1 %"};
+const Goal kCanvasSlowestSample{"signature canvas slowest touch sample", kPerSampleUnit, "< 100 %"};
+const Goal kCanvasEarlySamples{"signature canvas per touch sample, samples 1-1000 of one stroke",
+                               kPerSampleUnit, "< 1 %"};
+const Goal kCanvasLateSamples{"signature canvas per touch sample, samples 9001-10000 of one stroke",
+                              kPerSampleUnit, "< 1 %"};
+const Goal kCanvasLongStroke{"signature canvas long stroke, late / early sample cost", "ratio",
+                             "< 1.5 (flat)"};
+const Goal kGeometryLongStroke{"signature geometry long stroke, late / early sample cost", "ratio",
+                               "< 1.5 (flat)"};
+
 double percentOfInterval(double nsPerSample) { return 100 * nsPerSample / kSampleIntervalNs; }
 
 double nanoseconds(Clock::duration elapsed) {
@@ -147,8 +159,7 @@ void BM_StrokeGeometryPerSample(benchmark::State& state) {
   }
   const double samples = static_cast<double>(state.iterations() * trace->samples());
   state.SetItemsProcessed(static_cast<std::int64_t>(samples));
-  reportGoal("signature geometry per touch sample", percentOfInterval(spent / samples),
-             kPerSampleUnit, "< 1 %");
+  kGeometryPerSample.report(percentOfInterval(spent / samples));
 }
 BENCHMARK(BM_StrokeGeometryPerSample)->Unit(benchmark::kMillisecond);
 
@@ -174,11 +185,9 @@ void BM_DrawingCanvasPerSample(benchmark::State& state) {
   }
   const double samples = static_cast<double>(state.iterations() * trace->samples());
   state.SetItemsProcessed(static_cast<std::int64_t>(samples));
-  reportGoal("signature canvas per touch sample", percentOfInterval(spent / samples),
-             kPerSampleUnit, "< 1 %");
+  kCanvasPerSample.report(percentOfInterval(spent / samples));
   // A touch-down looks for its target among every shape on the stage, ink included.
-  reportGoal("signature canvas slowest touch sample", percentOfInterval(slowest), kPerSampleUnit,
-             "< 100 %");
+  kCanvasSlowestSample.report(percentOfInterval(slowest));
 }
 BENCHMARK(BM_DrawingCanvasPerSample)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -204,14 +213,10 @@ void BM_LongStrokeStaysFlat(benchmark::State& state) {
   }
   state.counters["canvas_first_ns"] = canvasWindows.first;
   state.counters["canvas_last_ns"] = canvasWindows.last;
-  reportGoal("signature canvas per touch sample, samples 1-1000 of one stroke",
-             percentOfInterval(canvasWindows.first), kPerSampleUnit, "< 1 %");
-  reportGoal("signature canvas per touch sample, samples 9001-10000 of one stroke",
-             percentOfInterval(canvasWindows.last), kPerSampleUnit, "< 1 %");
-  reportGoal("signature canvas long stroke, late / early sample cost",
-             canvasWindows.last / canvasWindows.first, "ratio", "< 1.5 (flat)");
-  reportGoal("signature geometry long stroke, late / early sample cost",
-             geometry.last / geometry.first, "ratio", "< 1.5 (flat)");
+  kCanvasEarlySamples.report(percentOfInterval(canvasWindows.first));
+  kCanvasLateSamples.report(percentOfInterval(canvasWindows.last));
+  kCanvasLongStroke.report(canvasWindows.last / canvasWindows.first);
+  kGeometryLongStroke.report(geometry.last / geometry.first);
 }
 BENCHMARK(BM_LongStrokeStaysFlat)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -6,28 +6,15 @@
 #include <QImage>
 #include <chrono>
 #include <filesystem>
-#include <memory>
 
 #include "bench_qt.h"
-#include "drawing/drawing_canvas.h"
-#include "engine/qt/headless_platform.h"
 #include "goals.h"
-#include "signature_trace.h"
+#include "signature_canvas.h"
 
 namespace qmv::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The signature screen's canvas: 0.8625 of the screen's width, 26/45 of that high, centred.
-constexpr double kCanvasShare = 0.8625;
-constexpr double kCanvasAspect = 26.0 / 45.0;
-
-struct NoHost : drawing::DrawingHost {
-  void drawingBegan() override {}
-  void setSaveButton() override {}
-  nlohmann::json returnLoc() const override { return nlohmann::json::object(); }
-};
 
 std::filesystem::path outputDir() {
   const auto dir = std::filesystem::temp_directory_path() / "qmv_bench_signature";
@@ -35,37 +22,22 @@ std::filesystem::path outputDir() {
   return dir;
 }
 
-// The trace, scaled into the canvas, signed once on an iPhone.
+// The trace signed once on an iPhone.
 struct SignedPhone {
-  explicit SignedPhone(const SignatureTrace& trace) : phone(sourceDir() + "/assets", "iphone") {
-    engine::Stage& stage = phone.stage();
-    const double width = stage.contentWidth() * kCanvasShare;
-    const double height = width * kCanvasAspect;
-    const double centreX = stage.contentWidth() / 2;
-    const double centreY = stage.contentHeight() / 2;
-    canvas = std::make_unique<drawing::DrawingCanvas>(
-        stage.root(), drawing::DrawingOptions{engine::colors::black, width, height}, host);
-    canvas->group().setPosition(centreX, centreY);
-    const double scale = width / kTraceWidth;
-    const double left = centreX - width / 2;
-    const double top = centreY - kTraceHeight * scale / 2;
-    replay(trace, [&](engine::TouchPhase phase, double x, double y) {
-      stage.touch(phase, left + x * scale, top + y * scale);
-    });
+  explicit SignedPhone(const SignatureTrace& trace) {
+    replay(trace, [&](engine::TouchPhase phase, double x, double y) { phone.touch(phase, x, y); });
   }
-
-  NoHost host;
-  engine::HeadlessPlatform phone;
-  std::unique_ptr<drawing::DrawingCanvas> canvas;
+  SignatureCanvas phone;
 };
+
+const Goal kExportOverEncode{"signature PNG export / plain PNG encode at 960x2079", "ratio", "< 3"};
 
 double exportMs = 0;
 double plainMs = 0;
 
 void reportRatio() {
   if (exportMs > 0 && plainMs > 0) {
-    reportGoal("signature PNG export / plain PNG encode at 960x2079", exportMs / plainMs, "ratio",
-               "< 3");
+    kExportOverEncode.report(exportMs / plainMs);
   }
 }
 
@@ -82,14 +54,14 @@ void BM_SignatureExportPng(benchmark::State& state) {
   double spent = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    if (!signedPhone.canvas->renderStrokesToPng(path)) {
+    if (!signedPhone.phone.canvas().renderStrokesToPng(path)) {
       state.SkipWithError("the signature could not be written");
       return;
     }
     spent += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   }
   exportMs = spent / static_cast<double>(state.iterations());
-  reportGoal("signature PNG export at 960x2079", exportMs, "ms", "< 3 x the plain encode");
+  reportFigure("signature PNG export at 960x2079", exportMs, "ms", "its goal is the ratio");
   reportRatio();
 }
 BENCHMARK(BM_SignatureExportPng)->Unit(benchmark::kMillisecond);
@@ -108,7 +80,7 @@ void BM_PlainPngEncode(benchmark::State& state) {
     spent += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   }
   plainMs = spent / static_cast<double>(state.iterations());
-  reportGoal("plain PNG encode at 960x2079", plainMs, "ms", "the reference of the export");
+  reportFigure("plain PNG encode at 960x2079", plainMs, "ms", "the reference of the export");
   reportRatio();
 }
 BENCHMARK(BM_PlainPngEncode)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@ const FSFilesAdapter = require('@parse/fs-files-adapter');
 const settings = require('./settings').load();
 const { createSchemaCache } = require('./schema_cache');
 const { createRequestRewrite } = require('./request_rewrite');
+const { keepMatchedParams } = require('./router_params');
 const { createKeptPushes } = require('./kept_pushes');
 const { KeepingPushAdapter } = require('./push_adapter');
 const { createGateway } = require('./gateway');
@@ -39,6 +40,7 @@ async function main() {
   const kept = createKeptPushes(path.join(stateDir, 'pushes.json'));
   const devices = createDevices({ file: path.join(stateDir, 'devices.json') });
 
+  keepMatchedParams();
   const parse = new ParseServer({
     appId: settings.appId,
     masterKey: settings.masterKey,

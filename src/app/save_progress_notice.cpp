@@ -56,6 +56,19 @@ void SaveProgressNotice::showSigError(const std::string& cause) {
   }
 }
 
+void SaveProgressNotice::showNoPatientError() {
+  engine::log::warn("signature not saved: the profile holds no patient");
+  const core::Language lang = profiles_.view().language;
+  alerts_.show("ERROR",
+               core::localized(lang,
+                               "Your signature could not be recorded: no patient is linked to "
+                               "your account. Please call the office.",
+                               "No se pudo registrar su firma: no hay ningún paciente vinculado a "
+                               "su cuenta. Por favor llame a la oficina.",
+                               core::Joiner::Message),
+               {"OK"});
+}
+
 void SaveProgressNotice::clearFailure(std::optional<engine::AlertId> alert) {
   canShowSigFailure_ = false;
   dismissSavingAlert(alert);

@@ -30,6 +30,8 @@ class SaveProgressNotice {
   void dismissSavingAlert(std::optional<engine::AlertId> alert = std::nullopt);
   // The cause names what failed for the log; the user sees the same error for every cause.
   void showSigError(const std::string& cause);
+  // Signing again would not help a signer whose profile names no patient: the error says why.
+  void showNoPatientError();
   void clearFailure(std::optional<engine::AlertId> alert = std::nullopt);
   void updateFailure() { canShowSigFailure_ = true; }
 

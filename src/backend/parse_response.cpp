@@ -34,6 +34,12 @@ std::string textOf(const json& value) {
 
 }  // namespace
 
+void copyError(const json& body, ParseResponse& record) {
+  if (!body.is_object()) return;
+  if (auto code = body.find("code"); code != body.end()) record.code = codeOf(*code);
+  if (auto error = body.find("error"); error != body.end()) record.error = textOf(*error);
+}
+
 json ParseResponse::resultList() const {
   if (results && results->is_array()) return *results;
   if (response && response->is_object()) {
@@ -47,14 +53,11 @@ ParseResponse readJsonAnswer(const engine::HttpEvent& event) {
   ParseResponse record = transportFacts(event);
   if (event.networkError) return record;
   auto body = json::parse(event.body, nullptr, /*allow_exceptions=*/false);
-  if (body.is_object()) {
-    if (auto code = body.find("code"); code != body.end()) record.code = codeOf(*code);
-    if (auto error = body.find("error"); error != body.end()) record.error = textOf(*error);
-    // Parse Server reports unexpected failures as {"code": 1, "message": ...} without `error`.
-    if (auto message = body.find("message");
-        !succeeded(event) && !record.error && message != body.end()) {
-      record.error = textOf(*message);
-    }
+  copyError(body, record);
+  // Parse Server reports unexpected failures as {"code": 1, "message": ...} without `error`.
+  if (auto message = body.find("message");
+      !succeeded(event) && !record.error && message != body.end()) {
+    record.error = textOf(*message);
   }
   const bool structured = body.is_object() || body.is_array();
   if (succeeded(event) && !record.error && structured) record.response = std::move(body);

@@ -39,6 +39,8 @@ using ParseCallback = std::function<void(const ParseResponse&)>;
 // The end of a JSON request: the decoded body is the response unless it carries an error, the
 // status is not a success or it is no JSON at all.
 ParseResponse readJsonAnswer(const engine::HttpEvent& event);
+// A JSON error body's `code` and `error`, where present, into the record.
+void copyError(const nlohmann::json& body, ParseResponse& record);
 // The end of a download into `path`: the response names the file once it holds the body.
 ParseResponse readDownloadAnswer(const engine::HttpEvent& event, const std::string& path);
 

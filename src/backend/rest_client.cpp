@@ -147,6 +147,35 @@ engine::RequestId RestClient::removeRelation(const std::string& cls, const std::
   return relationOp("RemoveRelation", cls, id, field, objects, std::move(cb), options);
 }
 
+std::vector<engine::RequestId> RestClient::batch(std::vector<BatchRequest> requests,
+                                                 const RequestOptions& options) {
+  std::vector<engine::RequestId> ids;
+  for (std::size_t start = 0; start < requests.size(); start += kMaxBatchRequests) {
+    const auto first = requests.begin() + static_cast<std::ptrdiff_t>(start);
+    const auto last = requests.begin() + static_cast<std::ptrdiff_t>(
+                                             std::min(requests.size(), start + kMaxBatchRequests));
+    std::vector<BatchRequest> part(std::make_move_iterator(first), std::make_move_iterator(last));
+    const json body = batchBody(part, endpoint_);
+    ids.push_back(sendRequest(
+        "batch", body, OBJECT, POST,
+        [this, part = std::move(part)](const ParseResponse& answer) {
+          const auto answers = splitBatchAnswer(answer, part);
+          // Each request's callback is guarded alone: one that throws leaves the others their
+          // answers.
+          for (std::size_t i = 0; i < part.size(); ++i) {
+            loop_.guard([&] { deliver(answers[i], part[i].callback); });
+          }
+        },
+        "", options));
+  }
+  return ids;
+}
+
+BatchRequest RestClient::batchedUpdate(const std::string& cls, const std::string& id,
+                                       const json& fields, ParseCallback cb) {
+  return {PUT, objectPath(cls, id), fields, std::move(cb)};
+}
+
 // ---- users ----
 
 engine::RequestId RestClient::createUser(const json& fields, ParseCallback cb,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/batch.h"
 #include "backend/parse_response.h"
 #include "backend/request_queue.h"
 #include "backend/rest_diagnostics.h"
@@ -137,6 +138,14 @@ class RestClient {
   // {"path": path}.
   engine::RequestId download(const std::string& url, const std::filesystem::path& path,
                              ParseCallback cb, const RequestOptions& options = {});
+
+  // Many writes in as few requests as Parse allows: POST batch with at most kMaxBatchRequests
+  // each. Each request's callback hears its own answer; the ids are those of the batches sent.
+  std::vector<engine::RequestId> batch(std::vector<BatchRequest> requests,
+                                       const RequestOptions& options = {});
+  // The update as updateObject sends it, to go into a batch.
+  static BatchRequest batchedUpdate(const std::string& cls, const std::string& id,
+                                    const json& fields, ParseCallback cb);
 
   // Session and utilities.
   std::string setSessionToken(std::string token);

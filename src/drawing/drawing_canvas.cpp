@@ -45,9 +45,7 @@ DrawingCanvas::DrawingCanvas(engine::Group& parent, const DrawingOptions& option
       group_->newLine(-width / 2 + kSignatureLineInset, 0, width / 2 - kSignatureLineInset, 0);
   line->setStroke(engine::colors::black, kSignatureLineWidth);
 
-  strokeLayer_ = stage.root().newGroup();
-  strokeLayer_->setTouchesPassThrough(true);
-  strokeLayerAlive_ = strokeLayer_->weak_from_this();
+  newStrokeLayer(stage);
 }
 
 DrawingCanvas::~DrawingCanvas() {
@@ -58,8 +56,14 @@ DrawingCanvas::~DrawingCanvas() {
 void DrawingCanvas::cleanDraw() {
   engine::Stage& stage = strokeLayer_->stage();
   strokeLayer_->removeSelf();
+  newStrokeLayer(stage);
+}
+
+void DrawingCanvas::newStrokeLayer(engine::Stage& stage) {
   strokeLayer_ = stage.root().newGroup();
   strokeLayer_->setTouchesPassThrough(true);
+  // Ink is only ever added, so a frame paints only the newest shapes over what it kept.
+  strokeLayer_->setKeepsPainting(true);
   strokeLayerAlive_ = strokeLayer_->weak_from_this();
 }
 

@@ -56,6 +56,7 @@ class DrawingCanvas : private StrokeSink {
  private:
   bool handleTouch(const engine::TouchEvent& event);
   bool insideTouchArea(const engine::TouchEvent& event) const;
+  void newStrokeLayer(engine::Stage& stage);
   void keepStrokeLayerOnTop();
   void batchBegins() override;
   void circle(Vector2D centre, double radius) override;

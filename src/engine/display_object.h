@@ -147,6 +147,10 @@ class Group : public DisplayObject {
   // A group of pure decoration (ink, thousands of shapes) is skipped by hit testing as a whole.
   void setTouchesPassThrough(bool pass) { touchesPassThrough_ = pass; }
   bool touchesPassThrough() const { return touchesPassThrough_; }
+  // A group whose children are only ever added on top and never change once added (ink): the
+  // renderer may keep what it painted of them and paint only the new ones.
+  void setKeepsPainting(bool keeps) { keepsPainting_ = keeps; }
+  bool keepsPainting() const { return keepsPainting_; }
 
   // A group's size is the extent of its children; setting it has no effect.
   void setSize(double width, double height) override;
@@ -174,6 +178,7 @@ class Group : public DisplayObject {
   std::vector<std::shared_ptr<DisplayObject>> children_;
   std::optional<Bounds> clip_;
   bool touchesPassThrough_ = false;
+  bool keepsPainting_ = false;
 };
 
 }  // namespace qmv::engine

@@ -56,6 +56,17 @@ void TableView::insertRow(RowOptions row) {
   updateRows();
 }
 
+double TableView::rowHeight(std::size_t index) const {
+  return index < rows_.size() ? rows_[index].options.height : 0;
+}
+
+void TableView::setRowHeight(std::size_t index, double height) {
+  if (index >= rows_.size() || rows_[index].options.height == height) return;
+  release(rows_[index]);
+  rows_[index].options.height = height;
+  relayout();
+}
+
 void TableView::deleteRow(std::size_t index) {
   if (index >= rows_.size()) return;
   release(rows_[index]);

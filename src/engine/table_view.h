@@ -71,6 +71,9 @@ class TableView {
   void setHeight(double height);
 
   void insertRow(RowOptions row);
+  double rowHeight(std::size_t index) const;
+  // The rows below move with it; a drawn row is drawn again at its new height.
+  void setRowHeight(std::size_t index, double height);
   void deleteRow(std::size_t index);
   void deleteAllRows();
   // Draws every row near view again, for when the data behind them changed.

@@ -41,6 +41,37 @@ TEST_F(RestClientLive, CreateGetUpdateDelete) {
   EXPECT_EQ(got.httpStatusCode, 404);
 }
 
+TEST_F(RestClientLive, BatchUpdatesEachRecordAndReportsEachAnswer) {
+  const std::string marker = LiveBackend::unique("batch");
+  std::vector<std::string> ids;
+  for (int i = 0; i < 2; ++i) {
+    auto created = call([&](auto cb) {
+      client.createObject("TestThing", {{"marker", marker}}, cb);
+    });
+    ASSERT_TRUE(created.ok()) << created.error.value_or("");
+    ids.push_back((*created.response)["objectId"]);
+  }
+  std::vector<ParseResponse> answers;
+  const auto note = [&](const ParseResponse& r) { answers.push_back(r); };
+  client.batch({RestClient::batchedUpdate("TestThing", ids[0], {{"n", 1}}, note),
+                RestClient::batchedUpdate("TestThing", "noSuchThing", {{"n", 2}}, note),
+                RestClient::batchedUpdate("TestThing", ids[1], {{"n", 3}}, note)});
+  ASSERT_TRUE(live.waitUntil([&] { return answers.size() == 3; }));
+  ASSERT_TRUE(answers[0].ok()) << answers[0].error.value_or("");
+  EXPECT_TRUE(answers[0].response->contains("updatedAt"));
+  EXPECT_FALSE(answers[1].ok());
+  EXPECT_EQ(answers[1].code, 101);
+  EXPECT_TRUE(answers[2].ok()) << answers[2].error.value_or("");
+
+  auto stored = call([&](auto cb) {
+    client.getObjects("TestThing", {{"where", {{"marker", marker}}}, {"order", "n"}}, cb);
+  });
+  ASSERT_TRUE(stored.ok());
+  ASSERT_EQ(stored.resultList().size(), 2u);
+  EXPECT_EQ(stored.resultList()[0]["n"], 1);
+  EXPECT_EQ(stored.resultList()[1]["n"], 3);
+}
+
 TEST_F(RestClientLive, QueriesOnDateTextAndNotEqual) {
   const int receiver = 900'000 + std::stoi(LiveBackend::unique("").substr(0, 5));
   for (const auto& [date, read] : {std::pair{"2024-04-30", false}, std::pair{"2024-05-01", false},

@@ -95,6 +95,24 @@ std::vector<BackendRequest> backendRequests(const FakeHttp& http) {
   return requests;
 }
 
+std::vector<BackendRequest> batchedRequests(const BackendRequest& batch) {
+  std::vector<BackendRequest> inside;
+  if (batch.method != "POST" || batch.path != "batch" || !batch.body.is_object()) return inside;
+  const json& list = batch.body.value("requests", json::array());
+  for (const auto& entry : list) {
+    if (!entry.is_object()) continue;
+    engine::HttpRequest request;
+    request.method = entry.value("method", "");
+    request.url = "batch:" + entry.value("path", "");
+    if (entry.contains("body")) request.body = entry["body"].dump();
+    if (auto decoded = decodeBackendRequest(request)) {
+      decoded->id = batch.id;
+      inside.push_back(std::move(*decoded));
+    }
+  }
+  return inside;
+}
+
 std::string percentDecode(std::string_view text) {
   const auto hex = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';

@@ -40,6 +40,10 @@ std::optional<BackendRequest> decodeBackendRequest(const FakeHttp::Sent& sent);
 // The backend requests among those sent so far, in the order of sending.
 std::vector<BackendRequest> backendRequests(const FakeHttp& http);
 
+// The requests inside a POST batch, as Parse Server routes them, each with the batch's id; none
+// for any other request.
+std::vector<BackendRequest> batchedRequests(const BackendRequest& batch);
+
 std::string percentDecode(std::string_view text);
 
 }  // namespace qmv::testing

@@ -154,6 +154,7 @@ FakeBackend::Reply FakeBackend::stored(const BackendRequest& request) {
   try {
     if (!request.cls.empty()) return onRecords(request);
     if (request.resource == "files" && request.method == "POST") return upload(request);
+    if (request.path == "batch" && request.method == "POST") return batch(request);
     if (request.resource == "push" && request.method == "POST") {
       pushes_.push_back(request.body);
       return {200, R"({"result":true})"};
@@ -201,6 +202,22 @@ FakeBackend::Reply FakeBackend::update(json& record, const json& fields) {
   write(record, fields);
   record["updatedAt"] = now();
   return {200, json{{"updatedAt", record["updatedAt"]}}.dump()};
+}
+
+FakeBackend::Reply FakeBackend::batch(const BackendRequest& request) {
+  const auto inside = batchedRequests(request);
+  const json list = request.body.is_object() ? request.body.value("requests", json()) : json();
+  if (!list.is_array() || inside.size() != list.size()) {
+    return Reply::error(400, kInvalidJson, "cannot route batch path");
+  }
+  json answers = json::array();
+  for (const auto& one : inside) {
+    const Reply reply = stored(one);
+    const json body = json::parse(reply.body, nullptr, /*allow_exceptions=*/false);
+    const bool success = reply.status >= 200 && reply.status < 300;
+    answers.push_back({{success ? "success" : "error", body}});
+  }
+  return {200, answers.dump()};
 }
 
 FakeBackend::Reply FakeBackend::upload(const BackendRequest& request) {

@@ -18,7 +18,8 @@ namespace qmv::testing {
 
 // A Parse Server over FakeHttp for unit tests. It keeps classes of records, uploaded files and the
 // pushes sent, and answers as Parse Server does: a creation gets an objectId and createdAt, an
-// update an updatedAt, a query the records that meet its decoded `where` (parse_query.h).
+// update an updatedAt, a query the records that meet its decoded `where` (parse_query.h), a batch
+// the list of its requests' answers.
 //
 // Nothing is answered until the test says so, so the test keeps the order of answers in its hands:
 // `serve` answers every open request and those that its answers lead to, `answer` one request
@@ -71,6 +72,8 @@ class FakeBackend {
   Reply onRecords(const BackendRequest& request);
   Reply create(const std::string& cls, const nlohmann::json& fields);
   Reply update(nlohmann::json& record, const nlohmann::json& fields);
+  // Parse's batch: each request answered from the store, its success or error in the list.
+  Reply batch(const BackendRequest& request);
   Reply upload(const BackendRequest& request);
   std::string now() const;
 

@@ -65,6 +65,13 @@ Match Match::push(json body) {
   return m;
 }
 
+Match Match::batch() {
+  Match m;
+  m.method_ = "POST";
+  m.resource_ = "batch";
+  return m;
+}
+
 Match Match::upload() {
   Match m;
   m.method_ = "POST";

@@ -22,6 +22,7 @@ class Match {
                       nlohmann::json body = nullptr);
   static Match push(nlohmann::json body = nullptr);
   static Match upload();
+  static Match batch();  // its requests: batchedRequests (backend_request.h)
 
   Match params(nlohmann::json subset) const;
 

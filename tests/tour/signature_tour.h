@@ -32,7 +32,7 @@ class SignatureTour {
   // position.
   bool open(const std::string& lang, bool withPosition) {
     auto& platform = parent_.platform();
-    // The screen has no way back but signing; the tour takes the parent back to the list.
+    // A screen still open goes back to the list at once, without its slide.
     if (platform.scenes().currentScene() == "signature") {
       platform.scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
     }

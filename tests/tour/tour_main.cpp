@@ -13,6 +13,7 @@
 #include "tour/answers_tour.h"
 #include "tour/broadcasts_tour.h"
 #include "tour/office_tour.h"
+#include "tour/screens_tour.h"
 #include "tour/signature_tour.h"
 #include "unit/menu_screen_driver.h"
 
@@ -23,6 +24,7 @@ using scenes::ListEntry;
 
 constexpr long long kParent = 501;
 constexpr long long kTherapist = 12;
+constexpr long long kQuietTherapist = 14;  // Begoña Sánchez, who has not written to Ana
 constexpr long long kOffice = 157;
 
 struct Step {
@@ -133,6 +135,7 @@ int runTour(const std::filesystem::path& dir) {
   SignatureTour signing(live, parent);
   AnswersTour answers(live, parent);
   BroadcastsTour broadcasts(live, parent);
+  ScreensTour screens(live, parent);
   const auto signatureHeard = [&] {
     return live.waitUntil([&] {
       for (const auto& alert : therapist.platform().alerts().open()) {
@@ -211,6 +214,37 @@ int runTour(const std::filesystem::path& dir) {
        }},
       {"therapist-list-again", "Lucía goes back to her list.", &therapist,
        [&] { return therapist.backToList() && settled(therapist); }},
+      {"parent-read",
+       "Ana opens her conversation with Lucía again: the top bar names Lucía and Sofía, and the "
+       "line under Ana's newest bubble says Read, as Lucía's phone marked it.",
+       &parent,
+       [&] {
+         return parent.backToList() &&
+                parent.openConversation(ListEntry::Type::Therapist, kTherapist) &&
+                screens.lineSays("Read");
+       }},
+      {"parent-four-lines",
+       "Ana types four lines with emoji: the box grows with each line, the caret after the last.",
+       &parent, [&] { return parent.typeMessage(ScreensTour::kFourLines); }},
+      {"parent-four-lines-sent", "She sends them: Delivered under the new bubble.", &parent,
+       [&] { return screens.sendAndWait("Delivered"); }},
+      {"parent-long-link",
+       "A pasted link of 270 characters wraps inside its bubble, broken where it must be, and can "
+       "be tapped; the emoji are in colour.",
+       &parent,
+       [&] {
+         return parent.typeMessage(ScreensTour::kLongLink) && screens.sendAndWait("Delivered");
+       }},
+      {"parent-empty-conversation",
+       "Ana opens her conversation with Begoña Sánchez, who has not written in 14 days: it says "
+       "so.",
+       &parent,
+       [&] {
+         // Lucía's phone heard the three texts; the tour closes its alerts.
+         return screens.quiet(therapist, "ana.pena sent you a message", 3) && parent.backToList() &&
+                parent.openConversation(ListEntry::Type::Therapist, kQuietTherapist) &&
+                screens.emptyNoteShown();
+       }},
       {"parent-signature",
        "Ana goes back to her list and taps the signature row: the Spring Break plan asks how "
        "therapy goes over the holiday, above the canvas; OK waits for a signature and an answer.",
@@ -232,6 +266,9 @@ int runTour(const std::filesystem::path& dir) {
        [&] { return signing.open("spanish", true); }},
       {"parent-signature-bilingual", "The signature screen in both languages.", &parent,
        [&] { return signing.open("both", true); }},
+      {"parent-signature-back",
+       "Before signing, \"< Back/Atrás\" takes Ana back to her list; nothing is sent.", &parent,
+       [&] { return screens.leaveSignature(); }},
       {"parent-signature-no-position",
        "No position within ten seconds: the location alert of iOS, in both languages, before "
        "the screen goes back to the list.",

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "bubble_test_phone.h"
 #include "scenes/bubble_messages/conversation_query.h"
 #include "scenes/bubble_messages/mark_read.h"
@@ -144,6 +146,15 @@ TEST(BubbleMarkRead, MarksWhatNeedsNoAnswerAndNothingElse) {
   }
 }
 
+// The marked messages' updates, in order, from every batch sent.
+std::vector<testing::BackendRequest> batchedUpdates(const BubbleTestPhone& phone) {
+  std::vector<testing::BackendRequest> updates;
+  for (const auto& batch : phone.backend.sent(Match::batch())) {
+    for (auto& update : testing::batchedRequests(batch)) updates.push_back(std::move(update));
+  }
+  return updates;
+}
+
 TEST(BubbleMarkRead, SendsReadWithTheVersionForEachMarkedMessage) {
   BubbleTestPhone phone;
   phone.signInAsParent();
@@ -151,9 +162,56 @@ TEST(BubbleMarkRead, SendsReadWithTheVersionForEachMarkedMessage) {
   phone.answerHalves(
       json::array({incomingText("seen", 1, "hi"), incomingText("survey", 2, "q", {{"survey", 1}})}),
       json::array({outgoingText("mine", 3, "hello")}));
-  EXPECT_EQ(phone.countSent(Match::update("Message")), 1u);
-  EXPECT_TRUE(
-      phone.hasPending(Match::update("Message", "seen", {{"read", true}, {"onUpdate", 1.56}})));
+  EXPECT_EQ(phone.countSent(Match::batch()), 1u);
+  EXPECT_EQ(phone.countSent(Match::update("Message")), 0u) << "only through the batch";
+  const auto updates = batchedUpdates(phone);
+  ASSERT_EQ(updates.size(), 1u);
+  EXPECT_TRUE(Match::update("Message", "seen", {{"read", true}, {"onUpdate", 1.56}})(updates[0]));
+}
+
+TEST(BubbleMarkRead, ManyMessagesGoInBatchesOfFiftyThatTheBackendApplies) {
+  BubbleTestPhone phone;
+  phone.signInAsParent();
+  phone.openAsParent();
+  json incoming = json::array();
+  for (int i = 0; i < 120; ++i) {
+    incoming.push_back(incomingText("m" + std::to_string(i), i % 60, "text"));
+    phone.backend.add("Message", incoming.back());
+  }
+  phone.answerHalves(incoming, json::array());
+
+  const auto batches = phone.backend.sent(Match::batch());
+  ASSERT_EQ(batches.size(), 3u);
+  EXPECT_EQ(testing::batchedRequests(batches[0]).size(), 50u);
+  EXPECT_EQ(testing::batchedRequests(batches[1]).size(), 50u);
+  EXPECT_EQ(testing::batchedRequests(batches[2]).size(), 20u);
+  std::set<std::string> ids;
+  for (const auto& update : batchedUpdates(phone)) {
+    EXPECT_TRUE(Match::update("Message", "", {{"read", true}, {"onUpdate", 1.56}})(update));
+    ids.insert(update.objectId);
+  }
+  EXPECT_EQ(ids.size(), 120u);
+
+  phone.backend.serve(Match::batch());
+  for (const auto& [id, stored] : phone.backend.records("Message")) {
+    EXPECT_EQ(stored.value("read", false), true) << id;
+  }
+}
+
+TEST(BubbleMarkRead, AFailedBatchIsNotRetriedAndTheMessagesStayReadOnTheScreen) {
+  BubbleTestPhone phone;
+  phone.signInAsParent();
+  phone.openAsParent();
+  phone.answerHalves(json::array({incomingText("a", 1, "hi"), incomingText("b", 2, "there")}),
+                     json::array());
+  phone.fail(Match::batch());
+  phone.advance(60'000);
+  EXPECT_EQ(phone.countSent(Match::batch()), 1u);
+  EXPECT_EQ(phone.countSent(Match::writes()), 1u);
+  for (const auto& loaded : phone.scene().messages()) {
+    EXPECT_EQ(loaded->record.value("read", false), true);
+  }
+  EXPECT_TRUE(phone.alerts().empty());
 }
 
 TEST(BubbleScroll, ShortConversationStaysAtTheTopAndALongOneShowsItsEnd) {

@@ -187,7 +187,9 @@ TEST(BubbleRowDrawing, OwnBubblesStandRightInBluePartnersLeftInGrey) {
   EXPECT_EQ(bubbleOf(0)->fillColor(), engine::Color::rgb255(240, 240, 240));
   EXPECT_EQ(bubbleOf(1)->fillColor(), engine::Color::rgb255(10, 73, 255));
   EXPECT_DOUBLE_EQ(bubbleOf(1)->width(), layout.bubbleWidth());
-  EXPECT_EQ(phone.rowTexts(1), (std::vector<std::string>{"\r\nfrom Ana", "11/14/23, 9:12 AM"}));
+  // Under the newest bubble, the viewer's own, how it fared.
+  EXPECT_EQ(phone.rowTexts(1),
+            (std::vector<std::string>{"\r\nfrom Ana", "11/14/23, 9:12 AM", "Delivered"}));
 }
 
 TEST(BubbleRowDrawing, ARowDrawnAgainStartsFromItsMessage) {

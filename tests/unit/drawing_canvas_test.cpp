@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,76 @@ TEST_F(DrawingCanvasTest, TheImageHoldsTheInkAloneAtTheFullPixelSize) {
   // Neither the canvas's white nor the signature line is in the picture.
   EXPECT_EQ(image.pixelColor(60 * 3, 360 * 3).alpha(), 0);
   EXPECT_EQ(image.pixelColor(250 * 3, 400 * 3).alpha(), 0);
+}
+
+// The pixels of a picture written to `path`, as 32-bit words.
+std::vector<QRgb> pixelsOf(const std::filesystem::path& path) {
+  const QImage image =
+      QImage(QString::fromStdString(path.string())).convertToFormat(QImage::Format_ARGB32);
+  std::vector<QRgb> pixels;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    pixels.insert(pixels.end(), line, line + image.width());
+  }
+  return pixels;
+}
+
+TEST_F(DrawingCanvasTest, KeptInkPaintsTheSamePicturesAsInkPaintedAfreshEachTime) {
+  // A long signature of loops, with frames of the screen painted while it is drawn, so that the
+  // kept ink grows frame by frame.
+  engine::Stage& stage = phone.stage();
+  for (int part = 0; part < 6; ++part) {
+    std::vector<engine::Point> points;
+    for (int k = 0; k < 300; ++k) {
+      const double t = k * 0.05;
+      points.push_back(
+          {40 + part * 40 + t * 2 + 18 * std::cos(t * 1.7), 400 + 60 * std::sin(t * 0.9 + part)});
+    }
+    stroke(points);
+    ASSERT_TRUE(stage.saveScreenshot(dir.path() / ("frame" + std::to_string(part) + ".png")));
+  }
+  ASSERT_GT(inkCount(), 1000u);
+  const auto kept = dir.path() / "kept.png";
+  const auto keptScreen = dir.path() / "keptScreen.png";
+  ASSERT_TRUE(canvas->renderStrokesToPng(kept));
+  ASSERT_TRUE(stage.saveScreenshot(keptScreen));
+
+  // The same ink painted shape by shape, as it was before it was kept.
+  auto& layer = const_cast<engine::Group&>(canvas->strokeLayer());
+  layer.setKeepsPainting(false);
+  const auto fresh = dir.path() / "fresh.png";
+  const auto freshScreen = dir.path() / "freshScreen.png";
+  ASSERT_TRUE(canvas->renderStrokesToPng(fresh));
+  ASSERT_TRUE(stage.saveScreenshot(freshScreen));
+
+  const auto keptPixels = pixelsOf(kept);
+  ASSERT_EQ(keptPixels.size(), 960u * 2079u);
+  EXPECT_TRUE(keptPixels == pixelsOf(fresh)) << "the signature image";
+  const auto screenKept = pixelsOf(keptScreen);
+  const auto screenFresh = pixelsOf(freshScreen);
+  ASSERT_EQ(screenKept.size(), screenFresh.size());
+  int apart = 0;
+  for (std::size_t i = 0; i < screenKept.size(); ++i) {
+    for (int shift : {0, 8, 16, 24}) {
+      apart = std::max(apart, std::abs(static_cast<int>((screenKept[i] >> shift) & 0xff) -
+                                       static_cast<int>((screenFresh[i] >> shift) & 0xff)));
+    }
+  }
+  // Kept ink is blended onto the canvas once, not shape by shape: edges round a little apart.
+  EXPECT_LE(apart, 4) << "the screen, up to the rounding of antialiased edges";
+
+  // Ink taken away and drawn anew shows only the new ink.
+  layer.setKeepsPainting(true);
+  canvas->cleanDraw();
+  stroke({{60, 400}, {100, 400}});
+  const auto after = dir.path() / "after.png";
+  ASSERT_TRUE(canvas->renderStrokesToPng(after));
+  const auto inked = [](const std::vector<QRgb>& pixels) {
+    return std::count_if(pixels.begin(), pixels.end(), [](QRgb p) { return qAlpha(p) > 0; });
+  };
+  const auto cleaned = pixelsOf(after);
+  EXPECT_GT(inked(cleaned), 0);
+  EXPECT_LT(inked(cleaned) * 10, inked(keptPixels)) << "the old ink is gone";
 }
 
 TEST_F(DrawingCanvasTest, GoingAwayTakesTheInkLayerOffTheStage) {

@@ -93,15 +93,19 @@ TEST_F(ListBuilderTest, ParentSeesBackendTherapistsThatTheDirectoryListsAsActive
                              {{"name", "no id"}}}));
   // One patient at a time: the second is asked for only when the first has answered.
   EXPECT_EQ(phone.pendingWith(Match::query("PatientFile")).size(), 1u);
-  phone.answerResults(
-      Match::query("PatientFile", {{"ID", 1002}}),
-      json::array({patientFile(
-          1002,
-          {{"ptTID1", 12}, {"ptTID1_1", 9}, {"ptTID2", 16}, {"sid1", 106}, {"sid2_3", 20}})}));
-  phone.answerResults(
-      Match::query("PatientFile", {{"ID", 1003}}),
-      json::array(
-          {patientFile(1003, {{"ptTID1", 12}, {"ptTID1_1", "18"}, {"ptTID2", 21}, {"sid1", 0}})}));
+  phone.answerResults(Match::query("PatientFile", {{"ID", 1002}}),
+                      json::array({patientFile(1002, {{"name", "Mateo Ramírez"},
+                                                      {"ptTID1", 12},
+                                                      {"ptTID1_1", 9},
+                                                      {"ptTID2", 16},
+                                                      {"sid1", 106},
+                                                      {"sid2_3", 20}})}));
+  phone.answerResults(Match::query("PatientFile", {{"ID", 1003}}),
+                      json::array({patientFile(1003, {{"name", "Inés Ramírez"},
+                                                      {"ptTID1", 12},
+                                                      {"ptTID1_1", "18"},
+                                                      {"ptTID2", 21},
+                                                      {"sid1", 0}})}));
   EXPECT_EQ(patientFilesSeen, (std::vector<json>{1002, 1003}));
   ASSERT_EQ(builtCount, 0);
   answerDirectory(therapistList(kPractice));
@@ -121,10 +125,13 @@ TEST_F(ListBuilderTest, ParentSeesBackendTherapistsThatTheDirectoryListsAsActive
                                                             {5, "QMV Developer"},
                                                             {16, "Tomás Herrera"}}));
   for (const auto& t : therapists) EXPECT_EQ(t.type, Type::Therapist);
-  // The inactive therapist 18 and the four-byte name of 20 left the allow-list; the rows' ids and
-  // names follow it.
-  EXPECT_EQ(phone.profile()["tids"],
-            json({156, 157, 5, 12, 16, 21, "157", "156", "21", "12", "5", "16"}));
+  // Each therapist row knows the children whose file names it; the office knows none.
+  EXPECT_EQ(therapists[3].children, (std::vector<std::string>{"Mateo Ramírez", "Inés Ramírez"}));
+  EXPECT_EQ(therapists[2].children, std::vector<std::string>{"Inés Ramírez"});
+  EXPECT_TRUE(therapists[0].children.empty());
+  // The inactive therapist 18 (named as text) and the four-byte name of 20 left the allow-list;
+  // each id that stays is kept once, as a number, and the names follow the rows.
+  EXPECT_EQ(phone.profile()["tids"], json({156, 157, 5, 12, 16, 21}));
   EXPECT_EQ(phone.profile()["tNames"], json({"Main Office", "Zed Office", "Amy Lee",
                                              "Lucía Ramírez", "QMV Developer", "Tomás Herrera"}));
 }

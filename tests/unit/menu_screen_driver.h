@@ -65,14 +65,15 @@ class MenuScreenDriver {
   }
   bool errorImageShown() const { return errorImage().isVisible(); }
   // The line between the password field and the Log In button.
-  std::string hintLine() const {
+  engine::Text& hintText() const {
     const double below = field("password").y();
     const double above = button("solid_button.png").y();
     for (auto* t : screenObjects<engine::Text>()) {
-      if (t->y() > below && t->y() < above) return t->text();
+      if (t->y() > below && t->y() < above) return *t;
     }
     throw std::logic_error("no hint line");
   }
+  std::string hintLine() const { return hintText().text(); }
 
   void tap(const engine::DisplayObject& object) const {
     const auto bounds = object.contentBounds();

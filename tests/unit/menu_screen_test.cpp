@@ -77,19 +77,30 @@ TEST_F(MenuScreen, AnotherAttemptShowsNoEmptyErrorBanner) {
 
 TEST_F(MenuScreen, TheLineUnderTheFieldsSaysWhyLogInIsNotYetEnabled) {
   startWith({});
-  EXPECT_EQ(screen().hintLine(), "Type your user name (2 characters or more)");
+  // Each text stands on one line, in the gap between the password field and the button.
+  const auto inTheGap = [&] {
+    const auto hint = screen().hintText().contentBounds();
+    const auto& password = field("password");
+    EXPECT_GE(hint.y, password.contentBounds().y + password.height()) << screen().hintLine();
+    EXPECT_LE(hint.y + hint.height, screen().button("solid_button.png").contentBounds().y)
+        << screen().hintLine();
+  };
+  EXPECT_EQ(screen().hintLine(), "User name: at least 2 characters");
+  inTheGap();
   auto& username = field("username");
   auto& password = field("password");
   tap(username);
   username.typeText("v");
-  EXPECT_EQ(screen().hintLine(), "Type your user name (2 characters or more)");
+  EXPECT_EQ(screen().hintLine(), "User name: at least 2 characters");
   username.typeText("isit1");
-  EXPECT_EQ(screen().hintLine(), "Type your password (2 characters or more)");
+  EXPECT_EQ(screen().hintLine(), "Password: at least 2 characters");
+  inTheGap();
   tap(password);
   password.typeText("vtr");
   // Three characters are not judged while typing: the button waits for the keyboard's Done.
   EXPECT_FALSE(menu().loginEnabled());
-  EXPECT_EQ(screen().hintLine(), "Press Done on the keyboard to enable Log In");
+  EXPECT_EQ(screen().hintLine(), "Press Done to enable Log In");
+  inTheGap();
   password.pressReturn();
   EXPECT_TRUE(menu().loginEnabled());
   EXPECT_EQ(screen().hintLine(), "");

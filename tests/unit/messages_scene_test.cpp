@@ -94,6 +94,7 @@ class MessagesSceneTest : public ::testing::Test {
     phone.answerResults(Match::query("PatientFile", {{"ID", 1001}}),
                         json::array({{{"objectId", "p1"},
                                       {"ID", 1001},
+                                      {"name", "Sofía Peña"},
                                       {"ptTID1", 12},
                                       {"ptTID2", 14},
                                       {"langPreference", lang}}}));
@@ -196,6 +197,9 @@ TEST_F(MessagesSceneTest, OpeningARowPassesItsMessagesAndDropsOnlyItsBadge) {
   EXPECT_EQ(params["viewID"], 12);
   EXPECT_EQ(params["viewType"], "therapist");
   EXPECT_EQ(params["viewerType"], "parent");
+  // The conversation's top bar names the row and the child.
+  EXPECT_EQ(params["viewName"], screen().allObjects()[rowOf(12)].name);
+  EXPECT_EQ(params["viewChildren"], json::array({"Sofía Peña"}));
   // The unread list holds the answer in reverse order; the row's messages keep that order.
   std::vector<std::string> passed;
   for (const auto& m : params["unreadMsgsToPass"]) passed.push_back(m["objectId"]);

@@ -138,6 +138,91 @@ TEST_F(RestClientTest, AnswersWithoutCallbackGoToTheDispatcherAndProgressIsDropp
   EXPECT_TRUE(dispatched[0].ok());
 }
 
+std::vector<BatchRequest> updatesOf(int count, std::vector<ParseResponse>& answers) {
+  std::vector<BatchRequest> updates;
+  for (int i = 0; i < count; ++i) {
+    updates.push_back(
+        RestClient::batchedUpdate("Message", "m " + std::to_string(i), {{"read", true}},
+                                  [&answers](const ParseResponse& r) { answers.push_back(r); }));
+  }
+  return updates;
+}
+
+TEST_F(RestClientTest, BatchSendsAtMostFiftyAndHandsEachRequestItsOwnAnswer) {
+  const auto ids = client.batch(updatesOf(51, answers));
+  ASSERT_EQ(ids.size(), 2u);
+  ASSERT_EQ(http.requests().size(), 2u);
+  const auto& first = http.requests()[0].request;
+  EXPECT_EQ(first.method, "POST");
+  EXPECT_EQ(first.url, "https://backend.test/1/batch");
+  EXPECT_EQ(first.headers, client.newRequestParams());
+  const json sent = json::parse(first.body)["requests"];
+  ASSERT_EQ(sent.size(), 50u);
+  EXPECT_EQ(
+      sent[1],
+      json({{"method", "PUT"}, {"path", "/1/classes/Message/m%201"}, {"body", {{"read", true}}}}))
+      << "the path carries the mount path and the id is encoded as in a single update";
+  EXPECT_EQ(json::parse(http.requests()[1].request.body)["requests"].size(), 1u);
+
+  json items = json::array();
+  items.push_back({{"success", {{"updatedAt", "2024-05-01T00:00:00.000Z"}}}});
+  items.push_back({{"error", {{"code", 101}, {"error", "Object not found."}}}});
+  for (int i = 2; i < 50; ++i) items.push_back({{"success", json::object()}});
+  http.respond(ids[0], 200, items.dump());
+  ASSERT_EQ(answers.size(), 50u);
+  EXPECT_TRUE(answers[0].ok());
+  EXPECT_EQ((*answers[0].response)["updatedAt"], "2024-05-01T00:00:00.000Z");
+  EXPECT_EQ(answers[0].requestType, "classes");
+  EXPECT_FALSE(answers[1].ok());
+  EXPECT_EQ(answers[1].code, 101);
+  EXPECT_EQ(answers[1].error, "Object not found.");
+  EXPECT_TRUE(answers[49].ok());
+  EXPECT_EQ(answers[49].requestId, ids[0]);
+
+  EXPECT_TRUE(client.batch({}).empty());
+  EXPECT_EQ(http.requests().size(), 2u) << "nothing to send, no request";
+}
+
+TEST_F(RestClientTest, AFailedBatchFailsEachOfItsRequests) {
+  const struct {
+    const char* name;
+    bool network;
+    int status;
+    const char* body;
+    std::optional<long long> code;
+  } cases[] = {
+      {"no answer", true, 0, "", std::nullopt},
+      {"an error body", false, 400, R"({"code":107,"error":"cannot route batch path"})", 107},
+      {"too few answers", false, 200, R"([{"success":{}}])", std::nullopt},
+      {"not a list", false, 200, R"({"updatedAt":"x"})", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    answers.clear();
+    const auto ids = client.batch(updatesOf(2, answers));
+    ASSERT_EQ(ids.size(), 1u);
+    if (c.network) {
+      http.failNetwork(ids[0]);
+    } else {
+      http.respond(ids[0], c.status, c.body);
+    }
+    ASSERT_EQ(answers.size(), 2u) << c.name;
+    for (const auto& answer : answers) {
+      EXPECT_FALSE(answer.ok()) << c.name;
+      EXPECT_EQ(answer.networkError, c.network) << c.name;
+      EXPECT_EQ(answer.code, c.code) << c.name;
+      EXPECT_EQ(answer.requestType, "classes") << c.name;
+    }
+  }
+
+  // Without their own callbacks the answers reach the dispatcher, as single updates' do.
+  std::vector<ParseResponse> dispatched;
+  client.addDispatchListener(record(dispatched));
+  const auto ids = client.batch({RestClient::batchedUpdate("Message", "a", {{"read", true}}, {})});
+  http.respond(ids[0], 200, R"([{"success":{}}])");
+  ASSERT_EQ(dispatched.size(), 1u);
+  EXPECT_TRUE(dispatched[0].ok());
+}
+
 TEST_F(RestClientTest, UploadReportsProgressThenTheFile) {
   std::filesystem::create_directories(tmp.path() / "sig");
   ASSERT_TRUE(engine::writeFileAtomically(tmp.path() / "sig" / "abc.png", "PNGDATA"));

@@ -241,6 +241,38 @@ TEST_F(SignatureUploadTest, AnImageThatCannotBeReadShowsTheError) {
   EXPECT_EQ(alertTitles(), std::vector<std::string>{"ERROR"});
 }
 
+TEST_F(SignatureUploadTest, ASignerWithoutAPatientIsToldAndNothingIsStored) {
+  const struct {
+    const char* lang;
+    const char* message;
+  } cases[] = {
+      {"english",
+       "Your signature could not be recorded: no patient is linked to your account. Please call "
+       "the office."},
+      {"spanish",
+       "No se pudo registrar su firma: no hay ningún paciente vinculado a su cuenta. Por favor "
+       "llame a la oficina."},
+      {"",
+       "Your signature could not be recorded: no patient is linked to your account. Please call "
+       "the office.\nNo se pudo registrar su firma: no hay ningún paciente vinculado a su cuenta. "
+       "Por favor llame a la oficina."},
+  };
+  for (const auto& c : cases) {
+    json profile = profiles.loadGameData();
+    profile["langPreference"] = c.lang;
+    profiles.saveGameData(profile);
+    sign({});
+    backend.serve();
+    phone.manualLoop().advance(11'000);
+    const auto open = phone.alerts().open();
+    ASSERT_EQ(open.size(), 1u) << c.lang;
+    EXPECT_EQ(open[0].title, "ERROR");
+    EXPECT_EQ(open[0].message, c.message);
+    phone.alerts().press(open[0].id, 0);
+  }
+  EXPECT_TRUE(http.requests().empty());
+}
+
 TEST_F(SignatureUploadTest, ADroppedSigningHearsNoMoreAnswers) {
   sign({1001, 1002});
   signings.clear();

@@ -85,8 +85,7 @@ QPointF SimulatorWindow::toContent(QPointF windowPoint) const {
 void SimulatorWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);  // the letterbox bars
-  painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
-                         QPainter::TextAntialiasing);
+  QtGraphics::setRenderHints(painter);
   const Placement place = placement();
   painter.translate(place.offset);
   painter.scale(place.scale, place.scale);

@@ -95,8 +95,7 @@ bool QtGraphics::writePng(const std::vector<const DisplayObject*>& objects, Size
   picture.fill(background ? toQColor(*background) : QColor(Qt::transparent));
   {
     QPainter painter(&picture);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
-                           QPainter::TextAntialiasing);
+    setRenderHints(painter);
     painter.scale(pixelRatio, pixelRatio);
     for (const DisplayObject* object : objects) paintAt(painter, *object);
   }
@@ -112,6 +111,11 @@ void QtGraphics::paintStage(QPainter& painter, const Stage& stage) {
   paint(painter, stage.overlay());
 }
 
+void QtGraphics::setRenderHints(QPainter& painter) {
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                         QPainter::TextAntialiasing);
+}
+
 void QtGraphics::paintAt(QPainter& painter, const DisplayObject& object) {
   const Point origin = object.parentOrigin();
   painter.save();
@@ -124,13 +128,14 @@ void QtGraphics::paint(QPainter& painter, const DisplayObject& object) {
   if (!object.isVisible() || object.alpha() <= 0) return;
   painter.save();
   painter.setOpacity(painter.opacity() * object.alpha());
-  const QRectF box = toQRect(object.bounds());
+  // A group's bounds walk all its children: thousands for ink, and a group needs none.
+  const QRectF box = object.kind() == DisplayKind::Group ? QRectF() : toQRect(object.bounds());
   switch (object.kind()) {
     case DisplayKind::Group: {
       const auto& group = static_cast<const Group&>(object);
       painter.translate(group.x(), group.y());
       if (group.clip()) painter.setClipRect(toQRect(*group.clip()), Qt::IntersectClip);
-      for (const auto& child : group.children()) paint(painter, *child);
+      paintChildren(painter, group);
       break;
     }
     case DisplayKind::Rect: {
@@ -174,6 +179,21 @@ void QtGraphics::paint(QPainter& painter, const DisplayObject& object) {
       break;
   }
   painter.restore();
+}
+
+void QtGraphics::paintChildren(QPainter& painter, const Group& group) {
+  if (!group.keepsPainting()) {
+    for (const auto& child : group.children()) paint(painter, *child);
+    return;
+  }
+  auto found = layers_.find(&group);
+  if (found == layers_.end() || !found->second.holds(group)) {
+    // A layer outlives its group only until the next one is made: each holds a screenful.
+    std::erase_if(layers_, [](const auto& entry) { return entry.second.expired(); });
+    found = layers_.insert_or_assign(&group, PaintedLayer()).first;
+  }
+  found->second.paint(painter, group,
+                      [this](QPainter& layer, const DisplayObject& child) { paint(layer, child); });
 }
 
 void QtGraphics::paintImage(QPainter& painter, const Image& image) {

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "engine/graphics.h"
+#include "engine/qt/painted_layer.h"
 
 class QPainter;
 
@@ -38,6 +39,8 @@ class QtGraphics : public Graphics {
 
   // Draws the whole stage in content coordinates: the painter's transform does the scaling.
   void paintStage(QPainter& painter, const Stage& stage);
+  // The hints of every window frame and picture, so that both show the same pixels.
+  static void setRenderHints(QPainter& painter);
 
  private:
   const QImage* image(const std::string& file);
@@ -45,6 +48,7 @@ class QtGraphics : public Graphics {
   // of quads of one pen texture in one colour.
   const QImage& tintedImage(const std::string& file, const QImage& source, const Color& tint);
   void paintAt(QPainter& painter, const DisplayObject& object);
+  void paintChildren(QPainter& painter, const Group& group);
   void paint(QPainter& painter, const DisplayObject& object);
   void paintImage(QPainter& painter, const Image& image);
   void paintQuad(QPainter& painter, const TexturedQuad& quad);
@@ -54,6 +58,7 @@ class QtGraphics : public Graphics {
   std::map<std::string, QImage> images_;
   std::set<std::string> missing_;
   std::map<std::tuple<std::string, double, double, double>, QImage> tinted_;
+  std::map<const Group*, PaintedLayer> layers_;
 };
 
 }  // namespace qmv::engine

@@ -8,6 +8,7 @@
 #include "core/record_fields.h"
 #include "engine/display_object.h"
 #include "engine/events.h"
+#include "engine/graphics.h"
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/shapes.h"
@@ -19,8 +20,10 @@
 #include "scenes/bubble_messages/answer_controls.h"
 #include "scenes/bubble_messages/input_panel.h"
 #include "scenes/bubble_messages/link_areas.h"
+#include "scenes/bubble_messages/loaded_message.h"
 #include "scenes/bubble_messages/mark_read.h"
 #include "scenes/bubble_messages/outgoing_text.h"
+#include "scenes/bubble_messages/partner_title.h"
 #include "scenes/bubble_messages/row_drawing.h"
 
 namespace qmv::scenes {
@@ -41,6 +44,7 @@ BubbleMessagesScene::BubbleMessagesScene(app::App& app, bool broadcastView)
       layout_(ConversationLayout::forScreen(app.platform().profile(), broadcastView)),
       loader_(app.rest(), app.platform().stage().graphics(), app.platform().profile().pixelRatio,
               app.device().temporaryDir),
+      delivery_(layout_, app.platform().stage().graphics()),
       notifications_(
           app.lifecycle().onNotification([this](const engine::Notification& notification) {
             notificationListener(notification);
@@ -73,6 +77,9 @@ void BubbleMessagesScene::create(engine::Group& view, const nlohmann::json& /*pa
   backButton_ = topBar_->group().newText(back);
   backButton_->setAnchor(0, 0.5);
   backButton_->setPosition(12, layout_.statusBarHeight + layout_.topBarHeight() / 2);
+  const double backWidth =
+      app_.platform().stage().graphics().measureText("< Atrás", back.style, 0).width;
+  title_ = std::make_unique<PartnerTitle>(topBar_->group(), layout_, 12 + backWidth);
   backButton_->setTapListener([this](const engine::TapEvent&) {
     goBack();
     return true;
@@ -92,6 +99,7 @@ void BubbleMessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/
   const core::ProfileView user = app_.profiles().view();
   language_ = user.language;
   backButton_->setText(language_ == core::Language::Spanish ? "< Atrás" : "< Back");
+  title_->show(params);
   conversation_ = openConversation(user, params);
   buildTable();
   fillTable(params);
@@ -157,6 +165,7 @@ void BubbleMessagesScene::sortAndInsertRows() {
   loading_ = false;
   sortByCreatedAt(messages_);
   for (std::size_t i = 0; i < messages_.size(); ++i) insertRowInTable(i, false);
+  if (messages_.empty() && table_) emptyNote_.show(*table_, layout_, language_);
   rowsInserted_ = true;
   markReadMsgs(app_.rest(), messages_, conversation_.viewerId, app_.currentUpdate);
   scrollMsgTableBottom(false);
@@ -166,7 +175,9 @@ void BubbleMessagesScene::sortAndInsertRows() {
 void BubbleMessagesScene::insertRowInTable(std::size_t index, bool scroll) {
   if (!table_ || index >= messages_.size()) return;
   engine::RowOptions row;
-  row.height = rowHeight(layout_, app_.platform().stage().graphics(), *messages_[index]);
+  const double line = delivery_.heightUnder(index, messages_, conversation_, language_);
+  if (index + 1 == messages_.size()) deliveryLine_ = line;
+  row.height = rowHeight(layout_, app_.platform().stage().graphics(), *messages_[index]) + line;
   contentHeight_ += row.height;
   table_->insertRow(std::move(row));
   if (scroll) scrollMsgTableBottom(true);
@@ -181,8 +192,13 @@ void BubbleMessagesScene::scrollMsgTableBottom(bool animate) {
 void BubbleMessagesScene::onRowRender(const engine::RowRenderEvent& event) {
   if (event.index >= messages_.size()) return;
   const auto& message = messages_[event.index];
+  const double line = delivery_.heightUnder(event.index, messages_, conversation_, language_);
   const DrawnRow drawn =
-      drawMessageRow(event.row, event.height, layout_, conversation_, *message, language_);
+      drawMessageRow(event.row, event.height - line, layout_, conversation_, *message, language_);
+  if (line > 0) {
+    delivery_.draw(event.row, drawn.bubble.bottom, *message, language_,
+                   [this, message] { deliver(message); });
+  }
   const AnswerContext answers{app_,
                               answerGuard_,
                               lifetime_,
@@ -195,6 +211,14 @@ void BubbleMessagesScene::onRowRender(const engine::RowRenderEvent& event) {
   addLinkAreas(event.row, drawn.bubble, drawn.content.body, layout_.fontSize,
                conversation_.isOwn(message->record), app_.platform().stage().graphics(),
                [this](const std::string& url) { app_.platform().system().openUrl(url); });
+  // A text that did not go out goes again with a tap on its row.
+  if (message->notDelivered) {
+    event.row.setTapListener(
+        [this, held = std::weak_ptr<LoadedMessage>(message)](const engine::TapEvent&) {
+          if (const auto message = held.lock()) deliver(message);
+          return true;
+        });
+  }
 }
 
 void BubbleMessagesScene::clearMessages() {
@@ -204,6 +228,7 @@ void BubbleMessagesScene::clearMessages() {
   rowsInserted_ = false;
   messages_.clear();
   if (table_) table_->deleteAllRows();
+  deliveryLine_ = 0;
   contentHeight_ = 0;
 }
 
@@ -224,12 +249,27 @@ void BubbleMessagesScene::onImageArrived(LoadedMessage& message) {
 }
 
 void BubbleMessagesScene::sendText(const std::string& text) {
-  const std::int64_t now = app_.platform().loop().now();
   const core::ProfileView user = app_.profiles().view();
   auto local = std::make_shared<LoadedMessage>();
-  local->record = localTextMessage(conversation_, user, text, now);
+  local->record = localTextMessage(conversation_, user, text, app_.platform().loop().now());
+  emptyNote_.hide();
   messages_.push_back(local);
+  // The line under the newest bubble moves down to the new one.
+  fitDeliveryLine(messages_.size() - 2);
   insertRowInTable(messages_.size() - 1, true);
+  deliver(local);
+}
+
+// The first sending of a text and every sending again after it did not go out: one `Message`
+// each time, and once it is stored, its push, copy and transcript.
+void BubbleMessagesScene::deliver(const std::shared_ptr<LoadedMessage>& local) {
+  if (!local || local->sending) return;
+  const std::int64_t now = app_.platform().loop().now();
+  const core::ProfileView user = app_.profiles().view();
+  const std::string text = core::readText(local->record, "text");
+  local->sending = true;
+  local->notDelivered = false;
+  showDelivery();
 
   const nlohmann::json fields =
       textMessageFields(conversation_, user, text, now, app_.currentUpdate);
@@ -246,13 +286,27 @@ void BubbleMessagesScene::sendText(const std::string& text) {
                      if (stored) {
                        saveQVStatusUpdate(app_.rest(), app_.profiles().view(), conversation, shown,
                                           sent, app_.platform().loop().now(), app_.currentUpdate);
-                       return;
                      }
                      const auto message = held.lock();
                      if (!message) return;
-                     message->notDelivered = true;
-                     if (table_) table_->reloadData();
+                     message->sending = false;
+                     message->notDelivered = !stored;
+                     showDelivery();
                    }));
+}
+
+void BubbleMessagesScene::fitDeliveryLine(std::size_t index) {
+  if (!table_ || index >= table_->numRows() || index + 1 != table_->numRows()) return;
+  const double line = delivery_.heightUnder(index, messages_, conversation_, language_);
+  table_->setRowHeight(index, table_->rowHeight(index) - deliveryLine_ + line);
+  contentHeight_ += line - deliveryLine_;
+  deliveryLine_ = line;
+}
+
+void BubbleMessagesScene::showDelivery() {
+  if (!table_ || messages_.empty()) return;
+  fitDeliveryLine(messages_.size() - 1);
+  table_->reloadData();
 }
 
 void BubbleMessagesScene::goBack() {

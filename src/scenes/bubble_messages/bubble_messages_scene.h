@@ -13,6 +13,8 @@
 #include "scenes/bubble_messages/conversation_layout.h"
 #include "scenes/bubble_messages/conversation_loader.h"
 #include "scenes/bubble_messages/conversation_query.h"
+#include "scenes/bubble_messages/delivery_line.h"
+#include "scenes/bubble_messages/empty_note.h"
 #include "scenes/bubble_messages/transcript.h"
 
 namespace qmv::app {
@@ -30,6 +32,7 @@ enum class SystemEvent;
 namespace qmv::scenes {
 
 class InputPanel;
+class PartnerTitle;
 
 // The conversation screen `BubbleMessages`: the last 14 days between the viewer and one partner
 // as chat bubbles, oldest first, and the input panel to write to the partner. The list opens it
@@ -84,6 +87,11 @@ class BubbleMessagesScene : public engine::Scene {
   void clearMessages();
   void onImageArrived(LoadedMessage& message);
   void sendText(const std::string& text);
+  void deliver(const std::shared_ptr<LoadedMessage>& local);
+  // The row of message `index`, the last one in the table, as high as its delivery line needs.
+  void fitDeliveryLine(std::size_t index);
+  // The line under the newest bubble again, after a text's state changed.
+  void showDelivery();
 
   void notificationListener(const engine::Notification& notification);
   bool unhandledErrorListener(const std::string& message);
@@ -92,8 +100,13 @@ class BubbleMessagesScene : public engine::Scene {
   ConversationLoader loader_;
   std::unique_ptr<app::Panel> topBar_;
   engine::Text* backButton_ = nullptr;
+  std::unique_ptr<PartnerTitle> title_;
   engine::Group* view_ = nullptr;
   std::unique_ptr<engine::TableView> table_;
+  DeliveryLine delivery_;
+  // The room the delivery line takes in the last row now.
+  double deliveryLine_ = 0;
+  EmptyNote emptyNote_;
   core::Language language_ = core::Language::Both;
   double contentHeight_ = 0;
   bool loading_ = false;

@@ -24,6 +24,8 @@ struct LoadedMessage {
   std::vector<double> appointmentEnds;
   // A text of the viewer's whose `Message` the backend did not store.
   bool notDelivered = false;
+  // A text of the viewer's whose `Message` the backend has not answered yet.
+  bool sending = false;
   // A broadcast whose picture could not be loaded: it stays unread, so the next broadcast check
   // brings it, and tries its picture, again.
   bool imageMissing = false;

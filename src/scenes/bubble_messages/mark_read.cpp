@@ -15,13 +15,15 @@ bool mayMarkRead(const nlohmann::json& record, long long viewerId) {
 
 void markReadMsgs(backend::RestClient& rest, const LoadedMessages& messages, long long viewerId,
                   double currentUpdate) {
+  std::vector<backend::BatchRequest> updates;
   for (const auto& loaded : messages) {
     const std::string id = core::readText(loaded->record, "objectId");
     if (id.empty() || loaded->imageMissing || !mayMarkRead(loaded->record, viewerId)) continue;
-    rest.updateObject(message::kMessageClass, id, {{"read", true}, {"onUpdate", currentUpdate}},
-                      {});
+    updates.push_back(backend::RestClient::batchedUpdate(
+        message::kMessageClass, id, {{"read", true}, {"onUpdate", currentUpdate}}, {}));
     loaded->record["read"] = true;
   }
+  rest.batch(std::move(updates));
 }
 
 }  // namespace qmv::scenes

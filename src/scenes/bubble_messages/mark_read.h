@@ -14,8 +14,8 @@ namespace qmv::scenes {
 // unread, and the viewer's own messages are never the viewer's to mark.
 bool mayMarkRead(const nlohmann::json& message, long long viewerId);
 
-// Sends `read` true with `onUpdate` for every loaded message that may be marked; the answers are
-// not used and a failure is not retried.
+// Sends `read` true with `onUpdate` for every loaded message that may be marked, in batches; the
+// answers are not used and a failure is not retried.
 void markReadMsgs(backend::RestClient& rest, const LoadedMessages& messages, long long viewerId,
                   double currentUpdate);
 

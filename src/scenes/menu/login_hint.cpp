@@ -20,9 +20,9 @@ bool holdsEnoughToLogIn(const std::string& field) {
 
 std::string loginHint(const std::string& username, const std::string& password, bool enabled) {
   if (enabled) return {};
-  if (!holdsEnoughToLogIn(username)) return "Type your user name (2 characters or more)";
-  if (!holdsEnoughToLogIn(password)) return "Type your password (2 characters or more)";
-  return "Press Done on the keyboard to enable Log In";
+  if (!holdsEnoughToLogIn(username)) return "User name: at least 2 characters";
+  if (!holdsEnoughToLogIn(password)) return "Password: at least 2 characters";
+  return "Press Done to enable Log In";
 }
 
 }  // namespace qmv::scenes

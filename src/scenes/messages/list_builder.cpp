@@ -100,6 +100,7 @@ void ListBuilder::configureView(OnBuilt onBuilt) {
   onBuilt_ = std::move(onBuilt);
   tids_.clear();
   childrenOf_.clear();
+  complete_ = true;
   auto profile = profiles_.loadGameData();
   profile["tids"] = json::array();
   profile["tNames"] = json::array();
@@ -130,6 +131,7 @@ void ListBuilder::noteChild(long long therapistId, const std::string& child) {
 void ListBuilder::queryForOfficeTherapists() {
   rest_.getObjects("TherapistFile", {{"where", {{"office", 1}, {"officeShow", 1}}}},
                    lifetime_.bind([this](const backend::ParseResponse& answer) {
+                     if (!answer.ok()) complete_ = false;
                      for (const auto& record : answer.resultList()) {
                        if (core::readFlag(record, "notActive") || !record.contains("ID")) continue;
                        const long long id = core::readId(record, "ID");
@@ -150,6 +152,7 @@ void ListBuilder::queryForTherapists(std::size_t index) {
   }
   rest_.getObjects("PatientFile", {{"where", {{"ID", pids[index]}}}},
                    lifetime_.bind([this, index](const backend::ParseResponse& answer) {
+                     if (!answer.ok()) complete_ = false;
                      const auto results = answer.resultList();
                      if (!results.empty() && results.front().is_object()) {
                        const auto& record = results.front();
@@ -169,6 +172,9 @@ void ListBuilder::queryForTherapists(std::size_t index) {
 }
 
 void ListBuilder::networkListenerParent(const backend::DirectoryAnswer& answer) {
+  // An error text in a delivered answer is what the directory knows; only a lost or refused
+  // request leaves the list short of therapists who exist.
+  if (answer.networkError || answer.status < 200 || answer.status > 299) complete_ = false;
   ListEntries therapists;
   if (!answer.failed({backend::kEmptyTherapistList})) {
     therapists = directoryTherapists(answer.text, tids_);
@@ -178,14 +184,11 @@ void ListBuilder::networkListenerParent(const backend::DirectoryAnswer& answer) 
   entries.insert(entries.end(), therapists.begin(), therapists.end());
   entries.push_back(signatureRow());
 
+  // Every row's id is in the allow-list already: it is kept there once, as a number.
   auto profile = profiles_.loadGameData();
-  json tids = tids_;
   json names = json::array();
-  for (const auto& therapist : therapists) {
-    tids.push_back(std::to_string(therapist.id));
-    names.push_back(therapist.name);
-  }
-  profile["tids"] = std::move(tids);
+  for (const auto& therapist : therapists) names.push_back(therapist.name);
+  profile["tids"] = tids_;
   profile["tNames"] = std::move(names);
   profiles_.saveGameData(profile);
   onBuilt_(Viewer::Parent, std::move(entries));
@@ -195,6 +198,7 @@ void ListBuilder::queryForPatients() {
   const long long therapistId = profiles_.view().therapistID;
   rest_.getObjects("TherapistFile", {{"where", {{"ID", therapistId}}}},
                    lifetime_.bind([this](const backend::ParseResponse& answer) {
+                     if (!answer.ok()) complete_ = false;
                      const auto results = answer.resultList();
                      ListEntries entries;
                      if (!results.empty() && results.front().is_object()) {

@@ -37,6 +37,9 @@ class ListBuilder {
               core::ProfileStore& profiles, OnPatientFile onPatientFile);
 
   void configureView(OnBuilt onBuilt);
+  // False when a request of the last building went unanswered, so its list may lack rows that
+  // exist; the list is worth building again once the services answer.
+  bool complete() const { return complete_; }
 
  private:
   void queryForOfficeTherapists();
@@ -54,6 +57,7 @@ class ListBuilder {
   OnBuilt onBuilt_;
   std::vector<long long> tids_;
   std::map<long long, std::vector<std::string>> childrenOf_;
+  bool complete_ = true;
   engine::Lifetime lifetime_;
 };
 

@@ -10,6 +10,7 @@
 #include "engine/table_view.h"
 #include "scenes/menu/menu_scene.h"
 #include "scenes/messages/list_rows.h"
+#include "scenes/messages/list_unavailable.h"
 #include "scenes/messages/unread_counts.h"
 
 namespace qmv::scenes {
@@ -56,9 +57,21 @@ void MessagesScene::create(engine::Group& view, const json& /*params*/) {
   options.onRowTouch = [this](const engine::RowTouchEvent& event) { onRowTouch(event); };
   table_ = std::make_unique<engine::TableView>(view, app_.platform().transitions(), options);
   promotion_ = std::make_unique<PromotionPanel>(app_, view, PromotionClose::Slide);
+  buildList();
+}
 
+void MessagesScene::buildList() {
   builder_.configureView(
       [this](Viewer viewer, ListEntries entries) { onBuilt(viewer, std::move(entries)); });
+}
+
+bool MessagesScene::rebuildIfUnloaded() {
+  if (!listUnloaded_) return false;
+  listUnloaded_ = false;
+  app_.platform().alerts().cancel(unloadedAlert_);
+  app_.platform().activity().setOn(true);
+  buildList();
+  return true;
 }
 
 double MessagesScene::buildGroupToolbar(engine::Group& view, double top, double bottom) {
@@ -74,12 +87,18 @@ void MessagesScene::checkPromotion() { promotion_->checkToShow(); }
 
 void MessagesScene::onBuilt(Viewer viewer, ListEntries entries) {
   allObjects_ = std::move(entries);
+  table_->deleteAllRows();
   for (const auto& entry : allObjects_) {
     engine::RowOptions row;
     row.height = rowHeight(entry);
     row.isCategory = entry.type == ListEntry::Type::Divider;
     if (entry.type == ListEntry::Type::Button) row.rowColor = kPracticeGreen;
     table_->insertRow(row);
+  }
+  listUnloaded_ = !builder_.complete();
+  if (listUnloaded_ && !app_.platform().alerts().isOpen(unloadedAlert_)) {
+    unloadedAlert_ = tellListUnavailable(app_.platform().alerts(), app_.profiles().view().language,
+                                         lifetime_.bind([this] { rebuildIfUnloaded(); }));
   }
   if (viewer == Viewer::Visitor) {
     app_.platform().activity().setOn(false);
@@ -216,8 +235,10 @@ void MessagesScene::onSystem(engine::SystemEvent event) {
       if (user.visitor) {
         app_.platform().system().setBadge(0);
       } else if (user.isSignedIn()) {
-        unread_.clear();
-        getUnreadMessages();
+        if (!rebuildIfUnloaded()) {
+          unread_.clear();
+          getUnreadMessages();
+        }
         auto* menu =
             dynamic_cast<MenuScene*>(app_.platform().scenes().loadedScene(app::scene::kMenu));
         if (menu) menu->resetAndCallSetURL();
@@ -231,9 +252,13 @@ void MessagesScene::onSystem(engine::SystemEvent event) {
 }
 
 void MessagesScene::onNotification(const engine::Notification& notification) {
+  const bool rebuilt =
+      notification.kind == engine::Notification::Kind::Remote && rebuildIfUnloaded();
   if (!showingScene_ || notification.alert.empty() || showingAlert_) return;
-  unread_.clear();
-  getUnreadMessages();
+  if (!rebuilt) {
+    unread_.clear();
+    getUnreadMessages();
+  }
   const core::Language lang = app_.profiles().view().language;
   showingAlert_ = true;
   app_.platform().alerts().show(

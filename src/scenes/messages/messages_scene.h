@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/alerts.h"
 #include "engine/lifetime.h"
 #include "engine/scenes.h"
 #include "engine/subscription.h"
@@ -46,7 +47,11 @@ class MessagesScene : public engine::Scene {
   PromotionPanel& promotion() const { return *promotion_; }
 
  private:
+  void buildList();
   void onBuilt(Viewer viewer, ListEntries entries);
+  // A list whose building lost a request is built again at the next chance; false when the list
+  // stands as built.
+  bool rebuildIfUnloaded();
   void getUnreadMessages();
   void afterUnreadMessages();
   void refreshUnread();
@@ -76,6 +81,8 @@ class MessagesScene : public engine::Scene {
   bool showingScene_ = false;
   bool shownBefore_ = false;
   bool showingAlert_ = false;
+  bool listUnloaded_ = false;
+  engine::AlertId unloadedAlert_ = 0;
   engine::Lifetime lifetime_;
   engine::Subscription systemEvents_;
   engine::Subscription notifications_;

@@ -36,6 +36,10 @@ std::function<void(const backend::ParseResponse&)> SignatureUpload::awaiting(OnA
 }
 
 void SignatureUpload::start(const std::filesystem::path& imageFile) {
+  if (signer_.pids.empty()) {
+    services_.notice.showNoPatientError();
+    return;
+  }
   services_.notice.updateFailure();
   notice_ = services_.notice.showSavingAlert();
   auto bytes = engine::readFile(imageFile);

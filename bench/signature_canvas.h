@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+#include "drawing/drawing_canvas.h"
+#include "engine/qt/headless_platform.h"
+#include "signature_trace.h"
+
+namespace qmv::bench {
+
+// The signature screen's canvas on the tall iOS profile, which the trace's samples reach scaled
+// into it.
+class SignatureCanvas {
+ public:
+  SignatureCanvas();
+
+  void touch(engine::TouchPhase phase, double traceX, double traceY);
+  engine::HeadlessPlatform& phone() { return phone_; }
+  drawing::DrawingCanvas& canvas() { return *canvas_; }
+
+ private:
+  struct NoHost : drawing::DrawingHost {
+    void drawingBegan() override {}
+    void setSaveButton() override {}
+    nlohmann::json returnLoc() const override { return nlohmann::json::object(); }
+  };
+
+  NoHost host_;
+  engine::HeadlessPlatform phone_;
+  std::unique_ptr<drawing::DrawingCanvas> canvas_;
+  double left_ = 0;
+  double top_ = 0;
+  double scale_ = 1;
+};
+
+}  // namespace qmv::bench

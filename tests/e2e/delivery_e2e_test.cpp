@@ -1,0 +1,96 @@
+// How a parent's text fares, as the line under the newest bubble tells it, against the local
+// backend: not delivered while the backend cannot be reached, sent again with one tap, and read
+// once the therapist's phone has opened it.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/record_fields.h"
+#include "engine/table_view.h"
+#include "engine/text.h"
+#include "support/cuttable_link.h"
+#include "support/e2e_phone.h"
+#include "support/live_backend.h"
+#include "support/signature_driver.h"
+
+namespace qmv::scenes {
+namespace {
+
+using nlohmann::json;
+using testing::CuttableLink;
+using testing::E2EPhone;
+using testing::LiveBackend;
+using testing::SignatureDriver;
+
+constexpr long long kParent = 501;
+constexpr long long kTherapist = 12;
+
+json query(LiveBackend& live, const std::string& cls, const json& where) {
+  const auto answer = live.await([&](auto cb) {
+    live.client().getObjects(cls, {{"where", where}, {"limit", 50}}, cb);
+  });
+  return answer.resultList();
+}
+
+TEST(DeliveryE2E, ANotDeliveredTextGoesOnceWithATapAndIsReadOnceTheTherapistOpensIt) {
+  LiveBackend live;
+  const std::string text = LiveBackend::unique("Sent again");
+  CuttableLink link(live.settings.backend.url);
+  core::Settings settings = live.settings;
+  settings.backend.url = link.url();
+  E2EPhone parent(live, "delivery-parent", settings);
+  E2EPhone therapist(live, "delivery-therapist");
+  ASSERT_TRUE(parent.start());
+  ASSERT_TRUE(therapist.start());
+  ASSERT_TRUE(parent.signIn("ana.pena", "demo1234"));
+  ASSERT_TRUE(therapist.signIn("lucia", "demo1234"));
+  ASSERT_TRUE(parent.closeAlert("Welcome!"));
+  ASSERT_TRUE(parent.openConversation(ListEntry::Type::Therapist, kTherapist));
+  SignatureDriver finger(parent.platform().stage());
+  // The line under the newest bubble: a text of the conversation's last row.
+  const auto lineSays = [&](const std::string& state) {
+    const engine::TableView* table = parent.conversation().table();
+    const engine::Group* row = table ? table->rowGroup(table->numRows() - 1) : nullptr;
+    if (!row) return false;
+    for (const auto& child : row->children()) {
+      const auto* text = dynamic_cast<const engine::Text*>(child.get());
+      if (text && text->text() == state) return true;
+    }
+    return false;
+  };
+
+  link.cut();
+  ASSERT_TRUE(parent.send(text));
+  ASSERT_TRUE(live.waitUntil([&] { return lineSays("Tap to send again"); }));
+  parent.shoot("/tmp/qmv-shots/e2e-delivery-not-delivered.png");
+  EXPECT_TRUE(query(live, "Message", {{"text", text}}).empty());
+
+  link.mend();
+  parent.tap(*finger.findText("Tap to send again"));
+  if (const auto* sending = finger.findText("Sending")) parent.tap(*sending);  // nothing more
+  ASSERT_TRUE(live.waitUntil([&] { return lineSays("Delivered"); }));
+  parent.shoot("/tmp/qmv-shots/e2e-delivery-delivered.png");
+  ASSERT_TRUE(live.waitUntil([&] {
+    return query(live, "Message1", {{"text", text}}).size() == 1 &&
+           !query(live, "QVStatusUpdate", {{"statusUpdate", {{"$regex", text}}}}).empty();
+  })) << "the copy and the transcript follow the stored text";
+  EXPECT_EQ(query(live, "Message", {{"text", text}}).size(), 1u) << "one message, not two";
+
+  ASSERT_TRUE(live.waitUntil([&] { return therapist.hasHeard("ana.pena sent you a message"); }));
+  ASSERT_TRUE(therapist.closeAlert("New Message"));
+  ASSERT_TRUE(therapist.openConversation(ListEntry::Type::Parent, kParent));
+  ASSERT_TRUE(live.waitUntil([&] {
+    const auto stored = query(live, "Message", {{"text", text}});
+    return stored.size() == 1 && stored[0].value("read", false);
+  }));
+
+  // The parent's next load of the conversation takes the mark from the stored record.
+  ASSERT_TRUE(parent.backToList());
+  ASSERT_TRUE(parent.openConversation(ListEntry::Type::Therapist, kTherapist));
+  ASSERT_NE(parent.find(text), nullptr);
+  EXPECT_TRUE(live.waitUntil([&] { return lineSays("Read"); }));
+  parent.shoot("/tmp/qmv-shots/e2e-delivery-read.png");
+}
+
+}  // namespace
+}  // namespace qmv::scenes

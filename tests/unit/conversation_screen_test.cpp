@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bubble_test_phone.h"
+#include "engine/image.h"
+#include "engine/text.h"
+#include "engine/text_input.h"
+#include "scenes/bubble_messages/input_panel.h"
+
+namespace qmv::scenes {
+namespace {
+
+using nlohmann::json;
+using testing::BubbleTestPhone;
+using testing::incomingText;
+using testing::Match;
+using testing::outgoingText;
+
+// The visible text of the screen that reads so, or begins so.
+const engine::Text* textSaying(BubbleTestPhone& phone, const std::string& text,
+                               bool beginning = false) {
+  std::vector<const engine::Group*> groups{&phone.platform->stage().root()};
+  while (!groups.empty()) {
+    const engine::Group* group = groups.back();
+    groups.pop_back();
+    for (const auto& child : group->children()) {
+      if (!child->isVisible()) continue;
+      if (auto* g = dynamic_cast<const engine::Group*>(child.get())) groups.push_back(g);
+      auto* t = dynamic_cast<const engine::Text*>(child.get());
+      if (t && (beginning ? t->text().rfind(text, 0) == 0 : t->text() == text)) return t;
+    }
+  }
+  return nullptr;
+}
+
+void openWith(BubbleTestPhone& phone, const json& extra) {
+  json params = {{"viewID", 12},
+                 {"viewType", "therapist"},
+                 {"unreadMsgsToPass", json::array()},
+                 {"viewerType", "parent"}};
+  params.update(extra);
+  phone.platform->scenes().gotoScene("BubbleMessages", {engine::SceneEffect::None, 0, params});
+  phone.run();
+}
+
+void tap(BubbleTestPhone& phone, const engine::DisplayObject& object) {
+  const auto at = object.contentBounds();
+  auto& stage = phone.platform->stage();
+  stage.touch(engine::TouchPhase::Began, at.x + at.width / 2, at.y + at.height / 2);
+  stage.touch(engine::TouchPhase::Ended, at.x + at.width / 2, at.y + at.height / 2);
+  phone.run();
+}
+
+void send(BubbleTestPhone& phone, const std::string& text) {
+  auto& input = phone.scene().inputPanel();
+  phone.platform->stage().setKeyboardFocus(&input.inputTextBox());
+  input.inputTextBox().typeText(text);
+  tap(phone, input.sendButton());
+}
+
+std::vector<std::string> newestRow(BubbleTestPhone& phone) {
+  return phone.rowTexts(phone.table().numRows() - 1);
+}
+
+bool holds(const std::vector<std::string>& texts, const std::string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+TEST(ConversationScreen, TheTopBarNamesThePartnerAndTheChildBesideBack) {
+  BubbleTestPhone phone;
+  phone.signInAsParent();
+  openWith(phone, {{"viewName", "Lucía Ramírez"}, {"viewChildren", {"Sofía Peña", "Mateo Peña"}}});
+  phone.answerEmpty();
+  const auto& layout = phone.scene().layout();
+  const double barTop = layout.statusBarHeight, barBottom = barTop + layout.topBarHeight();
+  const auto besideBack = [&](const engine::Text& text) {
+    const auto* back = textSaying(phone, "< Back");
+    const auto box = text.contentBounds();
+    EXPECT_GT(box.x, back->contentBounds().x + back->width()) << text.text();
+    EXPECT_LT(box.x + box.width, layout.width) << text.text();
+    EXPECT_GE(box.y, barTop) << text.text();
+    EXPECT_LE(box.y + box.height, barBottom) << text.text();
+  };
+  const engine::Text* name = textSaying(phone, "Lucía Ramírez");
+  const engine::Text* children = textSaying(phone, "Sofía Peña, Mateo Peña");
+  ASSERT_TRUE(name && children);
+  besideBack(*name);
+  besideBack(*children);
+  EXPECT_LT(name->contentBounds().y, children->contentBounds().y);
+
+  // The next showing names its own partner; a long name takes smaller letters on one line.
+  phone.platform->scenes().gotoScene("Messages");
+  const std::string office = "Front Office Desk of Tamsorn Therapy Services, Chicago";
+  openWith(phone, {{"viewName", office}, {"viewChildren", json::array()}});
+  phone.answerEmpty();
+  const engine::Text* longName = textSaying(phone, "Front Office Desk", true);
+  ASSERT_NE(longName, nullptr);
+  besideBack(*longName);
+  EXPECT_EQ(longName->text().substr(longName->text().size() - 3), "…") << longName->text();
+  EXPECT_EQ(textSaying(phone, "Sofía Peña, Mateo Peña"), nullptr);
+}
+
+TEST(ConversationScreen, AnEmptyConversationSaysSoInThePreferencesForm) {
+  const struct {
+    const char* lang;
+    const char* note;
+  } cases[] = {{"english", "No messages in the last 14 days"},
+               {"spanish", "No hay mensajes de los últimos 14 días"},
+               {"", "No messages in the last 14 days\nNo hay mensajes de los últimos 14 días"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    BubbleTestPhone phone;
+    phone.signInAsParent({1001}, c.lang);
+    phone.openAsParent();
+    phone.answerEmpty();
+    const engine::Text* note = textSaying(phone, c.note);
+    ASSERT_NE(note, nullptr);
+    const auto table = phone.table().view().contentBounds();
+    EXPECT_GT(note->contentBounds().y, table.y);
+    send(phone, "Hola");
+    EXPECT_EQ(textSaying(phone, c.note), nullptr) << "gone with the first text";
+  }
+}
+
+TEST(ConversationScreen, TheNewestTextTellsHowItFaresAndOneTapSendsItAgainOnce) {
+  BubbleTestPhone phone;
+  phone.signInAsParent();
+  phone.openAsParent();
+  phone.answerHalves(json::array({incomingText("in", 1, "Hi Ana")}), json::array());
+  EXPECT_FALSE(holds(newestRow(phone), "Delivered")) << "the partner's newest: no line";
+
+  send(phone, "See you at 4");
+  EXPECT_TRUE(holds(newestRow(phone), "Sending…"));
+  phone.respond(phone.pending(Match::create("Message")), 201, R"({"objectId":"m1"})");
+  EXPECT_TRUE(holds(newestRow(phone), "Delivered"));
+
+  send(phone, "And Thursday?");
+  EXPECT_FALSE(holds(phone.rowTexts(1), "Delivered")) << "the line moved to the newest bubble";
+  phone.fail(Match::create("Message"));
+  ASSERT_TRUE(holds(newestRow(phone), "Tap to send again"));
+  const std::size_t creations = phone.countSent(Match::create("Message"));
+
+  tap(phone, *textSaying(phone, "Tap to send again"));
+  EXPECT_TRUE(holds(newestRow(phone), "Sending…"));
+  EXPECT_EQ(phone.countSent(Match::create("Message")), creations + 1);
+  tap(phone, *textSaying(phone, "Sending…"));  // a second tap while it goes out sends nothing
+  EXPECT_EQ(phone.countSent(Match::create("Message")), creations + 1);
+  EXPECT_EQ(phone.backend.open(Match::create("Message")).front().body["text"], "And Thursday?");
+
+  const std::size_t pushes = phone.countSent(Match::push());
+  const std::size_t copies = phone.countSent(Match::create("Message1"));
+  const std::size_t transcripts = phone.countSent(Match::query("QVStatusUpdate"));
+  phone.respond(phone.pending(Match::create("Message")), 201, R"({"objectId":"m2"})");
+  EXPECT_EQ(phone.countSent(Match::push()), pushes + 1);
+  EXPECT_EQ(phone.countSent(Match::create("Message1")), copies + 1);
+  EXPECT_EQ(phone.countSent(Match::query("QVStatusUpdate")), transcripts + 1);
+  EXPECT_TRUE(holds(newestRow(phone), "Delivered"));
+  ASSERT_TRUE(phone.shoot("conversation-delivery-iphone"));
+}
+
+TEST(ConversationScreen, ReadComesFromTheLoadedRecordsAtEachLoad) {
+  BubbleTestPhone phone;
+  phone.signInAsParent({1001}, "spanish");
+  phone.openAsParent();
+  phone.answerHalves(json::array({incomingText("in", 1, "Hola")}),
+                     json::array({outgoingText("out", 2, "¿Mañana?", {{"read", false}})}));
+  EXPECT_TRUE(holds(newestRow(phone), "Entregado"));
+  phone.notify("lucia sent you a message");  // the partner's phone marked it read meanwhile
+  phone.answerHalves(json::array({incomingText("in", 1, "Hola")}),
+                     json::array({outgoingText("out", 2, "¿Mañana?", {{"read", true}})}));
+  EXPECT_TRUE(holds(newestRow(phone), "Leído"));
+}
+
+}  // namespace
+}  // namespace qmv::scenes

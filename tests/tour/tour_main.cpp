@@ -268,7 +268,7 @@ int runTour(const std::filesystem::path& dir) {
        [&] { return signing.open("both", true); }},
       {"parent-signature-back",
        "Before signing, \"< Back/Atrás\" takes Ana back to her list; nothing is sent.", &parent,
-       [&] { return screens.leaveSignature(); }},
+       [&] { return screens.leaveSignature() && settled(parent); }},
       {"parent-signature-no-position",
        "No position within ten seconds: the location alert of iOS, in both languages, before "
        "the screen goes back to the list.",

@@ -19,7 +19,7 @@ class TestAssets {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
-  ~TestAssets() { if (!std::getenv("KEEP")) std::filesystem::remove_all(dir_); }
+  ~TestAssets() { std::filesystem::remove_all(dir_); }
 
   const std::filesystem::path& dir() const { return dir_; }
 

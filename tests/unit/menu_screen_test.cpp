@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <filesystem>
 
 #include "engine/events.h"
@@ -165,32 +167,48 @@ TEST_F(MenuScreen, AppsButtonOpensTheMakersStorePage) {
   EXPECT_EQ(platform().system().openedUrls()[0], app().settings().stores.iosDeveloper);
 }
 
-// Pictures of the screen to look at, in /tmp/qmv-shots.
+// Pictures of the screen to look at, in /tmp/qmv-shots; where the banner stands, the red shows
+// exactly while there is an error to read.
 TEST_F(MenuScreen, Screenshots) {
   const std::filesystem::path shots = "/tmp/qmv-shots";
   std::filesystem::create_directories(shots);
-  const auto shoot = [&](const std::string& name) {
+  const auto shoot = [&](const std::string& name, bool bannerShown) {
     advance(1);
-    EXPECT_TRUE(platform().stage().saveScreenshot(shots / ("menu-" + name + ".png")));
+    const auto file = shots / ("menu-" + name + ".png");
+    ASSERT_TRUE(platform().stage().saveScreenshot(file));
+    const QImage picture(QString::fromStdString(file.string()));
+    const double ratio = platform().profile().pixelRatio;
+    const auto banner = screen().errorImage().contentBounds();
+    int red = 0;
+    for (int y = static_cast<int>(banner.y * ratio); y < (banner.y + banner.height) * ratio;
+         y += 2) {
+      for (int x = static_cast<int>(banner.x * ratio); x < (banner.x + banner.width) * ratio;
+           x += 2) {
+        const QColor c = picture.pixelColor(x, y);
+        red += c.red() > c.green() + 60 && c.red() > c.blue() + 60;
+      }
+    }
+    EXPECT_EQ(red > 200, bannerShown) << name << ": " << red << " red pixels";
   };
   startWith({{"langPreference", "english"}});
-  shoot("empty");
+  shoot("empty", false);
   fill("ana.pena", "demo1234");
-  shoot("filled");
+  shoot("filled", false);
   tap(button("solid_button.png"));
   failNetwork(kParentList);
-  shoot("network-error-english");
+  shoot("network-error-english", true);
   logIn("visit0", "vtr");
+  shoot("attempt-after-error", false);
   answer("classes/VisitorCode", R"({"results":[]})");
-  shoot("login-error-english");
+  shoot("login-error-english", true);
 
   startWith({{"langPreference", "spanish"}});
   logIn("ana.pena", "demo1234");
   failNetwork(kParentList);
-  shoot("network-error-spanish");
+  shoot("network-error-spanish", true);
   logIn("visit0", "vtr");
   answer("classes/VisitorCode", R"({"results":[]})");
-  shoot("login-error-spanish");
+  shoot("login-error-spanish", true);
 }
 
 }  // namespace

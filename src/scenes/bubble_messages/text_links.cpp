@@ -27,7 +27,20 @@ std::size_t addressEnd(const std::string& text, std::size_t start, std::size_t e
   return end;
 }
 
+// The patterns are costly, and a row is drawn each time it comes into view: a text that cannot
+// hold a link is not searched.
+bool mayHoldAddress(const std::string& text) {
+  return text.find("://") != std::string::npos || text.find("www.") != std::string::npos ||
+         text.find("WWW.") != std::string::npos;
+}
+
+bool mayHoldNumber(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), isDigit)) >=
+         kFewestDigits;
+}
+
 void findAddresses(const std::string& text, std::vector<TextLink>& links) {
+  if (!mayHoldAddress(text)) return;
   static const std::regex address(R"((https?://|www\.)[^\s<>"]+)", std::regex::icase);
   for (auto it = std::sregex_iterator(text.begin(), text.end(), address);
        it != std::sregex_iterator(); ++it) {
@@ -45,6 +58,7 @@ bool inside(const std::vector<TextLink>& links, std::size_t at) {
 }
 
 void findNumbers(const std::string& text, std::vector<TextLink>& found) {
+  if (!mayHoldNumber(text)) return;
   static const std::regex number(R"(\+?\(?\d[\d ().-]*\d)");
   const std::vector<TextLink> addresses = found;
   for (auto it = std::sregex_iterator(text.begin(), text.end(), number);

@@ -9,6 +9,7 @@
 #include "support/cuttable_link.h"
 #include "support/e2e_phone.h"
 #include "support/live_backend.h"
+#include "support/live_records.h"
 
 namespace qmv::scenes {
 namespace {
@@ -17,16 +18,10 @@ using nlohmann::json;
 using testing::CuttableLink;
 using testing::E2EPhone;
 using testing::LiveBackend;
+using testing::liveRecords;
 
 constexpr long long kParent = 501;
 constexpr long long kTherapist = 12;
-
-json query(LiveBackend& live, const std::string& cls, const json& where) {
-  const auto answer = live.await([&](auto cb) {
-    live.client().getObjects(cls, {{"where", where}, {"limit", 50}}, cb);
-  });
-  return answer.resultList();
-}
 
 TEST(ConversationE2E, AParentsTextReachesTheTherapistsPhoneAndIsReadThere) {
   LiveBackend live;
@@ -46,12 +41,13 @@ TEST(ConversationE2E, AParentsTextReachesTheTherapistsPhoneAndIsReadThere) {
 
   ASSERT_TRUE(live.waitUntil([&] { return therapist.hasHeard("ana.pena sent you a message"); }))
       << "no push through the gateway";
-  EXPECT_EQ(query(live, "Message", {{"text", text}}).size(), 1u);
+  EXPECT_EQ(liveRecords(live, "Message", {{"text", text}}).size(), 1u);
   ASSERT_TRUE(live.waitUntil([&] {
-    return query(live, "Message1", {{"text", text}}).size() == 1;
+    return liveRecords(live, "Message1", {{"text", text}}).size() == 1;
   }));
   ASSERT_TRUE(live.waitUntil([&] {
-    for (const auto& record : query(live, "QVStatusUpdate", {{"pid", 1001}, {"tid", kTherapist}})) {
+    for (const auto& record :
+         liveRecords(live, "QVStatusUpdate", {{"pid", 1001}, {"tid", kTherapist}})) {
       if (core::readText(record, "statusUpdate").find(text) != std::string::npos) return true;
     }
     return false;
@@ -79,7 +75,7 @@ TEST(ConversationE2E, AParentsTextReachesTheTherapistsPhoneAndIsReadThere) {
   EXPECT_FALSE(therapist.conversation().conversation().isOwn(received->record)) << "on the left";
   therapist.shoot("/tmp/qmv-shots/e2e-therapist-received.png");
   ASSERT_TRUE(live.waitUntil([&] {
-    const auto stored = query(live, "Message", {{"text", text}});
+    const auto stored = liveRecords(live, "Message", {{"text", text}});
     return stored.size() == 1 && stored[0].value("read", false);
   })) << "the parent's message is marked read";
 
@@ -107,9 +103,9 @@ TEST(ConversationE2E, WithoutTheBackendTheBubbleSaysNotDeliveredAndNothingElseGo
   ASSERT_NE(parent.find(text), nullptr);
   ASSERT_TRUE(live.waitUntil([&] { return parent.find(text)->notDelivered; }));
   parent.shoot("/tmp/qmv-shots/e2e-not-delivered.png");
-  EXPECT_TRUE(query(live, "Message", {{"text", text}}).empty());
-  EXPECT_TRUE(query(live, "Message1", {{"text", text}}).empty());
-  EXPECT_TRUE(query(live, "QVStatusUpdate", {{"statusUpdate", {{"$regex", text}}}}).empty());
+  EXPECT_TRUE(liveRecords(live, "Message", {{"text", text}}).empty());
+  EXPECT_TRUE(liveRecords(live, "Message1", {{"text", text}}).empty());
+  EXPECT_TRUE(liveRecords(live, "QVStatusUpdate", {{"statusUpdate", {{"$regex", text}}}}).empty());
   const auto pushes = live.get(live.settings.pushGatewayUrl + "pushes");
   EXPECT_EQ(pushes.body.find(text), std::string::npos);
 }

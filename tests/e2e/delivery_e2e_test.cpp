@@ -11,6 +11,7 @@
 #include "support/cuttable_link.h"
 #include "support/e2e_phone.h"
 #include "support/live_backend.h"
+#include "support/live_records.h"
 #include "support/signature_driver.h"
 
 namespace qmv::scenes {
@@ -20,17 +21,11 @@ using nlohmann::json;
 using testing::CuttableLink;
 using testing::E2EPhone;
 using testing::LiveBackend;
+using testing::liveRecords;
 using testing::SignatureDriver;
 
 constexpr long long kParent = 501;
 constexpr long long kTherapist = 12;
-
-json query(LiveBackend& live, const std::string& cls, const json& where) {
-  const auto answer = live.await([&](auto cb) {
-    live.client().getObjects(cls, {{"where", where}, {"limit", 50}}, cb);
-  });
-  return answer.resultList();
-}
 
 TEST(DeliveryE2E, ANotDeliveredTextGoesOnceWithATapAndIsReadOnceTheTherapistOpensIt) {
   LiveBackend live;
@@ -63,7 +58,7 @@ TEST(DeliveryE2E, ANotDeliveredTextGoesOnceWithATapAndIsReadOnceTheTherapistOpen
   ASSERT_TRUE(parent.send(text));
   ASSERT_TRUE(live.waitUntil([&] { return lineSays("Tap to send again"); }));
   parent.shoot("/tmp/qmv-shots/e2e-delivery-not-delivered.png");
-  EXPECT_TRUE(query(live, "Message", {{"text", text}}).empty());
+  EXPECT_TRUE(liveRecords(live, "Message", {{"text", text}}).empty());
 
   link.mend();
   parent.tap(*finger.findText("Tap to send again"));
@@ -71,16 +66,16 @@ TEST(DeliveryE2E, ANotDeliveredTextGoesOnceWithATapAndIsReadOnceTheTherapistOpen
   ASSERT_TRUE(live.waitUntil([&] { return lineSays("Delivered"); }));
   parent.shoot("/tmp/qmv-shots/e2e-delivery-delivered.png");
   ASSERT_TRUE(live.waitUntil([&] {
-    return query(live, "Message1", {{"text", text}}).size() == 1 &&
-           !query(live, "QVStatusUpdate", {{"statusUpdate", {{"$regex", text}}}}).empty();
+    return liveRecords(live, "Message1", {{"text", text}}).size() == 1 &&
+           !liveRecords(live, "QVStatusUpdate", {{"statusUpdate", {{"$regex", text}}}}).empty();
   })) << "the copy and the transcript follow the stored text";
-  EXPECT_EQ(query(live, "Message", {{"text", text}}).size(), 1u) << "one message, not two";
+  EXPECT_EQ(liveRecords(live, "Message", {{"text", text}}).size(), 1u) << "one message, not two";
 
   ASSERT_TRUE(live.waitUntil([&] { return therapist.hasHeard("ana.pena sent you a message"); }));
   ASSERT_TRUE(therapist.closeAlert("New Message"));
   ASSERT_TRUE(therapist.openConversation(ListEntry::Type::Parent, kParent));
   ASSERT_TRUE(live.waitUntil([&] {
-    const auto stored = query(live, "Message", {{"text", text}});
+    const auto stored = liveRecords(live, "Message", {{"text", text}});
     return stored.size() == 1 && stored[0].value("read", false);
   }));
 

@@ -1,14 +1,16 @@
 // Opening a conversation of 1,000 messages (answer decoded, filtered, sorted, every row measured
-// and inserted, the first frame painted), against only laying out the same 1,000 texts in the
-// same font and width; and the cost of one frame while scrolling through that conversation.
+// and inserted, the first frame painted as the window paints it), against only laying out the
+// same 1,000 texts in the same font and width; and the cost of one frame while scrolling through
+// that conversation. Times are the thread's own, so that a busy machine does not move them.
 #include <benchmark/benchmark.h>
 
-#include <QImage>
-#include <QPainter>
-#include <chrono>
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "bench_qt.h"
@@ -18,22 +20,18 @@
 #include "engine/qt/headless_platform.h"
 #include "engine/table_view.h"
 #include "goals.h"
+#include "phone_frame.h"
 #include "scenes/bubble_messages/bubble_messages_scene.h"
 #include "scenes/bubble_messages/conversation_layout.h"
 
 namespace qmv::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
 constexpr int kMessages = 1000;
 constexpr long long kParent = 501;
 constexpr long long kTherapist = 12;
-
-double milliseconds(Clock::duration elapsed) {
-  return std::chrono::duration<double, std::milli>(elapsed).count();
-}
 
 std::string messageText(int i) {
   static const char* const kWords[] = {"Sofía", "practised", "her",   "words", "today", "and",
@@ -84,11 +82,12 @@ class AnsweringHttp : public engine::Http {
       body = page_;
       answerPage_ = false;
     }
-    loop_.after(0, [id, body = std::move(body), onEvent = std::move(onEvent)] {
+    // The body handed over as a transport hands over the bytes it received: once, not copied.
+    loop_.after(0, [id, body = std::move(body), onEvent = std::move(onEvent)]() mutable {
       engine::HttpEvent event;
       event.id = id;
       event.status = 200;
-      event.body = body;
+      event.body = std::move(body);
       onEvent(event);
     });
     return id;
@@ -148,20 +147,14 @@ struct ConversationPhone {
   }
   void leave() { platform.scenes().gotoScene("Messages", {engine::SceneEffect::None, 0}); }
 
-  void paintFrame() {
-    const double ratio = platform.profile().pixelRatio;
-    QImage frame(platform.profile().pixelWidth(), platform.profile().pixelHeight(),
-                 QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&frame);
-    painter.scale(ratio, ratio);
-    platform.graphics().paintStage(painter, platform.stage());
-  }
+  void paintFrame() { frame.paint(platform.graphics()); }
 
   std::filesystem::path folder;
   engine::HeadlessPlatform platform;
   AnsweringHttp http;
   engine::FileKeychain keychain;
   std::unique_ptr<app::App> app;
+  PhoneFrame frame{platform.stage()};
 };
 
 const Goal kOpenConversation{"conversation of 1000 opened / its 1000 texts laid out", "ratio",
@@ -179,27 +172,29 @@ void BM_OpenConversationOf1000(benchmark::State& state) {
   std::vector<std::string> texts;
   for (int i = 0; i < kMessages; ++i) texts.push_back("11/14/23, 9:07 AM\r\n" + messageText(i));
 
-  double openMs = 0;
-  double layoutMs = 0;
+  std::vector<double> ratios;
+  std::vector<double> layoutMs;
   for (auto _ : state) {
-    const auto opened = Clock::now();
+    const double opened = threadMs();
     phone.open();
     phone.paintFrame();
-    const double open = milliseconds(Clock::now() - opened);
-    const auto laying = Clock::now();
+    const double open = threadMs() - opened;
+    const double laying = threadMs();
     double total = 0;
     for (const auto& text : texts) {
       total += phone.platform.graphics().measureText(text, style, layout.textWidth()).height;
     }
     benchmark::DoNotOptimize(total);
-    const double laidOut = milliseconds(Clock::now() - laying);
+    const double laidOut = threadMs() - laying;
     state.SetIterationTime(open / 1000);
-    openMs += open;
-    layoutMs += laidOut;
+    ratios.push_back(open / laidOut);
+    layoutMs.push_back(laidOut);
     phone.leave();
   }
-  state.counters["layout only ms"] = layoutMs / static_cast<double>(state.iterations());
-  kOpenConversation.report(openMs / layoutMs);
+  // The middle opening: the first one also builds the screen and reads its pictures.
+  reportFigure("conversation of 1000, its 1000 texts laid out", medianOf(layoutMs), "ms",
+               "the reference of the opening");
+  kOpenConversation.report(medianOf(ratios));
 }
 BENCHMARK(BM_OpenConversationOf1000)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
@@ -214,7 +209,7 @@ void BM_ScrollFrameOfConversationOf1000(benchmark::State& state) {
   double spent = 0;
   double slowest = 0;
   for (auto _ : state) {
-    const auto start = Clock::now();
+    const double start = threadMs();
     offset += step;
     if (offset < 0 || offset > table.maxScrollOffset()) {
       step = -step;
@@ -222,7 +217,7 @@ void BM_ScrollFrameOfConversationOf1000(benchmark::State& state) {
     }
     table.scrollTo(offset);
     phone.paintFrame();
-    const double ms = milliseconds(Clock::now() - start);
+    const double ms = threadMs() - start;
     state.SetIterationTime(ms / 1000);
     spent += ms;
     slowest = std::max(slowest, ms);

@@ -145,6 +145,38 @@ Windows timeLongStroke(const Stroke& stroke, Touch touch) {
   return windows;
 }
 
+// First of this file's benchmarks, on the heap its process starts with: thousands of canvases
+// drawn and freed before it leave the allocator handing out scattered memory, which a late sample
+// would pay for and an early one not.
+void BM_LongStrokeStaysFlat(benchmark::State& state) {
+  const SignatureTrace* trace = traceOrSkip(state);
+  if (!trace) return;
+  const Stroke stroke = longStroke(*trace);
+  TraceStage& stage = traceStage();
+  Windows geometry;
+  Windows canvasWindows;
+  for (auto _ : state) {
+    CountingSink sink;
+    drawing::StrokeGeometry pen(sink);
+    const Windows g = timeLongStroke(
+        stroke, [&](TouchPhase phase, double x, double y) { touchPen(pen, phase, x, y); });
+    auto canvas = stage.newCanvas();
+    const Windows c = timeLongStroke(
+        stroke, [&](TouchPhase phase, double x, double y) { stage.touch(phase, x, y); });
+    geometry.first += g.first / state.max_iterations;
+    geometry.last += g.last / state.max_iterations;
+    canvasWindows.first += c.first / state.max_iterations;
+    canvasWindows.last += c.last / state.max_iterations;
+  }
+  state.counters["canvas_first_ns"] = canvasWindows.first;
+  state.counters["canvas_last_ns"] = canvasWindows.last;
+  kCanvasEarlySamples.report(percentOfInterval(canvasWindows.first));
+  kCanvasLateSamples.report(percentOfInterval(canvasWindows.last));
+  kCanvasLongStroke.report(canvasWindows.last / canvasWindows.first);
+  kGeometryLongStroke.report(geometry.last / geometry.first);
+}
+BENCHMARK(BM_LongStrokeStaysFlat)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 void BM_StrokeGeometryPerSample(benchmark::State& state) {
   const SignatureTrace* trace = traceOrSkip(state);
   if (!trace) return;
@@ -190,35 +222,6 @@ void BM_DrawingCanvasPerSample(benchmark::State& state) {
   kCanvasSlowestSample.report(percentOfInterval(slowest));
 }
 BENCHMARK(BM_DrawingCanvasPerSample)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_LongStrokeStaysFlat(benchmark::State& state) {
-  const SignatureTrace* trace = traceOrSkip(state);
-  if (!trace) return;
-  const Stroke stroke = longStroke(*trace);
-  TraceStage& stage = traceStage();
-  Windows geometry;
-  Windows canvasWindows;
-  for (auto _ : state) {
-    CountingSink sink;
-    drawing::StrokeGeometry pen(sink);
-    const Windows g = timeLongStroke(
-        stroke, [&](TouchPhase phase, double x, double y) { touchPen(pen, phase, x, y); });
-    auto canvas = stage.newCanvas();
-    const Windows c = timeLongStroke(
-        stroke, [&](TouchPhase phase, double x, double y) { stage.touch(phase, x, y); });
-    geometry.first += g.first / state.max_iterations;
-    geometry.last += g.last / state.max_iterations;
-    canvasWindows.first += c.first / state.max_iterations;
-    canvasWindows.last += c.last / state.max_iterations;
-  }
-  state.counters["canvas_first_ns"] = canvasWindows.first;
-  state.counters["canvas_last_ns"] = canvasWindows.last;
-  kCanvasEarlySamples.report(percentOfInterval(canvasWindows.first));
-  kCanvasLateSamples.report(percentOfInterval(canvasWindows.last));
-  kCanvasLongStroke.report(canvasWindows.last / canvasWindows.first);
-  kGeometryLongStroke.report(geometry.last / geometry.first);
-}
-BENCHMARK(BM_LongStrokeStaysFlat)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qmv::bench

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qmv::bench {
 
@@ -23,7 +24,21 @@ class Goal {
 void reportFigure(const std::string& name, double value, const std::string& unit,
                   const std::string& note);
 
+// The middle of a run of figures (the upper middle of an even run): unlike the mean, one figure
+// that met a busy moment of the machine does not move it. The run must not be empty.
+double medianOf(std::vector<double> figures);
+
 // The repository's folder, for assets and shared traces (given as --qmv-source DIR).
 const std::string& sourceDir();
 
+// Opens the group of the bench file being initialised: the benchmarks registered after it, up to
+// the next group, run together in a child process of their own, so that no file's benchmark
+// inherits the heap another file left behind. Benchmarks of one file may share what they build.
+int openBenchGroup(const char* file);
+
 }  // namespace qmv::bench
+
+namespace {
+// Included above the file's BENCHMARKs, this registers before any of them.
+[[maybe_unused]] const int kQmvBenchGroup = qmv::bench::openBenchGroup(__BASE_FILE__);
+}  // namespace

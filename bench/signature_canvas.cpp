@@ -9,24 +9,26 @@ namespace {
 constexpr double kCanvasShare = 0.8625;
 constexpr double kCanvasAspect = 26.0 / 45.0;
 
-}  // namespace
-
-SignatureCanvas::SignatureCanvas() : phone_(sourceDir() + "/assets", "iphone") {
-  engine::Stage& stage = phone_.stage();
+engine::Bounds centredCanvas(const engine::Stage& stage) {
   const double width = stage.contentWidth() * kCanvasShare;
   const double height = width * kCanvasAspect;
-  const double centreX = stage.contentWidth() / 2;
-  const double centreY = stage.contentHeight() / 2;
+  return {(stage.contentWidth() - width) / 2, (stage.contentHeight() - height) / 2, width, height};
+}
+
+}  // namespace
+
+SignatureCanvas::SignatureCanvas()
+    : phone_(sourceDir() + "/assets", "iphone"), placement_(centredCanvas(phone_.stage())) {
+  engine::Stage& stage = phone_.stage();
+  const engine::Bounds area = centredCanvas(stage);
   canvas_ = std::make_unique<drawing::DrawingCanvas>(
-      stage.root(), drawing::DrawingOptions{engine::colors::black, width, height}, host_);
-  canvas_->group().setPosition(centreX, centreY);
-  scale_ = width / kTraceWidth;
-  left_ = centreX - width / 2;
-  top_ = centreY - kTraceHeight * scale_ / 2;
+      stage.root(), drawing::DrawingOptions{engine::colors::black, area.width, area.height}, host_);
+  canvas_->group().setPosition(area.x + area.width / 2, area.y + area.height / 2);
 }
 
 void SignatureCanvas::touch(engine::TouchPhase phase, double traceX, double traceY) {
-  phone_.stage().touch(phase, left_ + traceX * scale_, top_ + traceY * scale_);
+  const engine::Point at = placement_.at(traceX, traceY);
+  phone_.stage().touch(phase, at.x, at.y);
 }
 
 }  // namespace qmv::bench

@@ -27,10 +27,8 @@ class SignatureCanvas {
 
   NoHost host_;
   engine::HeadlessPlatform phone_;
+  TracePlacement placement_;
   std::unique_ptr<drawing::DrawingCanvas> canvas_;
-  double left_ = 0;
-  double top_ = 0;
-  double scale_ = 1;
 };
 
 }  // namespace qmv::bench

@@ -1,14 +1,16 @@
-// The signature image at the full pixel size of the tall iOS profile (960 x 2079): the trace drawn
-// on the signature screen's canvas and rendered to PNG, beside a plain PNG encode of an image of
-// the same size, measured in the same run.
+// The signature image at the full pixel size of the tall iOS profile (960 x 2079): the shared
+// trace signed on the signature screen's canvas while a phone's window shows it, then its picture
+// drawn and written as OK has it done (the ink taken off the canvas, the job that writes the PNG),
+// beside a plain PNG encode of an image of the same size, measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <chrono>
 #include <filesystem>
+#include <vector>
 
-#include "bench_qt.h"
 #include "goals.h"
+#include "phone_frame.h"
 #include "signature_canvas.h"
 
 namespace qmv::bench {
@@ -16,21 +18,32 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int kRuns = 5;
+
 std::filesystem::path outputDir() {
   const auto dir = std::filesystem::temp_directory_path() / "qmv_bench_signature";
   std::filesystem::create_directories(dir);
   return dir;
 }
 
-// The trace signed once on an iPhone.
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The trace signed on a phone whose window paints a frame every fourth sample, so that the ink is
+// kept as the phone's screen keeps it.
 struct SignedPhone {
   explicit SignedPhone(const SignatureTrace& trace) {
-    replay(trace, [&](engine::TouchPhase phase, double x, double y) { phone.touch(phase, x, y); });
+    PhoneFrame window(phone.phone().stage());
+    replayShown(
+        trace, [&](engine::TouchPhase phase, double x, double y) { phone.touch(phase, x, y); },
+        [&] { window.paint(phone.phone().graphics()); });
   }
   SignatureCanvas phone;
 };
 
-const Goal kExportOverEncode{"signature PNG export / plain PNG encode at 960x2079", "ratio", "< 3"};
+const Goal kExportOverEncode{"signature PNG export / plain PNG encode at 960x2079", "ratio",
+                             "<= 1.5"};
 
 double exportMs = 0;
 double plainMs = 0;
@@ -42,48 +55,46 @@ void reportRatio() {
 }
 
 void BM_SignatureExportPng(benchmark::State& state) {
-  std::string error;
-  const SignatureTrace& trace = signatureTrace(error);
-  if (!error.empty()) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  useOffscreenQt();
-  static SignedPhone signedPhone(trace);
+  const SignatureTrace* trace = traceToDraw(state);
+  if (!trace) return;
   const auto path = outputDir() / "saveBtn.png";
-  double spent = 0;
+  std::vector<double> spent;
   for (auto _ : state) {
+    state.PauseTiming();
+    SignedPhone signedPhone(*trace);  // the picture takes the ink: each run signs anew
+    state.ResumeTiming();
     const auto start = Clock::now();
-    if (!signedPhone.phone.canvas().renderStrokesToPng(path)) {
+    const engine::PngJob picture = signedPhone.phone.canvas().takeStrokesAsPng();
+    if (!picture(path)) {
       state.SkipWithError("the signature could not be written");
       return;
     }
-    spent += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    spent.push_back(msSince(start));
   }
-  exportMs = spent / static_cast<double>(state.iterations());
+  exportMs = medianOf(spent);
   reportFigure("signature PNG export at 960x2079", exportMs, "ms", "its goal is the ratio");
   reportRatio();
 }
-BENCHMARK(BM_SignatureExportPng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SignatureExportPng)->Iterations(kRuns)->Unit(benchmark::kMillisecond);
 
 void BM_PlainPngEncode(benchmark::State& state) {
   QImage image(960, 2079, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   const QString path = QString::fromStdString((outputDir() / "plain.png").string());
-  double spent = 0;
+  std::vector<double> spent;
   for (auto _ : state) {
     const auto start = Clock::now();
     if (!image.save(path, "PNG")) {
       state.SkipWithError("the plain image could not be written");
       return;
     }
-    spent += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    spent.push_back(msSince(start));
   }
-  plainMs = spent / static_cast<double>(state.iterations());
+  plainMs = medianOf(spent);
   reportFigure("plain PNG encode at 960x2079", plainMs, "ms", "the reference of the export");
   reportRatio();
 }
-BENCHMARK(BM_PlainPngEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainPngEncode)->Iterations(kRuns)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qmv::bench

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "bench_qt.h"
 #include "goals.h"
 
 namespace qmv::bench {
@@ -54,6 +55,15 @@ const SignatureTrace& signatureTrace(std::string& error) {
   return loaded.trace;
 }
 
+TracePlacement::TracePlacement(const engine::Bounds& canvas)
+    : left_(canvas.x),
+      top_(canvas.y + canvas.height / 2 - kTraceHeight * canvas.width / kTraceWidth / 2),
+      scale_(canvas.width / kTraceWidth) {}
+
+engine::Point TracePlacement::at(double traceX, double traceY) const {
+  return {left_ + traceX * scale_, top_ + traceY * scale_};
+}
+
 void replayStroke(const Stroke& stroke, const TouchSink& touch) {
   if (stroke.empty()) return;
   touch(engine::TouchPhase::Began, stroke.front().x, stroke.front().y);
@@ -65,6 +75,29 @@ void replayStroke(const Stroke& stroke, const TouchSink& touch) {
 
 void replay(const SignatureTrace& trace, const TouchSink& touch) {
   for (const Stroke& stroke : trace.strokes) replayStroke(stroke, touch);
+}
+
+void replayShown(const SignatureTrace& trace, const TouchSink& touch,
+                 const std::function<void()>& frame) {
+  constexpr std::size_t kSamplesPerFrame = 4;
+  std::size_t sinceFrame = 0;
+  replay(trace, [&](engine::TouchPhase phase, double x, double y) {
+    touch(phase, x, y);
+    if (++sinceFrame < kSamplesPerFrame) return;
+    sinceFrame = 0;
+    frame();
+  });
+}
+
+const SignatureTrace* traceToDraw(benchmark::State& state) {
+  std::string error;
+  const SignatureTrace& trace = signatureTrace(error);
+  if (!error.empty()) {
+    state.SkipWithError(error.c_str());
+    return nullptr;
+  }
+  useOffscreenQt();
+  return &trace;
 }
 
 }  // namespace qmv::bench

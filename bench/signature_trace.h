@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,7 +34,28 @@ const SignatureTrace& signatureTrace(std::string& error);
 // Plays strokes as a finger would: down on the first sample, moved through the middle ones, up
 // on the last.
 using TouchSink = std::function<void(engine::TouchPhase, double x, double y)>;
+
+// Where the trace's samples land on a signature canvas of the screen (its touch area's content
+// bounds): scaled to the canvas's width and centred on it.
+class TracePlacement {
+ public:
+  explicit TracePlacement(const engine::Bounds& canvas);
+  engine::Point at(double traceX, double traceY) const;
+
+ private:
+  double left_;
+  double top_;
+  double scale_;
+};
 void replayStroke(const Stroke& stroke, const TouchSink& touch);
 void replay(const SignatureTrace& trace, const TouchSink& touch);
+// The same while a window shows it: a frame after every fourth sample (240 Hz samples, 60 Hz
+// frames).
+void replayShown(const SignatureTrace& trace, const TouchSink& touch,
+                 const std::function<void()>& frame);
+
+// The shared trace for a benchmark that draws it, with Qt ready to draw; nothing, and the
+// benchmark skipped with the reason, when the trace cannot be read.
+const SignatureTrace* traceToDraw(benchmark::State& state);
 
 }  // namespace qmv::bench

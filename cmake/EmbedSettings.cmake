@@ -1,15 +1,31 @@
 # Compiles the chosen settings file into the app as one string, so that no address or key is
-# written in code and a rebuild follows every edit of the file.
-function(qmv_embed_settings input output)
+# written in code and a rebuild follows every edit of the file. The file's "devserver" member
+# (the local backend's own keys) is left out of the app, which must not carry what only the server
+# holds; it goes alone into a second file, for the tests that read the local backend with its
+# master key.
+function(qmv_embed_settings input app_output devserver_output)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${input}")
-  file(READ "${input}" QMV_SETTINGS_JSON)
-  string(FIND "${QMV_SETTINGS_JSON}" ")qmvjson\"" clash)
+  file(READ "${input}" raw)
+  string(FIND "${raw}" ")qmvjson\"" clash)
   if(NOT clash EQUAL -1)
     message(FATAL_ERROR "settings file ${input} contains the raw-string delimiter")
   endif()
+  string(JSON app ERROR_VARIABLE no_devserver REMOVE "${raw}" devserver)
+  string(JSON devserver ERROR_VARIABLE no_devserver GET "${raw}" devserver)
+  if(no_devserver)
+    set(app "${raw}")
+    set(devserver "{}")
+  endif()
+  qmv_embed_text("${app}" "${input}" "${app_output}" "qmv::core" kEmbeddedSettings)
+  qmv_embed_text("${devserver}" "${input}" "${devserver_output}" "qmv::testing"
+    kEmbeddedDevserverSettings)
+endfunction()
+
+function(qmv_embed_text text input output namespace name)
+  set(QMV_SETTINGS_JSON "${text}")
   file(CONFIGURE OUTPUT "${output}" CONTENT
 "// Generated from ${input}; edit that file instead.
-namespace qmv::core { extern const char* const kEmbeddedSettings; }
-const char* const qmv::core::kEmbeddedSettings = R\"qmvjson(@QMV_SETTINGS_JSON@)qmvjson\";
+namespace ${namespace} { extern const char* const ${name}; }
+const char* const ${namespace}::${name} = R\"qmvjson(@QMV_SETTINGS_JSON@)qmvjson\";
 " @ONLY)
 endfunction()

@@ -2,27 +2,25 @@
 // The practice directory web API the app signs in with: read-only answers built from
 // seed/directory.json, which is read at each request so an edited file counts at once.
 
-const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 const express = require('express');
 const answers = require('./directory_answers');
+const { sameKey } = require('./same_key');
 
 const DEFAULT_FILE = path.join(__dirname, 'seed', 'directory.json');
-
-function sameKey(given, expected) {
-  const a = Buffer.from(typeof given === 'string' ? given : '');
-  const b = Buffer.from(expected);
-  return a.length === b.length && crypto.timingSafeEqual(a, b);
-}
 
 // Typed names may arrive in another letter case or with ñ as n plus a combining tilde.
 function nameKey(text) {
   return String(text).normalize('NFC').toLowerCase();
 }
 
+function readDirectory(file = DEFAULT_FILE) {
+  return JSON.parse(fs.readFileSync(file, 'utf8'));
+}
+
 function createDirectory({ basePath, apiKey, file = DEFAULT_FILE }) {
-  const read = () => JSON.parse(fs.readFileSync(file, 'utf8'));
+  const read = () => readDirectory(file);
   // What the parent list request answers instead of the list, so that the account record form
   // and failure texts can be tried (the parent list request carries no user name).
   let parentListOverride = null;
@@ -83,4 +81,4 @@ function createDirectory({ basePath, apiKey, file = DEFAULT_FILE }) {
   return app;
 }
 
-module.exports = { createDirectory };
+module.exports = { createDirectory, readDirectory, nameKey };

@@ -4,11 +4,15 @@
 
 const express = require('express');
 const { clampWait } = require('./devices');
+const { handOver } = require('./push_adapter');
+const { sameKey } = require('./same_key');
 
 const PLATFORMS = new Set(['ios', 'android']);
 const MAX_DEVICE_ID = 200;
 
-function createGateway(kept, devices) {
+// masterKey guards the deliveries of other Parse Server processes: anyone else could make any
+// phone show any text.
+function createGateway(kept, devices, { masterKey } = {}) {
   const app = express();
   app.disable('x-powered-by');
   app.disable('etag');
@@ -17,6 +21,18 @@ function createGateway(kept, devices) {
   app.delete('/pushes', (req, res) => {
     kept.clear();
     res.json({ cleared: true });
+  });
+
+  app.post('/deliveries', express.json({ limit: '1mb' }), (req, res) => {
+    if (!masterKey || !sameKey(req.get('X-Parse-Master-Key'), masterKey)) {
+      return res.status(403).json({ error: 'deliveries need the master key' });
+    }
+    const push = req.body || {};
+    if (!push.kept || typeof push.kept !== 'object' || !Array.isArray(push.deliveries)) {
+      return res.status(400).json({ error: 'expected {"kept": {...}, "deliveries": [...]}' });
+    }
+    handOver(push, kept, devices);
+    return res.json({ delivered: push.deliveries.length });
   });
 
   app.post('/devices', express.json(), (req, res) => {

@@ -18,6 +18,7 @@
 //   {"__file": "signature.png"}            the file reference a record keeps
 //   {"__fileUrl": "signature.png"}         the address it is downloaded from
 // seed/directory.json is the practice directory's data, read by the directory service.
+// QMV_SEED_DIR names another folder of the same form (a load run's generated practice).
 //
 // node seed.js             load the seed
 // node seed.js --if-empty  load it only when the database has no app class yet
@@ -90,7 +91,7 @@ function fileNamesIn(value, names = new Set()) {
 
 async function upload(name) {
   if (!/^[\w.-]+$/.test(name)) throw new Error(`seed file name "${name}" is not a plain file name`);
-  const body = fs.readFileSync(path.join(__dirname, 'seed', 'files', name));
+  const body = fs.readFileSync(path.join(settings.seedDir, 'files', name));
   const type = name.endsWith('.png') ? 'image/png' : 'application/octet-stream';
   const res = await fetch(`${settings.serverURL}/files/${name}`, {
     method: 'POST',
@@ -148,7 +149,7 @@ async function isEmpty() {
 }
 
 async function seed() {
-  const dir = path.join(__dirname, 'seed');
+  const dir = settings.seedDir;
   const files = fs.readdirSync(dir).filter(f => /^\d+-.*\.json$/.test(f)).sort();
   const refs = new Map();
   const uploads = new Map();

@@ -13,7 +13,7 @@ const { createSchemaCache } = require('./schema_cache');
 const { createRequestRewrite } = require('./request_rewrite');
 const { keepMatchedParams } = require('./router_params');
 const { createKeptPushes } = require('./kept_pushes');
-const { KeepingPushAdapter } = require('./push_adapter');
+const { KeepingPushAdapter, handOver, forwardTo } = require('./push_adapter');
 const { createGateway } = require('./gateway');
 const { createDevices } = require('./devices');
 const { createDirectory } = require('./directory');
@@ -31,22 +31,16 @@ function listen(app, host, port, name) {
   });
 }
 
-async function main() {
-  const stateDir = settings.stateDir;
-  fs.mkdirSync(path.join(stateDir, 'logs'), { recursive: true });
-  // The files adapter stores below the working directory, which puts uploads into the state folder.
-  process.chdir(stateDir);
-
-  const kept = createKeptPushes(path.join(stateDir, 'pushes.json'));
-  const devices = createDevices({ file: path.join(stateDir, 'devices.json') });
-
-  keepMatchedParams();
+// Parse Server with the request rewrite in front, listening on the port. serverURL is this
+// process's own address: cloud code and the schema lookups call back into it.
+async function startBackend(port, pushAdapter) {
+  const serverURL = `http://${settings.backendHost}:${port}${settings.mountPath === '/' ? '' : settings.mountPath}`;
   const parse = new ParseServer({
     appId: settings.appId,
     masterKey: settings.masterKey,
     restAPIKey: settings.restAPIKey,
     clientKey: settings.clientKey,
-    serverURL: settings.serverURL,
+    serverURL,
     databaseURI: `postgres://postgres@127.0.0.1:${settings.databasePort}/qmv`,
     masterKeyIps: ['127.0.0.1', '::1'],
     cloud: path.join(__dirname, 'cloud', 'main.js'),
@@ -54,36 +48,70 @@ async function main() {
     fileUpload: { enableForPublic: true, enableForAnonymousUser: true, enableForAuthenticatedUser: true },
     allowClientClassCreation: true,
     allowHeaders: ['X-Parse-REST-Client-Key'],
-    push: { adapter: new KeepingPushAdapter(kept, devices) },
-    logsFolder: path.join(stateDir, 'logs'),
+    push: { adapter: pushAdapter },
+    logsFolder: path.join(settings.stateDir, 'logs'),
     logLevel: 'warn',
+    // Parse Server logs a failed function's or trigger's input, which for signIn or a user record
+    // holds a password: those lines stay below the logged level. The caller hears what failed.
+    logLevels: { cloudFunctionError: 'verbose', triggerBeforeError: 'verbose' },
     verbose: false,
   });
   await parse.start();
 
-  const schema = createSchemaCache({
-    serverURL: settings.serverURL,
-    appId: settings.appId,
-    masterKey: settings.masterKey,
-    log,
-  });
-
+  const schema = createSchemaCache({ serverURL, appId: settings.appId, masterKey: settings.masterKey, log });
   const app = express();
   app.disable('x-powered-by');
   app.use(createRequestRewrite({ mountPath: settings.mountPath, schema, log }));
   app.use(settings.mountPath, parse.app);
+  return { parse, server: await listen(app, settings.backendHost, port, 'backend') };
+}
 
-  const servers = [
-    await listen(app, settings.backendHost, settings.backendPort, 'backend'),
-    await listen(createGateway(kept, devices), settings.gatewayHost, settings.gatewayPort, 'push gateway'),
-    await listen(
-      createDirectory({ basePath: settings.directoryPath, apiKey: settings.directoryApiKey }),
-      settings.directoryHost,
-      settings.directoryPort,
-      'directory',
-    ),
-  ];
-  log(`devserver up: backend ${settings.backendUrl}, push gateway ${settings.gatewayUrl}, directory ${settings.directoryUrl}`);
+// `--parse-only PORT`: one more Parse Server on the same database and files, for a backend of
+// several processes; its pushes go to the gateway of the process that ctl start started.
+function parseOnlyPort() {
+  const i = process.argv.indexOf('--parse-only');
+  if (i < 0) return null;
+  const port = Number(process.argv[i + 1]);
+  if (!Number.isInteger(port) || port <= 0 || port > 65535) throw new Error('--parse-only needs a port');
+  return port;
+}
+
+async function main() {
+  const stateDir = settings.stateDir;
+  fs.mkdirSync(path.join(stateDir, 'logs'), { recursive: true });
+  // The files adapter stores below the working directory, which puts uploads into the state folder.
+  process.chdir(stateDir);
+
+  keepMatchedParams();
+  let parse;
+  let servers;
+  const extraPort = parseOnlyPort();
+  if (extraPort !== null) {
+    const backend = await startBackend(extraPort, new KeepingPushAdapter(forwardTo(settings.gatewayUrl, settings.masterKey)));
+    parse = backend.parse;
+    servers = [backend.server];
+    log(`parse server up on port ${extraPort}, pushes handed to ${settings.gatewayUrl}`);
+  } else {
+    const kept = createKeptPushes(path.join(stateDir, 'pushes.jsonl'));
+    const devices = createDevices({ file: path.join(stateDir, 'devices.json') });
+    const backend = await startBackend(settings.backendPort, new KeepingPushAdapter(push => handOver(push, kept, devices)));
+    parse = backend.parse;
+    servers = [
+      backend.server,
+      await listen(createGateway(kept, devices, { masterKey: settings.masterKey }), settings.gatewayHost, settings.gatewayPort, 'push gateway'),
+      await listen(
+        createDirectory({
+          basePath: settings.directoryPath,
+          apiKey: settings.directoryApiKey,
+          file: path.join(settings.seedDir, 'directory.json'),
+        }),
+        settings.directoryHost,
+        settings.directoryPort,
+        'directory',
+      ),
+    ];
+    log(`devserver up: backend ${settings.backendUrl}, push gateway ${settings.gatewayUrl}, directory ${settings.directoryUrl}`);
+  }
 
   let stopping = false;
   const stop = async signal => {

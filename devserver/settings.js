@@ -34,14 +34,19 @@ function load() {
   const serverURL = backendUrl.origin + (mountPath === '/' ? '' : mountPath);
 
   const stateDir = resolveFromRepo(process.env.QMV_STATE_DIR || '.state/devserver');
+  // A load run seeds its own generated practice instead of the demo one.
+  const seedDir = resolveFromRepo(process.env.QMV_SEED_DIR || 'devserver/seed');
 
   return {
     file,
     repoRoot,
     stateDir,
+    seedDir,
     appId: need(backend.applicationId, 'backend.applicationId', file),
     restAPIKey: need(backend.restApiKey, 'backend.restApiKey', file),
-    masterKey: need(backend.masterKey, 'backend.masterKey', file),
+    // The devserver's own key: the app's settings may leave theirs empty and push through the
+    // signed-in sender's session instead.
+    masterKey: need(devserver.masterKey, 'devserver.masterKey', file),
     clientKey: need(backend.restClientKey, 'backend.restClientKey', file),
     backendUrl: backendUrl.href,
     serverURL,

@@ -154,3 +154,33 @@ test('a devices file that cannot be read starts the gateway without phones', t =
     assert.equal(createDevices({ file }).deliver(token, {}), true, `${content}: written anew`);
   }
 });
+
+test('another Parse Server hands its pushes over only with the master key, to the phone named', async () => {
+  const added = [];
+  const keeping = { list: () => added, clear() {}, add: entry => added.push(entry) };
+  const devices = createDevices();
+  const server = createGateway(keeping, devices, { masterKey: 'the-key' }).listen(0, '127.0.0.1');
+  await new Promise(r => server.once('listening', r));
+  const deliver = key =>
+    fetch(`http://127.0.0.1:${server.address().port}/deliveries`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', ...(key ? { 'X-Parse-Master-Key': key } : {}) },
+      body: JSON.stringify({ kept: { where: {} }, deliveries: [{ token, data: { alert: 'hi' } }] }),
+      signal: AbortSignal.timeout(10000),
+    });
+  const { token } = devices.register('ios', 'phone-1');
+  const other = devices.register('ios', 'phone-2').token;
+  try {
+    assert.equal((await deliver()).status, 403);
+    assert.equal((await deliver('a-wrong-key')).status, 403);
+    assert.equal(added.length, 0);
+    assert.equal((await deliver('the-key')).status, 200);
+    assert.equal(added.length, 1);
+    const heard = await new Promise(r => devices.poll(token, 0, 0, r));
+    assert.deepEqual(heard.map(n => n.alert), ['hi']);
+    assert.deepEqual(await new Promise(r => devices.poll(other, 0, 0, r)), []);
+  } finally {
+    server.closeAllConnections();
+    server.close();
+  }
+});

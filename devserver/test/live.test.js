@@ -164,3 +164,25 @@ test('a push reaches the device gateway queue of the installation token', async 
   const got = await (await polled).json();
   assert.deepEqual(got.map(n => [n.alert, n.badge, n.sound, n.data.alert]), [[alert, 1, 'tts_voice_message.mp3', alert]]);
 });
+
+test('a phone without the master key signs in, pushes as itself only, and cannot change who it is', async () => {
+  const signIn = await api('POST', 'functions/signIn', { username: 'ana.pena', password: 'demo1234' }, { master: false });
+  assert.equal(signIn.status, 200);
+  const session = { master: false, headers: { 'X-Parse-Session-Token': signIn.body.result.sessionToken } };
+  const wrong = await api('POST', 'functions/signIn', { username: 'ana.pena', password: 'wrong' }, { master: false });
+  assert.equal(wrong.body.code, 101);
+
+  const push = (channel, alert) => ({ where: { channels: channel }, data: { alert, sound: 'tts_voice_message.mp3', badge: 'Increment' } });
+  const own = await api('POST', 'functions/sendPush', { where: { channels: 'parent501' }, data: {} }, session);
+  assert.deepEqual(own.body, { result: { sent: true } });
+  const cases = [
+    [push('therapist12', 'ana.pena sent you a message'), { master: false }, 206],
+    [push('therapist12', 'lucia sent you a message'), session, 119],
+    [push('therapist18', 'ana.pena sent you a message'), session, 119],
+  ];
+  for (const [body, as, code] of cases) assert.equal((await api('POST', 'functions/sendPush', body, as)).body.code, code);
+
+  const me = await api('GET', 'users/me', undefined, session);
+  const edit = await api('PUT', `users/${me.body.objectId}`, { therapistID: 12 }, session);
+  assert.equal(edit.body.code, 119);
+});

@@ -18,6 +18,7 @@ App::App(engine::Platform& platform, engine::Http& http, engine::Keychain& keych
       directory_(settings_.directory, http_, platform.loop()),
       installation_(rest_, profiles_, platform.loop(), device_,
                     [this] { return lifecycle_.pushToken(); }),
+      session_(rest_, platform.loop()),
       updateCheck_(*this),
       lifecycle_(platform, saveNotice_, installation_),
       broadcastCheck_(*this) {}

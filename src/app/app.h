@@ -7,6 +7,7 @@
 #include "app/lifecycle.h"
 #include "app/save_progress_notice.h"
 #include "app/update_check.h"
+#include "backend/backend_session.h"
 #include "backend/directory_client.h"
 #include "backend/installation.h"
 #include "backend/rest_client.h"
@@ -45,6 +46,7 @@ class App {
   SaveProgressNotice& saveNotice() { return saveNotice_; }
   backend::DirectoryClient& directory() { return directory_; }
   backend::DeviceInstallation& installation() { return installation_; }
+  backend::BackendSession& session() { return session_; }
   UpdateCheck& updateCheck() { return updateCheck_; }
   Lifecycle& lifecycle() { return lifecycle_; }
   BroadcastCheck& broadcastCheck() { return broadcastCheck_; }
@@ -64,6 +66,7 @@ class App {
   SaveProgressNotice saveNotice_;
   backend::DirectoryClient directory_;
   backend::DeviceInstallation installation_;
+  backend::BackendSession session_;
   UpdateCheck updateCheck_;
   Lifecycle lifecycle_;
   BroadcastCheck broadcastCheck_;

@@ -29,6 +29,11 @@ bool DirectoryAnswer::failed(std::initializer_list<std::string_view> extraMarker
          std::any_of(extraMarkers.begin(), extraMarkers.end(), found);
 }
 
+bool DirectoryAnswer::isXmlOrJson() const {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  return first != std::string::npos && (text[first] == '<' || text[first] == '{');
+}
+
 DirectoryClient::DirectoryClient(core::DirectorySettings settings, engine::Http& http,
                                  engine::Loop& loop)
     : settings_(std::move(settings)), http_(http), loop_(loop) {

@@ -21,6 +21,9 @@ struct DirectoryAnswer {
   // value) makes the whole answer a failure; each caller may add markers of its own. An answer
   // with an HTTP status outside 2xx is a failure too, whatever its text says.
   bool failed(std::initializer_list<std::string_view> extraMarkers = {}) const;
+  // The directory answers in XML, an account record in JSON; any other text (a proxy's or web
+  // server's page in its place) is not the directory speaking.
+  bool isXmlOrJson() const;
 };
 
 // The extra failure markers of the two callers that add one.

@@ -35,8 +35,6 @@ bool backendLacksRecord(const ParseResponse& answer) {
   return !answer.ok() && answer.code == kObjectNotFound;
 }
 
-void ignoreAnswer(const ParseResponse&) {}
-
 }  // namespace
 
 DeviceInstallation::DeviceInstallation(RestClient& rest, core::ProfileStore& profiles,
@@ -48,7 +46,9 @@ DeviceInstallation::DeviceInstallation(RestClient& rest, core::ProfileStore& pro
       platform_(device.platform),
       deviceId_(device.deviceId),
       appName_(device.appName),
-      platformToken_(std::move(platformToken)) {}
+      platformToken_(std::move(platformToken)),
+      installationRetry_(loop),
+      logRetry_(loop) {}
 
 json DeviceInstallation::channels(const json& profile, ChannelOrder order) const {
   const core::ProfileView user = core::profileView(profile);
@@ -78,9 +78,11 @@ void DeviceInstallation::createInstallation(const std::string& token) {
                 {"onUpdate", core::kCurrentUpdate}};
     if (!token.empty()) record["deviceToken"] = token;
     // Whatever the creation answered, the id is looked up by token: without one there is nothing
-    // to look for, and the next registration report or sign-in tries again.
-    rest_.createInstallation(record, lifetime_.bind([this, token](const ParseResponse&) {
-      if (!token.empty()) rememberInstallationOf(token);
+    // to look for. A creation that was never answered may have been stored all the same: the lookup
+    // finds it, and the retry then updates it instead of creating another.
+    rest_.createInstallation(record, lifetime_.bind([this, token](const ParseResponse& answer) {
+      installationRetry_.retryIfUnanswered(answer, [this, token] { createInstallation(token); });
+      if (!token.empty()) rememberInstallationOf(token, answer);
     }));
     return;
   }
@@ -95,26 +97,38 @@ void DeviceInstallation::createInstallation(const std::string& token) {
   if (const std::string stored = readText(profile, "deviceToken"); !stored.empty()) {
     update["deviceToken"] = stored;
   }
-  rest_.updateInstallation(installationId, update, ignoreAnswer);
+  rest_.updateInstallation(
+      installationId, update, lifetime_.bind([this, token](const ParseResponse& answer) {
+        installationRetry_.retryIfUnanswered(answer, [this, token] { createInstallation(token); });
+      }));
 }
 
-void DeviceInstallation::rememberInstallationOf(const std::string& token) {
+void DeviceInstallation::rememberInstallationOf(const std::string& token,
+                                                const ParseResponse& creation) {
   json profile = profiles_.loadGameData();
   // The token is stored once: later ones only reach a creation, never the stored value.
   if (readText(profile, "deviceToken").empty()) {
     profile["deviceToken"] = token;
     profiles_.saveGameData(profile);
   }
+  // A backend that gives the app no master key refuses it every look-up of installations: the
+  // creation's own answer names the installation then.
+  if (!rest_.hasMasterKey()) {
+    if (creation.ok()) keepInstallationId(storedId(*creation.response, "objectId"));
+    return;
+  }
   const json query{{"where", {{"deviceToken", readText(profile, "deviceToken")}}}};
   rest_.getObjects("Installation", query, lifetime_.bind([this](const ParseResponse& answer) {
     const json found = answer.resultList();
-    if (!found.is_array() || found.empty()) return;
-    const std::string id = storedId(found.front(), "objectId");
-    if (id.empty()) return;
-    json latest = profiles_.loadGameData();
-    latest["installationID"] = id;
-    profiles_.saveGameData(latest);
+    if (found.is_array() && !found.empty()) keepInstallationId(storedId(found.front(), "objectId"));
   }));
+}
+
+void DeviceInstallation::keepInstallationId(const std::string& id) {
+  if (id.empty()) return;
+  json latest = profiles_.loadGameData();
+  latest["installationID"] = id;
+  profiles_.saveGameData(latest);
 }
 
 void DeviceInstallation::createInstallLog() {
@@ -140,6 +154,9 @@ void DeviceInstallation::createLog(const json& profile) {
   if (!visitor) record["channels"] = channels(profile, ChannelOrder::PlainFirst);
   rest_.createObject(visitor ? kVisitorInstallLog : kInstallLog, record,
                      lifetime_.bind([this](const ParseResponse& answer) {
+                       if (logRetry_.retryIfUnanswered(answer, [this] { createInstallLog(); })) {
+                         return;
+                       }
                        if (!answer.ok()) return;
                        const std::string id = storedId(*answer.response, "objectId");
                        if (id.empty()) return;
@@ -155,7 +172,11 @@ void DeviceInstallation::updateLog(const std::string& logClass, const std::strin
   rest_.getObject(logClass, logId,
                   lifetime_.bind([this, logClass, logId](const ParseResponse& found) {
                     if (!found.ok()) {
-                      if (backendLacksRecord(found)) replaceLog();
+                      if (backendLacksRecord(found)) {
+                        replaceLog();
+                      } else {
+                        logRetry_.retryIfUnanswered(found, [this] { createInstallLog(); });
+                      }
                       return;
                     }
                     const json profile = profiles_.loadGameData();

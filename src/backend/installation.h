@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "backend/parse_response.h"
 #include "backend/rest_client.h"
+#include "backend/unanswered_retry.h"
 #include "core/profile_store.h"
 #include "engine/device.h"
 #include "engine/lifetime.h"
@@ -36,7 +39,9 @@ class DeviceInstallation {
   enum class ChannelOrder { PlainFirst, PlatformFirst };
 
   nlohmann::json channels(const nlohmann::json& profile, ChannelOrder order) const;
-  void rememberInstallationOf(const std::string& token);
+  // Stores the token and finds the installation's id (by token, or from the creation's answer).
+  void rememberInstallationOf(const std::string& token, const ParseResponse& creation);
+  void keepInstallationId(const std::string& id);
   void createLog(const nlohmann::json& profile);
   void updateLog(const std::string& logClass, const std::string& logId);
   void replaceLog();
@@ -49,6 +54,10 @@ class DeviceInstallation {
   std::string deviceId_;
   std::string appName_;
   PlatformToken platformToken_;
+  // A sign-in while the backend was down would otherwise leave the device without its user's
+  // channels, and the user without pushes.
+  UnansweredRetry installationRetry_;
+  UnansweredRetry logRetry_;
   engine::Lifetime lifetime_;
 };
 

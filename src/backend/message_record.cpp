@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 #include "backend/rest_client.h"
 #include "core/local_date.h"
@@ -51,6 +52,34 @@ void createMessage(RestClient& rest, const nlohmann::json& fields,
                       // A copy of a message the backend refused would stand for nothing.
                       if (answer.ok()) rest.createObject(kCopyClass, fields, onCopied);
                     });
+}
+
+void createMessages(RestClient& rest, const std::vector<nlohmann::json>& messages,
+                    std::function<void(std::size_t, const ParseResponse&)> onStored,
+                    std::function<void(std::size_t, const ParseResponse&)> onCopied) {
+  struct Copies {
+    std::size_t unanswered;
+    std::vector<BatchRequest> stored;
+  };
+  auto copies = std::make_shared<Copies>(Copies{messages.size(), {}});
+  std::vector<BatchRequest> creations;
+  creations.reserve(messages.size());
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    const nlohmann::json& fields = messages[i];
+    creations.push_back(RestClient::batchedCreate(
+        kMessageClass, fields,
+        [&rest, copies, i, fields, onStored, onCopied](const ParseResponse& answer) {
+          if (onStored) onStored(i, answer);
+          if (answer.ok()) {
+            ParseCallback copied;
+            if (onCopied) copied = [i, onCopied](const ParseResponse& copy) { onCopied(i, copy); };
+            copies->stored.push_back(
+                RestClient::batchedCreate(kCopyClass, fields, std::move(copied)));
+          }
+          if (--copies->unanswered == 0) rest.batch(std::move(copies->stored));
+        }));
+  }
+  rest.batch(std::move(creations));
 }
 
 long long conversationSender(const nlohmann::json& message) {

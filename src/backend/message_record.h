@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "backend/parse_response.h"
 
@@ -52,6 +54,14 @@ nlohmann::json newMessageFields(nlohmann::json fields, std::int64_t epochMs, dou
 void createMessage(RestClient& rest, const nlohmann::json& fields,
                    std::function<void(const ParseResponse&)> onStored = {},
                    std::function<void(const ParseResponse&)> onCopied = {});
+
+// Creates each message as createMessage does, in as few requests as the backend's batch allows:
+// the `Message`s together, then, once all of them are answered, together the copies of those the
+// backend stored. The hooks hear each message by its position in `messages`; a batch that fails
+// as a whole fails each of its messages, as their single creations would have.
+void createMessages(RestClient& rest, const std::vector<nlohmann::json>& messages,
+                    std::function<void(std::size_t, const ParseResponse&)> onStored = {},
+                    std::function<void(std::size_t, const ParseResponse&)> onCopied = {});
 
 // Who wrote a message as a conversation row counts it: `senderID` when present, else
 // `parentSenderID` (0 when neither is there).

@@ -32,6 +32,17 @@ std::string textOf(const json& value) {
   return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
+// Where the records of a query's answer are, or null when it has none.
+template <typename Answer>
+auto resultsOf(Answer& answer) -> decltype(&*answer.results) {
+  if (answer.results && answer.results->is_array()) return &*answer.results;
+  if (answer.response && answer.response->is_object()) {
+    auto it = answer.response->find("results");
+    if (it != answer.response->end() && it->is_array()) return &*it;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void copyError(const json& body, ParseResponse& record) {
@@ -40,13 +51,14 @@ void copyError(const json& body, ParseResponse& record) {
   if (auto error = body.find("error"); error != body.end()) record.error = textOf(*error);
 }
 
-json ParseResponse::resultList() const {
-  if (results && results->is_array()) return *results;
-  if (response && response->is_object()) {
-    auto it = response->find("results");
-    if (it != response->end() && it->is_array()) return *it;
-  }
-  return json::array();
+json ParseResponse::resultList() const& {
+  const json* list = resultsOf(*this);
+  return list ? *list : json::array();
+}
+
+json ParseResponse::resultList() && {
+  json* list = resultsOf(*this);
+  return list ? std::move(*list) : json::array();
 }
 
 ParseResponse readJsonAnswer(const engine::HttpEvent& event) {

@@ -30,11 +30,14 @@ struct ParseResponse {
 
   bool isProgress() const { return name == "parseProgress"; }
   bool ok() const { return response.has_value(); }
-  // The query's records, wherever they were handed over; empty on failure.
-  nlohmann::json resultList() const;
+  // The query's records, wherever they were handed over; empty on failure. From an answer
+  // handed over, they are moved out instead of copied.
+  nlohmann::json resultList() const&;
+  nlohmann::json resultList() &&;
 };
 
-using ParseCallback = std::function<void(const ParseResponse&)>;
+// Each callback is handed its answer to keep, so that it can move what it keeps out of it.
+using ParseCallback = std::function<void(ParseResponse&&)>;
 
 // The end of a JSON request: the decoded body is the response unless it carries an error, the
 // status is not a success or it is no JSON at all.

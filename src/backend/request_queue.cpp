@@ -58,7 +58,7 @@ void RequestQueue::onEvent(const engine::HttpEvent& event) {
   progress.bytesTransferred = event.bytesTransferred;
   // A copy: the callback may cancel its own call, which can end it before this returns.
   const ParseCallback callback = entry->callback;
-  callback(progress);
+  callback(std::move(progress));
 }
 
 void RequestQueue::onTimeout(engine::RequestId attempt) {
@@ -93,7 +93,7 @@ void RequestQueue::endAttempt(engine::RequestId id, const engine::HttpEvent& eve
   }
   const ParseCallback callback = std::move(entry->callback);
   entries_.erase(entry);
-  finish_(record, callback);
+  finish_(std::move(record), callback);
 }
 
 std::list<RequestQueue::Entry>::iterator RequestQueue::findCall(engine::RequestId id) {

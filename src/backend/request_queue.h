@@ -30,7 +30,7 @@ class RequestQueue {
   // Turns the end of an attempt into the record that the call answers with.
   using ReadAnswer = std::function<ParseResponse(const engine::HttpEvent&)>;
   // Hands a call's last record, its request type filled in, to the call's callback.
-  using Finish = std::function<void(const ParseResponse& record, const ParseCallback& callback)>;
+  using Finish = std::function<void(ParseResponse&& record, const ParseCallback& callback)>;
 
   RequestQueue(engine::Http& http, engine::Loop& loop, Finish finish);
 

@@ -38,9 +38,20 @@ std::string collapseWhitespace(const std::string& url) {
   return out;
 }
 
+std::string classPath(const std::string& cls) {
+  return std::string(RestClient::OBJECT) + "/" + cls;
+}
+
 // Ids come from answers and stored profiles: encoded, a damaged one cannot reach another path.
 std::string objectPath(const std::string& cls, const std::string& id) {
-  return std::string(RestClient::OBJECT) + "/" + cls + "/" + percentEncode(id);
+  return classPath(cls) + "/" + percentEncode(id);
+}
+
+void keepSessionTokenSecret(const json& answer) {
+  if (!answer.is_object()) return;
+  if (const auto token = answer.find("sessionToken"); token != answer.end() && token->is_string()) {
+    engine::log::addSecret(token->get<std::string>());
+  }
 }
 
 json pointer(const std::string& cls, const std::string& id) {
@@ -55,9 +66,9 @@ RestClient::RestClient(const core::BackendSettings& settings, engine::Http& http
       loop_(loop),
       temporaryDir_(std::move(temporaryDir)),
       endpoint_(settings.url),
-      queue_(http, loop,
-             [this](const ParseResponse& record, const ParseCallback& cb) { finish(record, cb); }) {
-}
+      queue_(http, loop, [this](ParseResponse&& record, const ParseCallback& cb) {
+        finish(std::move(record), cb);
+      }) {}
 
 void RestClient::init(const json& keys) {
   auto field = [&](const char* name) {
@@ -74,8 +85,7 @@ void RestClient::init(const json& keys) {
 
 engine::RequestId RestClient::createObject(const std::string& cls, const json& fields,
                                            ParseCallback cb, const RequestOptions& options) {
-  return sendRequest(std::string(OBJECT) + "/" + cls, fields, OBJECT, POST, std::move(cb), "",
-                     options);
+  return sendRequest(classPath(cls), fields, OBJECT, POST, std::move(cb), "", options);
 }
 
 engine::RequestId RestClient::getObject(const std::string& cls, const std::string& id,
@@ -96,7 +106,7 @@ engine::RequestId RestClient::deleteObject(const std::string& cls, const std::st
 
 engine::RequestId RestClient::getObjects(const std::string& cls, const json& query,
                                          ParseCallback cb, const RequestOptions& options) {
-  const std::string uri = cls == "Installation" ? INSTALLATION : std::string(OBJECT) + "/" + cls;
+  const std::string uri = cls == "Installation" ? INSTALLATION : classPath(cls);
   return sendQuery(uri, query, OBJECT, std::move(cb), options);
 }
 
@@ -159,16 +169,21 @@ std::vector<engine::RequestId> RestClient::batch(std::vector<BatchRequest> reque
     ids.push_back(sendRequest(
         "batch", body, OBJECT, POST,
         [this, part = std::move(part)](const ParseResponse& answer) {
-          const auto answers = splitBatchAnswer(answer, part);
+          auto answers = splitBatchAnswer(answer, part);
           // Each request's callback is guarded alone: one that throws leaves the others their
           // answers.
           for (std::size_t i = 0; i < part.size(); ++i) {
-            loop_.guard([&] { deliver(answers[i], part[i].callback); });
+            loop_.guard([&] { deliver(std::move(answers[i]), part[i].callback); });
           }
         },
         "", options));
   }
   return ids;
+}
+
+BatchRequest RestClient::batchedCreate(const std::string& cls, const json& fields,
+                                       ParseCallback cb) {
+  return {POST, classPath(cls), fields, std::move(cb)};
 }
 
 BatchRequest RestClient::batchedUpdate(const std::string& cls, const std::string& id,
@@ -253,6 +268,9 @@ engine::RequestId RestClient::getInstallation(const std::string& id, ParseCallba
 
 engine::RequestId RestClient::sendPush(const json& body, ParseCallback cb,
                                        const RequestOptions& options) {
+  // Without the master key the backend's push endpoint refuses a phone; its push function takes
+  // the same body and checks it against the signed-in sender's session instead.
+  if (masterKey_.empty()) return run(kPushFunction, body, std::move(cb), options);
   return sendRequest(PUSH, body, PUSH, POST, std::move(cb), "", options);
 }
 
@@ -476,7 +494,9 @@ engine::RequestId RestClient::failAtOnce(const std::string& message, const std::
   record.error = message;
   // Later, on the loop, like every other answer: callers never see their callback run inside the
   // call.
-  loop_.after(0, lifetime_.bind([this, record, cb = std::move(cb)] { deliver(record, cb); }));
+  loop_.after(0, lifetime_.bind([this, record = std::move(record), cb = std::move(cb)]() mutable {
+    deliver(std::move(record), cb);
+  }));
   return 0;
 }
 
@@ -488,36 +508,40 @@ ParseResponse RestClient::heard(ParseResponse record, const engine::HttpEvent& e
   if (diagnostics.showStatusHeaders) record.headers = event.headers;
   if (!diagnostics.resultsInResponse && record.response && record.response->is_object() &&
       record.response->contains("results")) {
-    record.results = (*record.response)["results"];
+    record.results = std::move((*record.response)["results"]);
     record.response->erase("results");
   }
-  if (record.response && record.response->is_object()) {
-    // Sign-up and login answers carry the session: it must be a secret before anything is logged.
-    if (auto token = record.response->find("sessionToken");
-        token != record.response->end() && token->is_string()) {
-      engine::log::addSecret(token->get<std::string>());
+  if (record.response) {
+    // Sign-up, login and the sign-in function's answers carry the session: it must be a secret
+    // before anything is logged.
+    keepSessionTokenSecret(*record.response);
+    if (record.response->is_object() && record.response->contains("result")) {
+      keepSessionTokenSecret((*record.response)["result"]);
     }
   }
   diagnostics.write(record);
   return record;
 }
 
-void RestClient::finish(const ParseResponse& record, const ParseCallback& cb) {
+void RestClient::finish(ParseResponse&& record, const ParseCallback& cb) {
   if (record.requestType == LOGIN && record.response) {
     const auto token = record.response->find("sessionToken");
     setSessionToken(token != record.response->end() && token->is_string()
                         ? token->get<std::string>()
                         : std::string());
   }
-  deliver(record, cb);
+  deliver(std::move(record), cb);
 }
 
-void RestClient::deliver(const ParseResponse& record, const ParseCallback& cb) {
+void RestClient::deliver(ParseResponse&& record, const ParseCallback& cb) {
   if (cb) {
-    cb(record);
+    cb(std::move(record));
     return;
   }
-  for (const auto& listener : dispatchListeners_) loop_.guard([&] { listener(record); });
+  // Each listener is handed an answer of its own.
+  for (const auto& listener : dispatchListeners_) {
+    loop_.guard([&] { listener(ParseResponse(record)); });
+  }
 }
 
 }  // namespace qmv::backend

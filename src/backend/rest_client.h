@@ -36,6 +36,8 @@ class RestClient {
   static constexpr const char* FILE = "files";
   static constexpr const char* ROLE = "roles";
   static constexpr const char* PUSH = "push";
+  // The backend's function that sends a push for a signed-in phone holding no master key.
+  static constexpr const char* kPushFunction = "sendPush";
   static constexpr const char* USER_CLASS = "_User";
   static constexpr const char* ROLE_CLASS = "_Role";
   static constexpr const char* POST = "POST";
@@ -106,8 +108,11 @@ class RestClient {
                                        const RequestOptions& options = {});
   engine::RequestId getInstallation(const std::string& id, ParseCallback cb,
                                     const RequestOptions& options = {});
+  // POST push with the master key; without one, the backend's push function (`run`), which needs
+  // the session of a signed-in user.
   engine::RequestId sendPush(const json& body, ParseCallback cb,
                              const RequestOptions& options = {});
+  bool hasMasterKey() const { return !masterKey_.empty(); }
   engine::RequestId createRole(const json& fields, ParseCallback cb,
                                const RequestOptions& options = {});
   engine::RequestId getRole(const std::string& id, ParseCallback cb,
@@ -143,6 +148,8 @@ class RestClient {
   // each. Each request's callback hears its own answer; the ids are those of the batches sent.
   std::vector<engine::RequestId> batch(std::vector<BatchRequest> requests,
                                        const RequestOptions& options = {});
+  // The creation as createObject sends it, to go into a batch.
+  static BatchRequest batchedCreate(const std::string& cls, const json& fields, ParseCallback cb);
   // The update as updateObject sends it, to go into a batch.
   static BatchRequest batchedUpdate(const std::string& cls, const std::string& id,
                                     const json& fields, ParseCallback cb);
@@ -185,8 +192,8 @@ class RestClient {
                                ParseCallback cb);
   // What every attempt's record goes through before the queue decides whether it is the answer.
   ParseResponse heard(ParseResponse record, const engine::HttpEvent& event) const;
-  void finish(const ParseResponse& record, const ParseCallback& cb);
-  void deliver(const ParseResponse& record, const ParseCallback& cb);
+  void finish(ParseResponse&& record, const ParseCallback& cb);
+  void deliver(ParseResponse&& record, const ParseCallback& cb);
   engine::RequestId updateOwner(const std::string& ownerKind, const std::string& ownerId,
                                 const json& fields, ParseCallback cb,
                                 const RequestOptions& options);

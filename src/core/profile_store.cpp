@@ -38,7 +38,16 @@ nlohmann::json ProfileStore::defaults() {
               {"langPreference", ""}};
 }
 
-nlohmann::json ProfileStore::loadGameData() { return current().record; }
+nlohmann::json ProfileStore::loadGameData() {
+  nlohmann::json record = current().record;
+  // Asked for here and not when the file is read, so that what only needs the view (the login
+  // screen's first frame) never waits for the keychain.
+  const auto legacy = record.find("password");
+  if (legacy == record.end() || !legacy->is_string()) {
+    if (auto stored = keychain_.read(kPasswordKey)) record["password"] = *stored;
+  }
+  return record;
+}
 
 ProfileView ProfileStore::view() { return current().view; }
 
@@ -52,7 +61,11 @@ const ProfileStore::Snapshot& ProfileStore::current() {
   }
   if (content) {
     if (auto profile = decode(*content)) {
-      remember(*content, std::move(*profile));
+      // A password in the clear leaves the file as soon as the keychain holds it.
+      const bool clearPassword = profile->contains("password");
+      if (!clearPassword || !saveGameData(*profile) || !snapshot_) {
+        remember(*content, std::move(*profile));
+      }
       return *snapshot_;
     }
     if (content->size() > kNearEmptyBytes) keepAside(*content);
@@ -67,10 +80,8 @@ std::optional<nlohmann::json> ProfileStore::decode(const std::string& content) {
   auto profile = nlohmann::json::parse(content, nullptr, /*allow_exceptions=*/false);
   if (!profile.is_object()) return std::nullopt;
   if (auto legacy = profile.find("password"); legacy != profile.end() && legacy->is_string()) {
-    // A file from before the keychain: its password moves there, the file loses it on save.
+    // A file from before the keychain: its password moves there.
     keychain_.write(kPasswordKey, legacy->get<std::string>());
-  } else if (auto stored = keychain_.read(kPasswordKey)) {
-    profile["password"] = *stored;
   }
   return profile;
 }

@@ -13,7 +13,7 @@ namespace qmv::core {
 
 // The phone's one persistent record (who is signed in, the device's registration ids, the
 // language and a few caches), kept as JSON in "gameData.txt" in the documents folder. The password
-// never touches the file: it lives in the keychain and is merged in on every load.
+// never touches the file: it lives in the keychain and is merged in on every loadGameData().
 class ProfileStore {
  public:
   ProfileStore(std::filesystem::path documentsDir, engine::Keychain& keychain);
@@ -28,7 +28,8 @@ class ProfileStore {
   nlohmann::json loadGameData();
   // Writes the whole record; the old file stays intact until the new one is complete.
   bool saveGameData(const nlohmann::json& profile);
-  // The typed fields of the record that loadGameData() returns: cheap enough for every drawn row.
+  // The typed fields of the record that loadGameData() returns: cheap enough for every drawn row,
+  // and never waiting for the keychain.
   ProfileView view();
 
   std::filesystem::path file() const { return file_; }
@@ -43,7 +44,7 @@ class ProfileStore {
   };
 
   const Snapshot& current();
-  // The load rule's record for the file's content, with the password merged in.
+  // The load rule's record for the file's content; the password is merged in by loadGameData().
   std::optional<nlohmann::json> decode(const std::string& content);
   void remember(std::optional<std::string> content, nlohmann::json record);
   void keepAside(const std::string& content);

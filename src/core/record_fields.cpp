@@ -5,7 +5,8 @@
 namespace qmv::core {
 namespace {
 
-const nlohmann::json* fieldOf(const nlohmann::json& record, const std::string& field) {
+// The records' keys compare with a view, so a lookup builds no key string.
+const nlohmann::json* fieldOf(const nlohmann::json& record, std::string_view field) {
   if (!record.is_object()) return nullptr;
   const auto it = record.find(field);
   return it == record.end() ? nullptr : &*it;
@@ -29,17 +30,22 @@ long long readId(const nlohmann::json& value) {
   return 0;
 }
 
-long long readId(const nlohmann::json& record, const std::string& field) {
+long long readId(const nlohmann::json& record, std::string_view field) {
   const nlohmann::json* value = fieldOf(record, field);
   return value ? readId(*value) : 0;
 }
 
-std::string readText(const nlohmann::json& record, const std::string& field) {
-  const nlohmann::json* value = fieldOf(record, field);
-  return value && value->is_string() ? value->get<std::string>() : std::string();
+std::string readText(const nlohmann::json& record, std::string_view field) {
+  return std::string(readTextView(record, field));
 }
 
-bool readFlag(const nlohmann::json& record, const std::string& field) {
+std::string_view readTextView(const nlohmann::json& record, std::string_view field) {
+  const nlohmann::json* value = fieldOf(record, field);
+  return value && value->is_string() ? std::string_view(value->get_ref<const std::string&>())
+                                     : std::string_view();
+}
+
+bool readFlag(const nlohmann::json& record, std::string_view field) {
   const nlohmann::json* value = fieldOf(record, field);
   if (!value) return false;
   if (value->is_boolean()) return value->get<bool>();

@@ -71,11 +71,15 @@ Settings Settings::fromJson(const nlohmann::json& json) {
 
 Settings Settings::builtIn() {
   Settings s = fromJson(nlohmann::json::parse(kEmbeddedSettings));
-  for (const auto* secret : {&s.backend.applicationId, &s.backend.restApiKey, &s.backend.masterKey,
-                             &s.backend.restClientKey, &s.directory.apiKey}) {
+  s.hideSecrets();
+  return s;
+}
+
+void Settings::hideSecrets() const {
+  for (const auto* secret : {&backend.applicationId, &backend.restApiKey, &backend.masterKey,
+                             &backend.restClientKey, &directory.apiKey}) {
     engine::log::addSecret(*secret);
   }
-  return s;
 }
 
 }  // namespace qmv::core

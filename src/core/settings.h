@@ -39,9 +39,10 @@ struct Settings {
 
   // Throws std::invalid_argument naming the first missing or malformed key.
   static Settings fromJson(const nlohmann::json& json);
-  // The settings file chosen when the build was configured. Registers every key with the log's
-  // scrubber, so no key can reach a log line.
+  // The settings file chosen when the build was configured, its keys hidden.
   static Settings builtIn();
+  // Registers every key with the log's scrubber, so no key can reach a log line.
+  void hideSecrets() const;
 };
 
 }  // namespace qmv::core

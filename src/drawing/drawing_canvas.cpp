@@ -67,7 +67,7 @@ void DrawingCanvas::newStrokeLayer(engine::Stage& stage) {
   strokeLayerAlive_ = strokeLayer_->weak_from_this();
 }
 
-bool DrawingCanvas::renderStrokesToPng(const std::filesystem::path& path) {
+engine::PngJob DrawingCanvas::takeStrokesAsPng() {
   // An invisible frame around everything drawn, so that the picture spans the whole signature.
   if (const auto& box = geometry_.bounds()) {
     engine::Line* frame = strokeLayer_->newLine(box->dMinX, box->dMaxY, box->dMaxX, box->dMaxY);
@@ -76,7 +76,10 @@ bool DrawingCanvas::renderStrokesToPng(const std::filesystem::path& path) {
     frame->append(box->dMinX, box->dMaxY);
     frame->setStroke(engine::colors::transparent, 1);
   }
-  return strokeLayer_->stage().renderToPng(*strokeLayer_, path);
+  engine::Stage& stage = strokeLayer_->stage();
+  engine::PngJob job = stage.takeToPng(*strokeLayer_);
+  newStrokeLayer(stage);
+  return job;
 }
 
 bool DrawingCanvas::handleTouch(const engine::TouchEvent& event) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -8,6 +7,7 @@
 #include "drawing/stroke_geometry.h"
 #include "engine/color.h"
 #include "engine/display_object.h"
+#include "engine/graphics.h"
 
 namespace qmv::drawing {
 
@@ -50,8 +50,10 @@ class DrawingCanvas : private StrokeSink {
 
   // Takes the ink away; the pen's state and the bounds stay.
   void cleanDraw();
-  // The ink alone, spanning at least the drawing bounds, at the phone's full pixel resolution.
-  bool renderStrokesToPng(const std::filesystem::path& path);
+  // The ink alone, spanning at least the drawing bounds, at the phone's full pixel resolution, as
+  // a job that draws and writes it away from the loop. The ink leaves the canvas for the job, as
+  // with cleanDraw().
+  engine::PngJob takeStrokesAsPng();
 
  private:
   bool handleTouch(const engine::TouchEvent& event);

@@ -20,6 +20,7 @@ Size naturalSize(Stage& stage, const ImageOptions& options) {
 
 Image::Image(Stage& stage, const ImageOptions& options)
     : DisplayObject(stage, DisplayKind::Image), file_(options.file), frame_(options.frame) {
+  stage.graphics().prepareImage(file_);
   const Size size = naturalSize(stage, options);
   setMeasuredSize(size.width, size.height);
   setPosition(options.x, options.y);
@@ -27,6 +28,7 @@ Image::Image(Stage& stage, const ImageOptions& options)
 
 void Image::setFile(const std::string& file) {
   if (file == file_) return;
+  stage().graphics().prepareImage(file);
   file_ = file;
   changed();
 }

@@ -1,6 +1,7 @@
 #include "engine/platform.h"
 
 #include "engine/given_location.h"
+#include "engine/loop_worker.h"
 
 namespace qmv::engine {
 
@@ -12,6 +13,7 @@ Platform::Platform(Loop& loop, Graphics& graphics, const DeviceProfile& profile)
       transitions_(loop),
       scenes_(stage_, transitions_),
       alerts_(stage_),
-      activity_(stage_) {}
+      activity_(stage_),
+      worker_(std::make_unique<LoopWorker>(loop)) {}
 
 }  // namespace qmv::engine

@@ -11,6 +11,7 @@
 #include "engine/stage.h"
 #include "engine/system.h"
 #include "engine/transitions.h"
+#include "engine/worker.h"
 
 namespace qmv::engine {
 
@@ -38,6 +39,10 @@ class Platform {
   // before the app starts, since a screen keeps the source it found.
   Location& location() { return *location_; }
   void setLocation(std::unique_ptr<Location> location) { location_ = std::move(location); }
+  // Where long work goes: the loop itself, in turn, until the shell hosting the app gives a
+  // thread of its own, before the app starts.
+  Worker& worker() { return *worker_; }
+  void setWorker(std::unique_ptr<Worker> worker) { worker_ = std::move(worker); }
 
  private:
   Loop& loop_;
@@ -50,6 +55,8 @@ class Platform {
   Alerts alerts_;
   ActivityIndicator activity_;
   System system_;
+  // Last, so that it goes first: a job under way draws objects of the stage above.
+  std::unique_ptr<Worker> worker_;
 };
 
 }  // namespace qmv::engine

@@ -161,6 +161,14 @@ bool Stage::renderToPng(const DisplayObject& object, const std::filesystem::path
                             std::nullopt, path);
 }
 
+PngJob Stage::takeToPng(DisplayObject& object) {
+  const Point origin = object.parentOrigin();
+  std::shared_ptr<const DisplayObject> held = object.shared_from_this();
+  object.removeSelf();
+  return graphics_.pngJob(std::move(held), origin, {contentWidth(), contentHeight()},
+                          profile_.pixelRatio);
+}
+
 bool Stage::saveScreenshot(const std::filesystem::path& path) const {
   return graphics_.writePng({root_.get(), overlay_.get()}, {contentWidth(), contentHeight()},
                             profile_.pixelRatio, background_, path);

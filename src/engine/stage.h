@@ -9,10 +9,10 @@
 #include "engine/color.h"
 #include "engine/device_profile.h"
 #include "engine/display_object.h"
+#include "engine/graphics.h"
 
 namespace qmv::engine {
 
-class Graphics;
 class Loop;
 class TextInput;
 
@@ -49,6 +49,9 @@ class Stage {
 
   // One layer or group alone, where it stands, on a transparent picture of the phone's pixels.
   bool renderToPng(const DisplayObject& object, const std::filesystem::path& path) const;
+  // The same picture as a job that may run away from the loop. The object leaves the stage for it,
+  // so that nothing changes it while it is drawn.
+  PngJob takeToPng(DisplayObject& object);
   // Both layers over the background colour: what the phone's screen shows.
   bool saveScreenshot(const std::filesystem::path& path) const;
 

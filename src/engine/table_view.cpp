@@ -53,7 +53,8 @@ void TableView::setHeight(double height) {
 void TableView::insertRow(RowOptions row) {
   const double top = contentHeight();
   rows_.push_back({std::move(row), top, nullptr});
-  updateRows();
+  // The rows before it and the scroll stay as they were: only the new row may need drawing.
+  if (heldUpdates_ == 0 && shouldDraw(rows_.back(), scrollOffset())) render(rows_.size() - 1);
 }
 
 double TableView::rowHeight(std::size_t index) const {
@@ -62,35 +63,42 @@ double TableView::rowHeight(std::size_t index) const {
 
 void TableView::setRowHeight(std::size_t index, double height) {
   if (index >= rows_.size() || rows_[index].options.height == height) return;
-  release(rows_[index]);
+  release(index);
   rows_[index].options.height = height;
-  relayout();
+  relayout(index);
 }
 
 void TableView::deleteRow(std::size_t index) {
   if (index >= rows_.size()) return;
-  release(rows_[index]);
+  release(index);
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+  for (std::size_t& drawn : drawn_) {
+    if (drawn > index) --drawn;
+  }
   pressed_.reset();
-  relayout();
+  relayout(index);
 }
 
 void TableView::deleteAllRows() {
-  for (Row& row : rows_) release(row);
+  releaseAll();
   rows_.clear();
   pressed_.reset();
-  relayout();
+  relayout(0);
 }
 
 void TableView::reloadData() {
-  for (Row& row : rows_) release(row);
+  releaseAll();
   updateRows();
 }
 
-std::size_t TableView::renderedRows() const {
-  return static_cast<std::size_t>(
-      std::count_if(rows_.begin(), rows_.end(), [](const Row& row) { return row.group; }));
+void TableView::beginUpdates() { ++heldUpdates_; }
+
+void TableView::endUpdates() {
+  if (heldUpdates_ == 0 || --heldUpdates_ > 0) return;
+  updateRows();
 }
+
+std::size_t TableView::renderedRows() const { return drawn_.size(); }
 
 Group* TableView::rowGroup(std::size_t index) const {
   return index < rows_.size() ? rows_[index].group : nullptr;
@@ -132,9 +140,10 @@ void TableView::setOffset(double offset) {
   updateRows();
 }
 
-void TableView::relayout() {
-  double top = 0;
-  for (Row& row : rows_) {
+void TableView::relayout(std::size_t from) {
+  double top = from == 0 ? 0 : rows_[from - 1].top + rows_[from - 1].options.height;
+  for (std::size_t i = from; i < rows_.size(); ++i) {
+    Row& row = rows_[i];
     row.top = top;
     if (row.group) row.group->setY(top);
     top += row.options.height;
@@ -144,17 +153,30 @@ void TableView::relayout() {
 
 // Rows within half a view of the visible part are drawn; rows more than two views away are let
 // go, so scrolling back and forth a little does not draw the same rows over and over.
-void TableView::updateRows() {
-  const double offset = scrollOffset();
+bool TableView::shouldDraw(const Row& row, double offset) const {
   const double h = options_.height;
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    Row& row = rows_[i];
-    const double bottom = row.top + row.options.height;
-    if (!row.group && bottom >= offset - h / 2 && row.top <= offset + 1.5 * h) {
-      render(i);
-    } else if (row.group && (bottom < offset - 2 * h || row.top > offset + 3 * h)) {
-      release(row);
-    }
+  return row.top + row.options.height >= offset - h / 2 && row.top <= offset + 1.5 * h;
+}
+
+bool TableView::shouldRelease(const Row& row, double offset) const {
+  const double h = options_.height;
+  return row.top + row.options.height < offset - 2 * h || row.top > offset + 3 * h;
+}
+
+void TableView::updateRows() {
+  if (heldUpdates_ > 0) return;
+  const double offset = scrollOffset();
+  for (std::size_t k = drawn_.size(); k-- > 0;) {
+    if (shouldRelease(rows_[drawn_[k]], offset)) release(drawn_[k]);
+  }
+  // Rows lie in order of their tops and bottoms, so the rows to draw are one run found by search.
+  const double drawFrom = offset - options_.height / 2;
+  auto first = std::partition_point(rows_.begin(), rows_.end(), [drawFrom](const Row& row) {
+    return row.top + row.options.height < drawFrom;
+  });
+  for (auto i = static_cast<std::size_t>(first - rows_.begin());
+       i < rows_.size() && shouldDraw(rows_[i], offset); ++i) {
+    if (!rows_[i].group) render(i);
   }
 }
 
@@ -162,6 +184,7 @@ void TableView::render(std::size_t index) {
   Row& row = rows_[index];
   const RowOptions& o = row.options;
   row.group = content_->newGroup();
+  drawn_.push_back(index);
   row.group->setY(row.top);
   Rect* background = row.group->newRect(0, 0, options_.width, o.height);
   background->setAnchor(0, 0);
@@ -176,10 +199,20 @@ void TableView::render(std::size_t index) {
   view_->stage().loop().guard([&] { options_.onRowRender(event); });
 }
 
-void TableView::release(Row& row) {
+void TableView::release(std::size_t index) {
+  Row& row = rows_[index];
   if (!row.group) return;
   row.group->removeSelf();
   row.group = nullptr;
+  std::erase(drawn_, index);
+}
+
+void TableView::releaseAll() {
+  for (const std::size_t index : drawn_) {
+    rows_[index].group->removeSelf();
+    rows_[index].group = nullptr;
+  }
+  drawn_.clear();
 }
 
 std::optional<std::size_t> TableView::rowAt(double contentY) const {

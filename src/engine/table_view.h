@@ -78,6 +78,10 @@ class TableView {
   void deleteAllRows();
   // Draws every row near view again, for when the data behind them changed.
   void reloadData();
+  // Rows inserted, resized or scrolled to between these are drawn once, at endUpdates, where
+  // they stand then: a screen that fills the table and scrolls to its end draws only the end.
+  void beginUpdates();
+  void endUpdates();
   std::size_t numRows() const { return rows_.size(); }
   std::size_t renderedRows() const;
   // The drawn group of a row, or nothing when the row is not drawn now.
@@ -99,10 +103,14 @@ class TableView {
   bool handleTouch(const TouchEvent& event);
   std::optional<std::size_t> rowAt(double contentY) const;
   void setOffset(double offset);
-  void relayout();
+  // Places the rows from `from` on below the ones before it.
+  void relayout(std::size_t from);
+  bool shouldDraw(const Row& row, double offset) const;
+  bool shouldRelease(const Row& row, double offset) const;
   void updateRows();
   void render(std::size_t index);
-  void release(Row& row);
+  void release(std::size_t index);
+  void releaseAll();
   void stopScrolling();
 
   Transitions& transitions_;
@@ -111,10 +119,13 @@ class TableView {
   Rect* background_;
   Group* content_;
   std::vector<Row> rows_;
+  // The rows that have a group now, so that scrolling looks at them and the rows in view only.
+  std::vector<std::size_t> drawn_;
   std::optional<TransitionId> scroll_;
   double dragStartOffset_ = 0;
   bool dragging_ = false;
   std::optional<std::size_t> pressed_;
+  int heldUpdates_ = 0;
 };
 
 }  // namespace qmv::engine

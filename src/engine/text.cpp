@@ -37,7 +37,8 @@ void Text::setSize(double width, double) {
 }
 
 void Text::measure() {
-  const Size size = stage().graphics().measureText(text_, style_, wrapWidth_);
+  layout_ = stage().graphics().layoutText(text_, style_, wrapWidth_);
+  const Size size = layout_->size();
   setMeasuredSize(wrapWidth_ > 0 ? wrapWidth_ : size.width, size.height);
 }
 

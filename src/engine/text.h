@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/color.h"
 #include "engine/display_object.h"
+#include "engine/geometry.h"
 
 namespace qmv::engine {
 
@@ -25,8 +27,15 @@ struct TextOptions {
   Color color = colors::black;
 };
 
-// Text in the system font. Its size is measured when it is made or changed, so a screen can
-// stack texts one under the other right away.
+// A text laid out by the drawing system, kept so that drawing it needs no second layout.
+class TextLayout {
+ public:
+  virtual ~TextLayout() = default;
+  virtual Size size() const = 0;
+};
+
+// Text in the system font. It is laid out when it is made or changed, so a screen can stack
+// texts one under the other right away, and every frame draws that same layout.
 class Text : public DisplayObject {
  public:
   Text(Stage& stage, const TextOptions& options);
@@ -40,6 +49,7 @@ class Text : public DisplayObject {
   void setColor(const Color& color);
   // Only the width counts: it becomes the wrap width, and the height follows from the text.
   void setSize(double width, double height) override;
+  const TextLayout& layout() const { return *layout_; }
 
  private:
   void measure();
@@ -48,6 +58,7 @@ class Text : public DisplayObject {
   TextStyle style_;
   double wrapWidth_;
   Color color_;
+  std::unique_ptr<const TextLayout> layout_;
 };
 
 }  // namespace qmv::engine

@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "core/record_fields.h"
-#include "engine/table_view.h"
 #include "engine/text.h"
 #include "support/cuttable_link.h"
 #include "support/e2e_phone.h"
@@ -42,28 +41,16 @@ TEST(DeliveryE2E, ANotDeliveredTextGoesOnceWithATapAndIsReadOnceTheTherapistOpen
   ASSERT_TRUE(parent.closeAlert("Welcome!"));
   ASSERT_TRUE(parent.openConversation(ListEntry::Type::Therapist, kTherapist));
   SignatureDriver finger(parent.platform().stage());
-  // The line under the newest bubble: a text of the conversation's last row.
-  const auto lineSays = [&](const std::string& state) {
-    const engine::TableView* table = parent.conversation().table();
-    const engine::Group* row = table ? table->rowGroup(table->numRows() - 1) : nullptr;
-    if (!row) return false;
-    for (const auto& child : row->children()) {
-      const auto* text = dynamic_cast<const engine::Text*>(child.get());
-      if (text && text->text() == state) return true;
-    }
-    return false;
-  };
-
   link.cut();
   ASSERT_TRUE(parent.send(text));
-  ASSERT_TRUE(live.waitUntil([&] { return lineSays("Tap to send again"); }));
+  ASSERT_TRUE(live.waitUntil([&] { return parent.deliveryLineSays("Tap to send again"); }));
   parent.shoot("/tmp/qmv-shots/e2e-delivery-not-delivered.png");
   EXPECT_TRUE(liveRecords(live, "Message", {{"text", text}}).empty());
 
   link.mend();
   parent.tap(*finger.findText("Tap to send again"));
   if (const auto* sending = finger.findText("Sending")) parent.tap(*sending);  // nothing more
-  ASSERT_TRUE(live.waitUntil([&] { return lineSays("Delivered"); }));
+  ASSERT_TRUE(live.waitUntil([&] { return parent.deliveryLineSays("Delivered"); }));
   parent.shoot("/tmp/qmv-shots/e2e-delivery-delivered.png");
   ASSERT_TRUE(live.waitUntil([&] {
     return liveRecords(live, "Message1", {{"text", text}}).size() == 1 &&
@@ -83,7 +70,7 @@ TEST(DeliveryE2E, ANotDeliveredTextGoesOnceWithATapAndIsReadOnceTheTherapistOpen
   ASSERT_TRUE(parent.backToList());
   ASSERT_TRUE(parent.openConversation(ListEntry::Type::Therapist, kTherapist));
   ASSERT_NE(parent.find(text), nullptr);
-  EXPECT_TRUE(live.waitUntil([&] { return lineSays("Read"); }));
+  EXPECT_TRUE(live.waitUntil([&] { return parent.deliveryLineSays("Read"); }));
   parent.shoot("/tmp/qmv-shots/e2e-delivery-read.png");
 }
 

@@ -52,6 +52,8 @@ TEST(SignatureRoadTest, TheDemoParentSignsAndTheTherapistOfHerLatestVisitHearsOf
   finger.pressOk(screen);
 
   const auto image = parent.app().device().documentsDir / scenes::SignatureScene::kImageName;
+  ASSERT_TRUE(live.waitUntil([&] { return std::filesystem::exists(image); }))
+      << "the worker wrote no picture";
   const QImage saved(QString::fromStdString(image.string()));
   ASSERT_FALSE(saved.isNull());
   EXPECT_EQ(saved.width(), phone.profile().pixelWidth());

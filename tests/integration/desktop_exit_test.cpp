@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -42,7 +44,17 @@ TEST(DesktopExit, EndsCleanlyWhileThePushGatewayCannotBeReached) {
   posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, helper.c_str(), &actions, nullptr, const_cast<char**>(argv), environ),
+  // The phone keeps decoded images in the user's cache folder: here, in the test's own folder.
+  const std::string cache = "XDG_CACHE_HOME=" + (dir.path() / "cache").string();
+  std::vector<char*> environment;
+  for (char** variable = environ; *variable; ++variable) {
+    if (std::string_view(*variable).rfind("XDG_CACHE_HOME=", 0) != 0)
+      environment.push_back(*variable);
+  }
+  environment.push_back(const_cast<char*>(cache.c_str()));
+  environment.push_back(nullptr);
+  ASSERT_EQ(posix_spawn(&pid, helper.c_str(), &actions, nullptr, const_cast<char**>(argv),
+                        environment.data()),
             0);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);

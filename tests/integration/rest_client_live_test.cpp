@@ -176,9 +176,9 @@ TEST_F(RestClientLive, UploadedPngIsLinkedAndQueriedBack) {
   ASSERT_TRUE(engine::writeFileAtomically(live.tmp.path() / "saveBtn.png", png));
   std::vector<ParseResponse> progress;
   auto uploaded = call([&](auto cb) {
-    client.uploadFile({{"filename", "saveBtn.png"}}, [&progress, cb](const ParseResponse& r) {
+    client.uploadFile({{"filename", "saveBtn.png"}}, [&progress, cb](ParseResponse&& r) {
       if (r.isProgress()) progress.push_back(r);
-      cb(r);
+      cb(std::move(r));
     });
   });
   ASSERT_TRUE(uploaded.ok()) << uploaded.error.value_or("") << " " << uploaded.httpStatusCode;

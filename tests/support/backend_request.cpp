@@ -1,5 +1,7 @@
 #include "support/backend_request.h"
 
+#include "backend/rest_client.h"
+
 namespace qmv::testing {
 
 using nlohmann::json;
@@ -44,6 +46,11 @@ void splitPath(BackendRequest& request) {
     request.objectId = rest;
   } else if (request.resource == "files") {
     request.fileName = rest;
+  } else if (request.resource == backend::RestClient::CLOUD &&
+             rest == backend::RestClient::kPushFunction) {
+    // A phone without the master key sends its pushes through the backend's push function: to a
+    // test both are the same push.
+    request.resource = backend::RestClient::PUSH;
   }
 }
 

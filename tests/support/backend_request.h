@@ -16,9 +16,11 @@ namespace qmv::testing {
 struct BackendRequest {
   engine::RequestId id = 0;
   std::string method;
-  std::string url;       // as sent
-  std::string path;      // below the base URL, without the query: "classes/Message/m1"
-  std::string resource;  // the path's first word: "classes", "installations", "files", "push"
+  std::string url;   // as sent
+  std::string path;  // below the base URL, without the query: "classes/Message/m1"
+  // The path's first word: "classes", "installations", "files", "push" (also for a push sent
+  // through the backend's push function).
+  std::string resource;
   // The class of a request on records: "Message" for classes/Message, "_Installation" for
   // installations, as Parse Server keeps them.
   std::string cls;

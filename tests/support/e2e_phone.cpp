@@ -8,6 +8,7 @@
 #include "engine/events.h"
 #include "engine/image.h"
 #include "engine/table_view.h"
+#include "engine/text.h"
 #include "engine/text_input.h"
 #include "scenes/bubble_messages/input_panel.h"
 #include "scenes/messages/unread_counts.h"
@@ -186,6 +187,16 @@ const scenes::LoadedMessage* E2EPhone::find(const std::string& text) {
     if (core::readText(message->record, "text") == text) return message.get();
   }
   return nullptr;
+}
+
+bool E2EPhone::deliveryLineSays(const std::string& state) {
+  const engine::TableView* table = conversation().table();
+  const engine::Group* row = table ? table->rowGroup(table->numRows() - 1) : nullptr;
+  if (!row) return false;
+  return std::any_of(row->children().begin(), row->children().end(), [&](const auto& child) {
+    const auto* text = dynamic_cast<const engine::Text*>(child.get());
+    return text && text->text() == state;
+  });
 }
 
 bool E2EPhone::backToList() { return back(app::scene::kMessages); }

@@ -74,6 +74,8 @@ class E2EPhone {
     return true;
   }
   const scenes::LoadedMessage* find(const std::string& text);
+  // The line under the newest bubble of the open conversation (its delivery state) says `state`.
+  bool deliveryLineSays(const std::string& state);
   // Taps the conversation's back button and waits until the list is in view.
   bool backToList();
   // Taps the shown "< Back" and waits until the screen named is in view.

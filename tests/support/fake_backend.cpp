@@ -6,6 +6,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "backend/backend_session.h"
 #include "support/parse_query.h"
 
 namespace qmv::testing {
@@ -93,6 +94,25 @@ std::vector<BackendRequest> FakeBackend::open(const Match& match) const {
   return found;
 }
 
+std::vector<BackendRequest> FakeBackend::batchedIn(const std::vector<BackendRequest>& batches,
+                                                   const Match& match) {
+  std::vector<BackendRequest> found;
+  for (const auto& batch : batches) {
+    for (auto& request : batchedRequests(batch)) {
+      if (match(request)) found.push_back(std::move(request));
+    }
+  }
+  return found;
+}
+
+std::vector<BackendRequest> FakeBackend::batched(const Match& match) const {
+  return batchedIn(sent(Match::batch()), match);
+}
+
+std::vector<BackendRequest> FakeBackend::openBatched(const Match& match) const {
+  return batchedIn(open(Match::batch()), match);
+}
+
 void FakeBackend::serve(const Match& only) {
   // By index: answers send more requests, which this same pass then answers too.
   for (std::size_t i = 0; i < http_.requests().size(); ++i) {
@@ -100,17 +120,20 @@ void FakeBackend::serve(const Match& only) {
     if (!http_.isOpen(sent.id) || held_.count(sent.id)) continue;
     const auto request = decodeBackendRequest(sent);
     if (!request || !only(*request)) continue;
-    std::optional<Reply> reply;
-    for (const auto& rule : rules_) {
-      if ((reply = rule(*request))) break;
-    }
-    if (!reply) reply = stored(*request);
-    if (reply->hold) {
+    const Reply reply = ruled(*request);
+    if (reply.hold) {
       held_.insert(sent.id);
       continue;
     }
-    respond(sent.id, *reply);
+    respond(sent.id, reply);
   }
+}
+
+FakeBackend::Reply FakeBackend::ruled(const BackendRequest& request) {
+  for (const auto& rule : rules_) {
+    if (auto reply = rule(request)) return *reply;
+  }
+  return stored(request);
 }
 
 bool FakeBackend::answer(const Match& match) {
@@ -158,6 +181,11 @@ FakeBackend::Reply FakeBackend::stored(const BackendRequest& request) {
     if (request.resource == "push" && request.method == "POST") {
       pushes_.push_back(request.body);
       return {200, R"({"result":true})"};
+    }
+    // The backend's own check of a sign-in is the devserver's to test: here every phone gets in.
+    if (request.path == std::string(backend::RestClient::CLOUD) + "/" + backend::kSignInFunction &&
+        request.method == "POST") {
+      return {200, R"({"result":{"sessionToken":"r:fake-session"}})"};
     }
   } catch (const std::invalid_argument& unknown) {
     ADD_FAILURE() << unknown.what() << " in " << request.method << " " << request.url;
@@ -212,7 +240,11 @@ FakeBackend::Reply FakeBackend::batch(const BackendRequest& request) {
   }
   json answers = json::array();
   for (const auto& one : inside) {
-    const Reply reply = stored(one);
+    const Reply reply = ruled(one);
+    if (reply.networkError || reply.hold) {
+      ADD_FAILURE() << "a request inside a batch is answered with its batch: " << one.method << " "
+                    << one.path;
+    }
     const json body = json::parse(reply.body, nullptr, /*allow_exceptions=*/false);
     const bool success = reply.status >= 200 && reply.status < 300;
     answers.push_back({{success ? "success" : "error", body}});

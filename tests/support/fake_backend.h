@@ -25,7 +25,9 @@ namespace qmv::testing {
 // `serve` answers every open request and those that its answers lead to, `answer` one request
 // from the store, `respond` one with whatever the test chooses. While serving, the rules given to
 // `intercept` stand in for the store: a network failure, any status and body, or a hold that
-// leaves the request open for the test to answer later.
+// leaves the request open for the test to answer later. Inside a batch they stand in for the
+// store of each request too, with a status and body only: a request in a batch cannot be lost or
+// held apart from its batch.
 class FakeBackend {
  public:
   struct Reply {
@@ -56,6 +58,9 @@ class FakeBackend {
 
   std::vector<BackendRequest> sent(const Match& match) const;
   std::vector<BackendRequest> open(const Match& match) const;
+  // The requests inside the batches sent so far, or inside those still open, in order.
+  std::vector<BackendRequest> batched(const Match& match) const;
+  std::vector<BackendRequest> openBatched(const Match& match) const;
 
   void serve(const Match& only = Match::any());
   // Answers the first open request that matches from the store; false when none is open.
@@ -69,6 +74,10 @@ class FakeBackend {
 
  private:
   Reply stored(const BackendRequest& request);
+  // The first rule's reply, else the store's.
+  Reply ruled(const BackendRequest& request);
+  static std::vector<BackendRequest> batchedIn(const std::vector<BackendRequest>& batches,
+                                               const Match& match);
   Reply onRecords(const BackendRequest& request);
   Reply create(const std::string& cls, const nlohmann::json& fields);
   Reply update(nlohmann::json& record, const nlohmann::json& fields);

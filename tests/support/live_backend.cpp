@@ -12,6 +12,16 @@
 
 namespace qmv::testing {
 
+extern const char* const kEmbeddedDevserverSettings;
+
+std::string devserverMasterKey() {
+  const auto devserver = nlohmann::json::parse(kEmbeddedDevserverSettings, nullptr, false);
+  const auto key = devserver.is_object() ? devserver.find("masterKey") : devserver.end();
+  return devserver.is_object() && key != devserver.end() && key->is_string()
+             ? key->get<std::string>()
+             : std::string();
+}
+
 struct LiveBackend::Parts {
   explicit Parts(const core::Settings& settings, const std::filesystem::path& tmp)
       : http(loop, settings.networkTimeoutMs), client(settings.backend, http, loop, tmp) {}
@@ -20,12 +30,15 @@ struct LiveBackend::Parts {
   backend::RestClient client;
 };
 
-LiveBackend::LiveBackend() : settings(core::Settings::builtIn()) {
+LiveBackend::LiveBackend() : LiveBackend(core::Settings::builtIn(), devserverMasterKey()) {}
+
+LiveBackend::LiveBackend(core::Settings appSettings, const std::string& masterKey)
+    : settings(std::move(appSettings)) {
   qmv::engine::ensureQtApplication();
   parts_ = std::make_unique<Parts>(settings, tmp.path());
   parts_->client.init({{"appId", settings.backend.applicationId},
                        {"apiKey", settings.backend.restApiKey},
-                       {"masterKey", settings.backend.masterKey}});
+                       {"masterKey", masterKey.empty() ? settings.backend.masterKey : masterKey}});
 }
 
 LiveBackend::~LiveBackend() = default;

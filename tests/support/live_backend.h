@@ -13,11 +13,18 @@
 
 namespace qmv::testing {
 
+// The master key of the local backend, from the settings file's "devserver" member: the tests'
+// own client reads and cleans stored records with it, whether or not the app is given one.
+std::string devserverMasterKey();
+
 // The real clients over real HTTP against the local backend, on Qt's event loop. Tests wait only
-// for real answers, each wait bounded.
+// for real answers, each wait bounded. The client holds the devserver's master key.
 class LiveBackend {
  public:
   LiveBackend();
+  // Against another instance: phones get `settings`, the test's own client the master key that
+  // instance runs with (the app's settings may hold none).
+  LiveBackend(core::Settings settings, const std::string& masterKey);
   ~LiveBackend();
 
   // Runs the event loop until done() is true; false when the bound passed first.

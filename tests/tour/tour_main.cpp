@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.h"
 #include "engine/table_view.h"
 #include "support/e2e_phone.h"
+#include "support/secret_scan.h"
 #include "tour/answers_tour.h"
 #include "tour/broadcasts_tour.h"
 #include "tour/office_tour.h"
@@ -119,8 +121,29 @@ void appendAnswerSteps(std::vector<Step>& steps, LiveBackend& live, AnswersTour&
                    }});
 }
 
+// After the whole tour: no password, key or session token in any log the app or the devserver
+// wrote, nor in the phones' folders outside their keychains. Names each file and the kind of
+// secret, never the secret.
+bool noSecretsLeft(LiveBackend& live, const std::filesystem::path& appLog) {
+  std::vector<std::filesystem::path> places = devserverLogFolders();
+  places.push_back(live.tmp.path());  // the phones' data folders
+  places.push_back(appLog);
+  const auto findings = findSecrets(demoPracticeSecrets(live), places);
+  for (const auto& finding : findings) {
+    std::printf("     %s holds a %s\n", finding.file.c_str(), finding.kind.c_str());
+  }
+  return findings.empty();
+}
+
 int runTour(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir);
+  // The phones' log, as the app writes it (scrubbed), kept for the secret check at the end.
+  const std::filesystem::path appLog = dir / "app.log";
+  std::ofstream appLogFile(appLog);
+  engine::log::setSink([&appLogFile](engine::log::Level, const std::string& line) {
+    appLogFile << line << std::endl;
+    std::fprintf(stderr, "[qmv] %s\n", line.c_str());
+  });
   LiveBackend live;
   E2EPhone parent(live, "parent");
   E2EPhone therapist(live, "therapist");
@@ -324,6 +347,12 @@ int runTour(const std::filesystem::path& dir) {
     std::printf("%s %s\n", reached ? "ok  " : "FAIL", file.c_str());
     failures += !reached;
   }
+  const bool clean = noSecretsLeft(live, appLog);
+  notes << "no secret in the clear in the logs and the phones' folders"
+        << (clean ? "" : " (NOT SO)") << "\n";
+  std::printf("%s no-secrets-in-logs\n", clean ? "ok  " : "FAIL");
+  failures += !clean;
+  engine::log::setSink({});
   return failures == 0 ? 0 : 1;
 }
 

@@ -148,11 +148,7 @@ TEST(BubbleMarkRead, MarksWhatNeedsNoAnswerAndNothingElse) {
 
 // The marked messages' updates, in order, from every batch sent.
 std::vector<testing::BackendRequest> batchedUpdates(const BubbleTestPhone& phone) {
-  std::vector<testing::BackendRequest> updates;
-  for (const auto& batch : phone.backend.sent(Match::batch())) {
-    for (auto& update : testing::batchedRequests(batch)) updates.push_back(std::move(update));
-  }
-  return updates;
+  return phone.backend.batched(Match::any());
 }
 
 TEST(BubbleMarkRead, SendsReadWithTheVersionForEachMarkedMessage) {

@@ -11,7 +11,6 @@ namespace {
 
 using nlohmann::json;
 using testing::AnswerPhone;
-using testing::backendRequests;
 using testing::FakeBackend;
 using testing::incomingText;
 using testing::Match;
@@ -95,16 +94,18 @@ TEST(SurveyRows, EachAnswerFillsTheBoxOfItsQuestionAndTheGroup) {
 TEST(SurveyRows, TwoPatientsGiveACopyAndARecordEachInThatOrder) {
   AnswerPhone ana(json::array({survey("q", 7, "12, 13")}));
   ASSERT_TRUE(ana.rows.press(0, "YES"));
+  ASSERT_EQ(ana.sent(Match::batch()).size(), 1u) << "every record in one request";
   std::vector<std::pair<std::string, long long>> written;
-  for (const auto& request : backendRequests(ana.phone.http)) {
-    if (request.method == "POST" && request.cls.rfind("Client2022Survey", 0) == 0) {
-      written.emplace_back(request.cls, request.body.value("pid", 0LL));
-    }
+  for (const auto& request : ana.phone.backend.batched(Match::writes())) {
+    EXPECT_EQ(request.method, "POST");
+    written.emplace_back(request.cls, request.body.value("pid", 0LL));
   }
   EXPECT_EQ(written, (std::vector<std::pair<std::string, long long>>{{"Client2022Survey1", 12},
                                                                      {"Client2022Survey", 12},
                                                                      {"Client2022Survey1", 13},
                                                                      {"Client2022Survey", 13}}));
+  const auto records = ana.phone.backend.batched(Match::writes());
+  EXPECT_EQ(records[0].body, records[1].body) << "the copy holds the record's fields";
   EXPECT_TRUE(ana.sent(Match::update("Message", "q")).empty()) << "not before they are stored";
   EXPECT_TRUE(ana.phone.platform->activity().isOn());
 
@@ -116,29 +117,48 @@ TEST(SurveyRows, TwoPatientsGiveACopyAndARecordEachInThatOrder) {
   EXPECT_FALSE(ana.phone.platform->activity().isOn());
 }
 
+// One record refused inside the batch, or the batch lost or refused as a whole: the answer is not
+// recorded, the question stays open and can be answered again.
 TEST(SurveyRows, ARecordTheBackendDidNotStoreLeavesTheQuestionOpenAndSaysSo) {
-  AnswerPhone ana(json::array({survey("q", 7, "12,13")}));
-  int calls = 0;
-  ana.phone.backend.intercept(
-      [&calls](const testing::BackendRequest& request) -> std::optional<FakeBackend::Reply> {
-        if (request.method != "POST" || request.cls != "Client2022Survey") return std::nullopt;
-        if (++calls == 2) return FakeBackend::Reply::error(500, 1, "internal error");
-        return std::nullopt;
-      });
-  ASSERT_TRUE(ana.rows.press(0, "NO"));
-  ana.phone.backend.serve(Match::writes());
+  const struct {
+    const char* name;
+    Match match;
+    FakeBackend::Reply reply;
+  } cases[] = {
+      {"the second patient's record", Match::create("Client2022Survey", {{"pid", 13}}),
+       FakeBackend::Reply::error(500, 1, "internal error")},
+      {"the batch lost", Match::batch(), FakeBackend::Reply::networkFailure()},
+      {"the batch refused", Match::batch(),
+       FakeBackend::Reply::error(400, 107, "cannot route batch path")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnswerPhone ana(json::array({survey("q", 7, "12,13")}));
+    bool down = true;
+    ana.phone.backend.intercept(
+        [&](const testing::BackendRequest& request) -> std::optional<FakeBackend::Reply> {
+          if (down && c.match(request)) return c.reply;
+          return std::nullopt;
+        });
+    ASSERT_TRUE(ana.rows.press(0, "NO"));
+    ana.phone.backend.serve(Match::writes());
 
-  EXPECT_TRUE(ana.sent(Match::update("Message", "q")).empty());
-  EXPECT_FALSE(ana.stored("Message", "q").contains("answered"));
-  EXPECT_EQ(ana.rows.shownButtons(0), (std::vector<std::string>{"YES", "NO", "N/A"}));
-  EXPECT_TRUE(ana.rows.shownStatus(0).empty());
-  EXPECT_FALSE(ana.phone.platform->activity().isOn());
-  ASSERT_EQ(ana.phone.alerts().size(), 1u);
-  EXPECT_EQ(ana.phone.alerts()[0].message, "Your answer was not recorded. Please answer again.");
+    EXPECT_TRUE(ana.sent(Match::update("Message", "q")).empty());
+    EXPECT_FALSE(ana.stored("Message", "q").contains("answered"));
+    EXPECT_EQ(ana.rows.shownButtons(0), (std::vector<std::string>{"YES", "NO", "N/A"}));
+    EXPECT_TRUE(ana.rows.shownStatus(0).empty());
+    EXPECT_FALSE(ana.phone.platform->activity().isOn());
+    ASSERT_EQ(ana.phone.alerts().size(), 1u);
+    EXPECT_EQ(ana.phone.alerts()[0].message, "Your answer was not recorded. Please answer again.");
 
-  ana.rows.choose(0);
-  ASSERT_TRUE(ana.rows.press(0, "NO"));
-  EXPECT_EQ(ana.sent(Match::create("Client2022Survey")).size(), 4u) << "it can be given again";
+    down = false;
+    ana.rows.choose(0);
+    ASSERT_TRUE(ana.rows.press(0, "NO"));
+    EXPECT_EQ(ana.phone.backend.batched(Match::create("Client2022Survey")).size(), 4u)
+        << "it can be given again";
+    ana.phone.backend.serve(Match::writes());
+    EXPECT_EQ(ana.stored("Message", "q").value("answered", false), true);
+  }
 }
 
 TEST(SurveyRows, ATextNamingNoPatientWritesNothingAndReleasesTheRow) {
@@ -151,8 +171,9 @@ TEST(SurveyRows, ATextNamingNoPatientWritesNothingAndReleasesTheRow) {
                       {{"signatureConfirmation", 1}})}));
     ASSERT_TRUE(ana.rows.press(0, "YES"));
     EXPECT_FALSE(ana.phone.platform->activity().isOn());
+    EXPECT_TRUE(ana.phone.backend.batched(Match::on("Client2022Survey")).empty());
+    EXPECT_TRUE(ana.phone.backend.batched(Match::on("Client2022Survey1")).empty());
     EXPECT_TRUE(ana.sent(Match::on("Client2022Survey")).empty());
-    EXPECT_TRUE(ana.sent(Match::on("Client2022Survey1")).empty());
     EXPECT_TRUE(ana.sent(Match::update("Message", "q")).empty());
     EXPECT_EQ(ana.rows.shownButtons(0), (std::vector<std::string>{"YES", "NO", "N/A"}));
     ASSERT_TRUE(ana.rows.press(1, "Decline"));

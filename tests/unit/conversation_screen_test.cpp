@@ -145,6 +145,8 @@ TEST(ConversationScreen, TheNewestTextTellsHowItFaresAndOneTapSendsItAgainOnce) 
 
   tap(phone, *textSaying(phone, "Tap to send again"));
   EXPECT_TRUE(holds(newestRow(phone), "Sending…"));
+  ASSERT_TRUE(phone.backend.answer(Match::query("Message"))) << "first: is it stored already?";
+  phone.run();
   EXPECT_EQ(phone.countSent(Match::create("Message")), creations + 1);
   tap(phone, *textSaying(phone, "Sending…"));  // a second tap while it goes out sends nothing
   EXPECT_EQ(phone.countSent(Match::create("Message")), creations + 1);
@@ -159,6 +161,57 @@ TEST(ConversationScreen, TheNewestTextTellsHowItFaresAndOneTapSendsItAgainOnce) 
   EXPECT_EQ(phone.countSent(Match::query("QVStatusUpdate")), transcripts + 1);
   EXPECT_TRUE(holds(newestRow(phone), "Delivered"));
   ASSERT_TRUE(phone.shoot("conversation-delivery-iphone"));
+}
+
+// The first sending may have been stored though its answer never came (the backend went down
+// right after); a sending again must not store it twice, nor take an equal text sent before in
+// the same minute for it.
+TEST(ConversationScreen, ATextSentAgainIsStoredOnceAndAnnouncedOnce) {
+  const struct {
+    const char* name;
+    bool firstStored;
+    bool lookupFails;
+    std::size_t storedAfter;  // of both texts "Yes"
+    const char* line;
+  } cases[] = {
+      {"the first sending was stored, its answer lost", true, false, 2, "Delivered"},
+      {"the first sending was not stored", false, false, 2, "Delivered"},
+      {"the backend cannot say", true, true, 2, "Tap to send again"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BubbleTestPhone phone;
+    phone.signInAsParent();
+    phone.openAsParent();
+    phone.answerEmpty();
+    send(phone, "Yes");
+    phone.acceptWrites();
+    send(phone, "Yes");
+    if (c.firstStored) {
+      phone.backend.add("Message", phone.backend.open(Match::create("Message")).front().body);
+    }
+    phone.fail(Match::create("Message"));
+    ASSERT_TRUE(holds(newestRow(phone), "Tap to send again"));
+    const std::size_t creations = phone.countSent(Match::create("Message"));
+    const std::size_t pushes = phone.countSent(Match::push());
+    const std::size_t copies = phone.countSent(Match::create("Message1"));
+
+    tap(phone, *textSaying(phone, "Tap to send again"));
+    if (c.lookupFails) phone.fail(Match::query("Message"));
+    phone.backend.serve();
+    phone.run();
+
+    const auto& stored = phone.backend.records("Message");
+    EXPECT_EQ(std::count_if(stored.begin(), stored.end(),
+                            [](const auto& record) { return record.second["text"] == "Yes"; }),
+              static_cast<std::ptrdiff_t>(c.storedAfter));
+    const std::size_t announced = std::string(c.line) == "Delivered" ? 1 : 0;
+    EXPECT_EQ(phone.countSent(Match::push()), pushes + announced);
+    EXPECT_EQ(phone.countSent(Match::create("Message1")), copies + announced);
+    EXPECT_EQ(phone.countSent(Match::create("Message")),
+              creations + (c.firstStored || c.lookupFails ? 0 : 1));
+    EXPECT_TRUE(holds(newestRow(phone), c.line));
+  }
 }
 
 TEST(ConversationScreen, ReadComesFromTheLoadedRecordsAtEachLoad) {

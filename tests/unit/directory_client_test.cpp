@@ -96,6 +96,20 @@ TEST(DirectoryAnswer, FailureRule) {
   EXPECT_FALSE(DirectoryAnswer({false, 200, parents}).failed({kSignInFailureMarker}));
 }
 
+TEST(DirectoryAnswer, OnlyXmlOrJsonIsTheDirectorySpeaking) {
+  const std::pair<std::string, bool> cases[] = {
+      {"<parents></parents>", true},
+      {"\n  <therapist>", true},
+      {"{\"password\": \"pw\"}", true},
+      {"Service Unavailable", false},
+      {"", false},
+      {"  \r\n", false},
+  };
+  for (const auto& [text, speaks] : cases) {
+    EXPECT_EQ(DirectoryAnswer({false, 200, text}).isXmlOrJson(), speaks) << text;
+  }
+}
+
 class DirectoryClientTest : public ::testing::Test {
  protected:
   DirectoryCallback record() {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,13 @@ class DrawingCanvasTest : public ::testing::Test {
   }
 
   std::size_t inkCount() const { return canvas->strokeLayer().numChildren(); }
+  // The ink's picture, drawn and written where the screen's worker would.
+  bool takeStrokesTo(const std::filesystem::path& path) {
+    return canvas->takeStrokesAsPng()(path).has_value();
+  }
+
+  void signLoops(const std::function<void(int part)>& frame);
+  void renderInkAfresh(const std::filesystem::path& path);
 
   qmv::testing::TempDir dir;
   engine::HeadlessPlatform phone{std::string(QMV_SOURCE_DIR) + "/assets", "iphone"};
@@ -147,8 +156,12 @@ TEST_F(DrawingCanvasTest, CleanDrawTakesTheInkButTheNextImageStillSpansEverythin
   EXPECT_EQ(canvas->drawingBounds()->dMinX, before.dMinX);
   EXPECT_EQ(canvas->drawingBounds()->dMaxY, before.dMaxY);
 
-  ASSERT_TRUE(canvas->renderStrokesToPng(dir.path() / "saveBtn.png"));
-  const auto frames = shapesOf<engine::Line>(canvas->strokeLayer(), engine::DisplayKind::Line);
+  const engine::Group& taken = canvas->strokeLayer();
+  const engine::PngJob picture = canvas->takeStrokesAsPng();  // keeps the ink it draws
+  EXPECT_FALSE(taken.isOnStage());
+  EXPECT_EQ(inkCount(), 0u) << "a new layer takes the next ink";
+  ASSERT_TRUE(picture(dir.path() / "saveBtn.png"));
+  const auto frames = shapesOf<engine::Line>(taken, engine::DisplayKind::Line);
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0]->strokeColor().a, 0);
   const engine::Bounds framed = frames[0]->contentBounds();
@@ -161,7 +174,7 @@ TEST_F(DrawingCanvasTest, CleanDrawTakesTheInkButTheNextImageStillSpansEverythin
 TEST_F(DrawingCanvasTest, TheImageHoldsTheInkAloneAtTheFullPixelSize) {
   stroke({{60, 400}, {100, 400}, {140, 400}, {180, 400}});
   const auto path = dir.path() / "saveBtn.png";
-  ASSERT_TRUE(canvas->renderStrokesToPng(path));
+  ASSERT_TRUE(takeStrokesTo(path));
 
   const QImage image(QString::fromStdString(path.string()));
   ASSERT_EQ(image.width(), 960);
@@ -186,10 +199,9 @@ std::vector<QRgb> pixelsOf(const std::filesystem::path& path) {
   return pixels;
 }
 
-TEST_F(DrawingCanvasTest, KeptInkPaintsTheSamePicturesAsInkPaintedAfreshEachTime) {
-  // A long signature of loops, with frames of the screen painted while it is drawn, so that the
-  // kept ink grows frame by frame.
-  engine::Stage& stage = phone.stage();
+// A long signature of loops, with a frame painted after each part, so that the kept ink grows
+// frame by frame.
+void DrawingCanvasTest::signLoops(const std::function<void(int part)>& frame) {
   for (int part = 0; part < 6; ++part) {
     std::vector<engine::Point> points;
     for (int k = 0; k < 300; ++k) {
@@ -198,21 +210,36 @@ TEST_F(DrawingCanvasTest, KeptInkPaintsTheSamePicturesAsInkPaintedAfreshEachTime
           {40 + part * 40 + t * 2 + 18 * std::cos(t * 1.7), 400 + 60 * std::sin(t * 0.9 + part)});
     }
     stroke(points);
-    ASSERT_TRUE(stage.saveScreenshot(dir.path() / ("frame" + std::to_string(part) + ".png")));
+    frame(part);
   }
   ASSERT_GT(inkCount(), 1000u);
-  const auto kept = dir.path() / "kept.png";
-  const auto keptScreen = dir.path() / "keptScreen.png";
-  ASSERT_TRUE(canvas->renderStrokesToPng(kept));
-  ASSERT_TRUE(stage.saveScreenshot(keptScreen));
+}
 
-  // The same ink painted shape by shape, as it was before it was kept.
+// The signature image of the ink as it is now, painted shape by shape as before ink was kept.
+void DrawingCanvasTest::renderInkAfresh(const std::filesystem::path& path) {
   auto& layer = const_cast<engine::Group&>(canvas->strokeLayer());
   layer.setKeepsPainting(false);
-  const auto fresh = dir.path() / "fresh.png";
+  ASSERT_TRUE(phone.stage().renderToPng(layer, path));
+  layer.setKeepsPainting(true);
+}
+
+TEST_F(DrawingCanvasTest, KeptInkPaintsTheSamePicturesAsInkPaintedAfreshEachTime) {
+  engine::Stage& stage = phone.stage();
+  signLoops([&](int part) {
+    ASSERT_TRUE(stage.saveScreenshot(dir.path() / ("frame" + std::to_string(part) + ".png")));
+  });
+  const auto keptScreen = dir.path() / "keptScreen.png";
+  ASSERT_TRUE(stage.saveScreenshot(keptScreen));
+  auto& layer = const_cast<engine::Group&>(canvas->strokeLayer());
+  layer.setKeepsPainting(false);
   const auto freshScreen = dir.path() / "freshScreen.png";
-  ASSERT_TRUE(canvas->renderStrokesToPng(fresh));
   ASSERT_TRUE(stage.saveScreenshot(freshScreen));
+  layer.setKeepsPainting(true);
+  const auto fresh = dir.path() / "fresh.png";
+  renderInkAfresh(fresh);
+  // The screenshots painted the ink at the picture's own pixels: the picture takes it from there.
+  const auto kept = dir.path() / "kept.png";
+  ASSERT_TRUE(takeStrokesTo(kept));
 
   const auto keptPixels = pixelsOf(kept);
   ASSERT_EQ(keptPixels.size(), 960u * 2079u);
@@ -230,18 +257,33 @@ TEST_F(DrawingCanvasTest, KeptInkPaintsTheSamePicturesAsInkPaintedAfreshEachTime
   // Kept ink is blended onto the canvas once, not shape by shape: edges round a little apart.
   EXPECT_LE(apart, 4) << "the screen, up to the rounding of antialiased edges";
 
-  // Ink taken away and drawn anew shows only the new ink.
-  layer.setKeepsPainting(true);
-  canvas->cleanDraw();
+  // The ink went with its picture: the next one shows only what was drawn since.
   stroke({{60, 400}, {100, 400}});
   const auto after = dir.path() / "after.png";
-  ASSERT_TRUE(canvas->renderStrokesToPng(after));
+  ASSERT_TRUE(takeStrokesTo(after));
   const auto inked = [](const std::vector<QRgb>& pixels) {
     return std::count_if(pixels.begin(), pixels.end(), [](QRgb p) { return qAlpha(p) > 0; });
   };
   const auto cleaned = pixelsOf(after);
   EXPECT_GT(inked(cleaned), 0);
   EXPECT_LT(inked(cleaned) * 10, inked(keptPixels)) << "the old ink is gone";
+}
+
+TEST_F(DrawingCanvasTest, InkKeptAtTheWindowsScaleIsDrawnAgainForTheSamePicture) {
+  // The simulator's window is smaller than the phone's pixels: what it kept is of no use to the
+  // picture, which the job draws anew.
+  QImage window(480, 1040, QImage::Format_ARGB32_Premultiplied);
+  signLoops([&](int) {
+    QPainter painter(&window);
+    engine::QtGraphics::setRenderHints(painter);
+    painter.scale(1.5, 1.5);
+    phone.graphics().paintStage(painter, phone.stage());
+  });
+  const auto fresh = dir.path() / "fresh.png";
+  renderInkAfresh(fresh);
+  const auto kept = dir.path() / "kept.png";
+  ASSERT_TRUE(takeStrokesTo(kept));
+  EXPECT_TRUE(pixelsOf(kept) == pixelsOf(fresh)) << "the signature image";
 }
 
 TEST_F(DrawingCanvasTest, GoingAwayTakesTheInkLayerOffTheStage) {

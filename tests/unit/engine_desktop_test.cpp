@@ -24,7 +24,13 @@ TEST(CommandLineTest, ReadsTheShellsOptionsAndLeavesTheRest) {
   EXPECT_EQ(parsed.options->dataDir, "/tmp/phone2");
   EXPECT_EQ(parsed.options->screenshot, "s.png");
   EXPECT_EQ(parsed.options->others, (std::vector<std::string>{"--position", "41.8,-87.6"}));
+  EXPECT_FALSE(parsed.options->exitAfterFirstFrame);
   EXPECT_EQ(parseCommandLine({}).options->device, "iphone");
+  // A switch takes no value, so what follows it is read on its own.
+  const auto timed = parseCommandLine({"--exit-after-first-frame", "--device", "android"});
+  ASSERT_TRUE(timed.options) << timed.error;
+  EXPECT_TRUE(timed.options->exitAfterFirstFrame);
+  EXPECT_EQ(timed.options->device, "android");
 }
 
 TEST(CommandLineTest, RefusesWhatItDoesNotKnowSayingWhat) {
@@ -36,6 +42,7 @@ TEST(CommandLineTest, RefusesWhatItDoesNotKnowSayingWhat) {
       {{"--verbose=1"}, "unknown option --verbose=1"},
       {{"-d"}, "unknown option -d"},
       {{"--device", "android", "extra"}, "unexpected argument extra"},
+      {{"--exit-after-first-frame=yes"}, "--exit-after-first-frame takes no value"},
   };
   for (const auto& [arguments, error] : cases) {
     const auto parsed = parseCommandLine(arguments);
@@ -54,8 +61,9 @@ TEST(CommandLineTest, HelpAnywhereWinsAndTheUsageNamesEveryFlag) {
   }
   const std::string usage = commandLineUsage("qmv-text");
   EXPECT_EQ(usage.rfind("usage: qmv-text [OPTIONS]\n", 0), 0u) << usage;
-  for (const char* flag : {"--device NAME", "iphone, android", "--data-dir DIR",
-                           "--screenshot FILE", "--position LAT,LON", "--help"}) {
+  for (const char* flag :
+       {"--device NAME", "iphone, android", "--data-dir DIR", "--screenshot FILE",
+        "--position LAT,LON", "--exit-after-first-frame ", "--help"}) {
     EXPECT_NE(usage.find(flag), std::string::npos) << flag << " in\n" << usage;
   }
 }
@@ -102,6 +110,15 @@ TEST_F(SimulatorWindowTest, PaintsTheStageBetweenBlackBars) {
   EXPECT_EQ(shown.pixelColor(10, 300), QColor(Qt::black));
   EXPECT_EQ(shown.pixelColor(590, 300), QColor(Qt::black));
   EXPECT_EQ(shown.pixelColor(300, 300), QColor(0, 128, 0));
+}
+
+TEST_F(SimulatorWindowTest, HearsOfItsFirstFrameOnceItIsPainted) {
+  int heard = 0;
+  window.setFirstFrameListener([&] { ++heard; });
+  EXPECT_EQ(heard, 0);
+  window.grab();
+  window.grab();
+  EXPECT_EQ(heard, 1);
 }
 
 TEST_F(SimulatorWindowTest, KeysTypeIntoTheFocusedFieldAndSuspendOrResume) {

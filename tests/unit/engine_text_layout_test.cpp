@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "engine/qt/headless_platform.h"
@@ -62,6 +63,51 @@ TEST_F(TextLayoutTest, AWordWiderThanTheLineBreaksInsideItAndShowsToItsEnd) {
   EXPECT_NEAR(ink.count, expected.count, expected.count * 0.1) << "every letter is drawn";
   EXPECT_EQ(inkIn(picture, QRect(std::ceil(212 * kRatio), 0, 300, 400 * kRatio), Qt::white).count,
             0);
+}
+
+// A shown text keeps its layout for every frame; each change lays it out anew, so a frame after
+// the change shows the text as one made that way shows it.
+TEST_F(TextLayoutTest, AChangedTextIsDrawnAsItNowReads) {
+  const std::string sentence = "Sofía practised her words today, see you on Thursday";
+  const struct {
+    const char* change;
+    std::string before;
+    std::string after;
+    double width;
+    TextStyle style;
+    std::function<void(Text&)> apply;
+  } cases[] = {
+      {"other words", "Hola", sentence, 150, {12, false}, [&](Text& t) { t.setText(sentence); }},
+      {"larger, bold",
+       "Hola",
+       "Hola",
+       150,
+       {18, true},
+       [](Text& t) {
+         t.setStyle({18, true});
+       }},
+      {"a narrower wrap", sentence, sentence, 60, {12, false}, [](Text& t) { t.setSize(60, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    Text* changed = text(c.before, 150);
+    shot();  // drawn once as it was
+    c.apply(*changed);
+    Text* made = phone.stage().root().newText({c.after, 10, 250, c.width, c.style, colors::black});
+    made->setAnchor(0, 0);
+    EXPECT_EQ(changed->width(), made->width());
+    EXPECT_EQ(changed->height(), made->height());
+
+    const QImage picture = shot();
+    const Ink now = inkIn(picture, pixels(changed->contentBounds()), Qt::white);
+    const Ink expected = inkIn(picture, pixels(made->contentBounds()), Qt::white);
+    EXPECT_GT(expected.count, 0);
+    EXPECT_EQ(now.count, expected.count);
+    EXPECT_EQ(now.width(), expected.width());
+    EXPECT_EQ(now.height(), expected.height());
+    changed->removeSelf();
+    made->removeSelf();
+  }
 }
 
 TEST_F(TextLayoutTest, WordsThatFitBreakOnlyBetweenWords) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,6 +65,79 @@ TEST_F(TableViewTest, DrawsOnlyRowsNearViewAndDrawsThemAgainWhenTheyComeBack) {
   table->scrollTo(0);
   EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 0u), 1);
   EXPECT_LE(table->renderedRows(), 40u);
+}
+
+// A screen that fills the table anew and scrolls to its end while the table's updates are held
+// gets only the rows at the end drawn, once each, when the outermost hold ends.
+TEST_F(TableViewTest, RowsFilledAndScrolledWhileHeldAreDrawnOnceWhereTheyEndUp) {
+  auto table = thousandRows();
+  drawn.clear();
+  table->beginUpdates();
+  table->deleteAllRows();
+  for (int i = 0; i < 1000; ++i) table->insertRow({50, false, {}, {}});
+  table->beginUpdates();
+  table->scrollTo(table->maxScrollOffset());
+  table->endUpdates();
+  EXPECT_TRUE(drawn.empty()) << "nothing is drawn before the outer hold ends";
+  EXPECT_EQ(table->renderedRows(), 0u);
+
+  table->endUpdates();
+  // The last ten rows fill the view; half a view above them is made ready, up to the row that
+  // ends where that half begins.
+  std::vector<std::size_t> expected(16);
+  std::iota(expected.begin(), expected.end(), 984u);
+  std::sort(drawn.begin(), drawn.end());
+  EXPECT_EQ(drawn, expected);
+  EXPECT_EQ(table->rowGroup(0), nullptr);
+
+  table->endUpdates();  // one end too many changes nothing
+  table->insertRow({50, false, {}, {}});
+  EXPECT_NE(table->rowGroup(1000), nullptr) << "a row added after the hold is drawn at once";
+}
+
+// Whatever the table goes through, the rows drawn are the rows near view, each at its place.
+TEST_F(TableViewTest, RowsNearViewStayDrawnInPlaceThroughDeletionsResizesAndScrolls) {
+  auto table = thousandRows();
+  const struct {
+    const char* step;
+    std::function<void()> run;
+  } steps[] = {
+      {"scrolled into the middle", [&] { table->scrollTo(20000); }},
+      {"a drawn row above the view deleted", [&] { table->deleteRow(395); }},
+      {"a row far above deleted", [&] { table->deleteRow(10); }},
+      {"a drawn row grown", [&] { table->setRowHeight(401, 120); }},
+      {"a jump that leaves drawn rows behind", [&] { table->scrollTo(21200); }},
+      {"back to the top", [&] { table->scrollTo(0); }},
+      {"rows added at the end, in view",
+       [&] {
+         table->scrollTo(table->maxScrollOffset());
+         table->insertRow({50, false, {}, {}});
+         table->insertRow({50, false, {}, {}});
+       }},
+      {"drawn again", [&] { table->reloadData(); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    step.run();
+    const double offset = table->scrollOffset();
+    double top = 0;
+    std::size_t drawnRows = 0;
+    for (std::size_t i = 0; i < table->numRows(); ++i) {
+      const double bottom = top + table->rowHeight(i);
+      const bool near = bottom >= offset - 250 && top <= offset + 750;
+      const bool far = bottom < offset - 1000 || top > offset + 1500;
+      if (const Group* group = table->rowGroup(i)) {
+        ++drawnRows;
+        EXPECT_EQ(group->y(), top) << "row " << i;
+        EXPECT_FALSE(far) << "row " << i << " is drawn far out of view";
+      } else {
+        EXPECT_FALSE(near) << "row " << i << " near view is not drawn";
+      }
+      top = bottom;
+    }
+    EXPECT_EQ(table->renderedRows(), drawnRows);
+    EXPECT_EQ(table->contentHeight(), top);
+  }
 }
 
 TEST_F(TableViewTest, AnimatedScrollDrawsRowsOnTheWayAndStopsAtTheEnd) {

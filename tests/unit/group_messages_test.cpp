@@ -109,7 +109,8 @@ class OfficeList {
     for (long long id : parents) count[id] = 1;
     return count;
   }
-  std::size_t openWrites(const Match& match) { return phone.backend.open(match).size(); }
+  // The writes of the given kind inside the batches still open.
+  std::size_t openWrites(const Match& match) { return phone.backend.openBatched(match).size(); }
 
   qmv::testing::MessagesTestPhone phone;
   int conversations = 0;
@@ -138,24 +139,26 @@ TEST(GroupMessagesTest, TwelveParentsGoInBatchesOfFiveFiveAndTwoEachAfterTheLast
   office.phone.advance(499);
   EXPECT_EQ(office.openWrites(kMessageWrite), 0u);
   office.phone.advance(1);
+  // Five parents' messages in one request, and once they are stored their copies in another.
+  ASSERT_EQ(office.phone.backend.open(Match::batch()).size(), 1u);
   ASSERT_EQ(office.openWrites(kMessageWrite), 5u);
-  office.phone.backend.serve(kMessageWrite);
+  EXPECT_EQ(office.phone.backend.open(Match::writes()).size(), 1u) << "nothing beside the batch";
+  office.phone.backend.answer(Match::batch());
   EXPECT_EQ(office.status(), "Sending: 5 of 12 parents");
+  ASSERT_EQ(office.phone.backend.open(Match::batch()).size(), 1u);
   ASSERT_EQ(office.openWrites(kCopyWrite), 5u);
 
-  // The next batch waits for the copy of the last parent of this one.
-  for (int i = 0; i < 4; ++i) office.phone.backend.answer(kCopyWrite);
+  // The next batch waits for the copies of this one.
   office.phone.advance(2000);
   EXPECT_EQ(office.openWrites(kMessageWrite), 0u);
-  office.phone.backend.answer(kCopyWrite);
+  office.phone.backend.answer(Match::batch());
   office.phone.advance(500);
   ASSERT_EQ(office.openWrites(kMessageWrite), 5u);
-  office.phone.backend.serve(kMessageWrite);
+  office.phone.backend.answer(Match::batch());
   EXPECT_EQ(office.status(), "Sending: 10 of 12 parents");
-  for (int i = 0; i < 4; ++i) office.phone.backend.answer(kCopyWrite);
   office.phone.advance(2000);
   EXPECT_EQ(office.openWrites(kMessageWrite), 0u) << "the third batch waits for the tenth copy";
-  office.phone.backend.answer(kCopyWrite);
+  office.phone.backend.answer(Match::batch());
   office.phone.advance(500);
   EXPECT_EQ(office.openWrites(kMessageWrite), 2u);
 
@@ -164,6 +167,8 @@ TEST(GroupMessagesTest, TwelveParentsGoInBatchesOfFiveFiveAndTwoEachAfterTheLast
   EXPECT_EQ(office.result()->message, "Sent to all 12 parents.");
   EXPECT_EQ(office.result()->buttons, std::vector<std::string>{"OK"});
   EXPECT_EQ(office.status(), "Sent to all 12 parents");
+  EXPECT_EQ(office.phone.backend.sent(Match::batch()).size(), 6u);
+  EXPECT_TRUE(office.phone.backend.sent(kMessageWrite).empty()) << "only through the batches";
 
   const auto everyone = OfficeList::oncePer(range(601, 612));
   EXPECT_EQ(office.receivers("Message"), everyone);
@@ -181,6 +186,11 @@ TEST(GroupMessagesTest, TwelveParentsGoInBatchesOfFiveFiveAndTwoEachAfterTheLast
       }
     }
   }
+  // Each copy carries exactly its message's fields.
+  const auto messages = office.phone.backend.batched(kMessageWrite);
+  const auto copies = office.phone.backend.batched(kCopyWrite);
+  ASSERT_EQ(copies.size(), messages.size());
+  for (std::size_t i = 0; i < messages.size(); ++i) EXPECT_EQ(copies[i].body, messages[i].body);
   EXPECT_TRUE(office.phone.backend.pushes().size() <= 2u) << "group messages push nothing";
 }
 
@@ -230,17 +240,31 @@ TEST(GroupMessagesTest, EveryParentOfACurrentPatientBeyondTheFirstPageGetsOneMes
   }
 }
 
+// Inside a batch each parent's message is stored or refused alone; a batch lost as a whole misses
+// all its parents, and a lost batch of copies only loses the copies.
 TEST(GroupMessagesTest, AFailedWriteLosesOnlyThatParentAndSendingAgainReachesExactlyTheMissed) {
   OfficeList office;
   office.show();
   office.addParents(601, 612);
   bool backendDown = true;
+  const auto holds = [](const qmv::testing::BackendRequest& batch, const Match& kind,
+                        long long parent) {
+    for (const auto& request : qmv::testing::batchedRequests(batch)) {
+      if (kind(request) && request.body["parentReceiverID"] == parent) return true;
+    }
+    return false;
+  };
   office.phone.backend.intercept(
       [&](const qmv::testing::BackendRequest& request) -> std::optional<FakeBackend::Reply> {
-        if (!backendDown || !kMessageWrite(request)) return std::nullopt;
+        if (!backendDown) return std::nullopt;
+        if (holds(request, kMessageWrite, 611)) return FakeBackend::Reply::networkFailure();
+        if (holds(request, kCopyWrite, 606)) {
+          return FakeBackend::Reply::error(500, 1, "Internal server error");
+        }
+        if (!kMessageWrite(request)) return std::nullopt;
         const long long parent = request.body["parentReceiverID"];
-        if (parent == 605) return FakeBackend::Reply::networkFailure();  // last of its batch
-        if (parent == 608) return FakeBackend::Reply::error(500, 1, "Internal server error");
+        if (parent == 605) return FakeBackend::Reply::error(500, 1, "Internal server error");
+        if (parent == 608) return FakeBackend::Reply::error(400, 111, "invalid type for key group");
         return std::nullopt;
       });
   office.openGroup();
@@ -250,14 +274,13 @@ TEST(GroupMessagesTest, AFailedWriteLosesOnlyThatParentAndSendingAgainReachesExa
 
   ASSERT_NE(office.result(), nullptr);
   EXPECT_EQ(office.result()->message,
-            "Sent to 10 of 12 parents.\nNot reached, by parent ID: 605, 608.");
+            "Sent to 8 of 12 parents.\nNot reached, by parent ID: 605, 608, 611, 612.");
   EXPECT_EQ(office.result()->buttons, (std::vector<std::string>{"OK", "Send again"}));
-  EXPECT_EQ(office.status(), "Sent to 10 of 12 parents\n2 missed");
+  EXPECT_EQ(office.status(), "Sent to 8 of 12 parents\n4 missed");
   auto reached = range(601, 612);
-  reached.erase(605);
-  reached.erase(608);
+  for (long long missed : {605, 608, 611, 612}) reached.erase(missed);
   EXPECT_EQ(office.receivers("Message"), OfficeList::oncePer(reached));
-  EXPECT_EQ(office.receivers("Message1"), OfficeList::oncePer(reached));
+  EXPECT_EQ(office.receivers("Message1"), OfficeList::oncePer(range(601, 604)));
 
   // Closed with OK, the result comes back from the toolbar.
   office.phone.platform->alerts().press(office.result()->id, 0);
@@ -265,12 +288,14 @@ TEST(GroupMessagesTest, AFailedWriteLosesOnlyThatParentAndSendingAgainReachesExa
   ASSERT_NE(office.result(), nullptr);
   backendDown = false;
   office.phone.platform->alerts().press(office.result()->id, 1);
-  EXPECT_EQ(office.status(), "Sending: 0 of 2 parents");
+  EXPECT_EQ(office.status(), "Sending: 0 of 4 parents");
   office.finishSending();
   ASSERT_NE(office.result(), nullptr);
-  EXPECT_EQ(office.result()->message, "Sent to all 2 parents.");
+  EXPECT_EQ(office.result()->message, "Sent to all 4 parents.");
   EXPECT_EQ(office.receivers("Message"), OfficeList::oncePer(range(601, 612)));
-  EXPECT_EQ(office.receivers("Message1"), OfficeList::oncePer(range(601, 612)));
+  auto copied = range(601, 612);
+  for (long long lost : {606, 607, 609, 610}) copied.erase(lost);
+  EXPECT_EQ(office.receivers("Message1"), OfficeList::oncePer(copied));
   for (const auto& [id, record] : office.phone.backend.records("Message")) {
     EXPECT_EQ(record["text"], "Picture day");
   }
@@ -385,7 +410,7 @@ TEST(GroupMessagesTest, ScreenshotsOfTheOfficeToolbarPanelProgressAndResult) {
     office.show();
     office.addParents(601, 612);
     office.phone.backend.intercept(Match::create("Message", {{"parentReceiverID", 608}}),
-                                   FakeBackend::Reply::networkFailure());
+                                   FakeBackend::Reply::error(500, 1, "Internal server error"));
     shoot("toolbar");
     office.openGroup();
     office.group().messageBox().typeText(

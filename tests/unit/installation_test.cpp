@@ -20,7 +20,10 @@ constexpr std::int64_t kEveningOfTheFourth = 1'709'607'600'000;
 
 class InstallationTest : public ::testing::Test {
  protected:
-  InstallationTest() { rest.init({{"appId", "app-id"}, {"apiKey", "rest-key"}}); }
+  // The backend gives this app its master key, so the installation's id is looked up by token.
+  InstallationTest() {
+    rest.init({{"appId", "app-id"}, {"apiKey", "rest-key"}, {"masterKey", "master-key"}});
+  }
 
   void setProfile(const json& fields) {
     json profile = core::ProfileStore::defaults();
@@ -115,6 +118,17 @@ TEST_F(InstallationTest, CreationWithoutTokenSendsNoneAndLooksForNoId) {
   EXPECT_EQ(profile()["deviceToken"], "");
 }
 
+// Without the master key the backend refuses every look-up of installations.
+TEST_F(InstallationTest, WithoutTheMasterKeyTheCreationsAnswerNamesTheInstallation) {
+  rest.init({{"appId", "app-id"}, {"apiKey", "rest-key"}, {"masterKey", ""}});
+  setProfile({{"parentID", 12}});
+  installation.createInstallation("new-token");
+  http.respond(http.lastId(), 201, R"({"objectId":"created1"})");
+  EXPECT_EQ(http.requests().size(), 1u);
+  EXPECT_EQ(profile()["installationID"], "created1");
+  EXPECT_EQ(profile()["deviceToken"], "new-token");
+}
+
 TEST_F(InstallationTest, FailedCreationStillLooksForTheIdOfTheStoredToken) {
   setProfile({{"parentID", 12}, {"deviceToken", "stored-token"}});
   installation.createInstallation("new-token");
@@ -126,6 +140,41 @@ TEST_F(InstallationTest, FailedCreationStillLooksForTheIdOfTheStoredToken) {
   EXPECT_EQ(lookupOf(1), (json{{"where", {{"deviceToken", "stored-token"}}}}));
   http.respond(http.lastId(), 200, R"({"results":[]})");
   EXPECT_EQ(profile()["installationID"], "");
+}
+
+// A sign-in while the backend is down must still reach it: the update and the log go again,
+// after growing pauses, until the backend answers; what it refuses is not sent again.
+TEST_F(InstallationTest, WritesTheBackendCouldNotTakeGoAgainUntilTaken) {
+  setProfile({{"parentID", 12}, {"installationID", "inst9"}, {"logID", "log3"}});
+  installation.createInstallation("token");
+  installation.createInstallLog();
+  ASSERT_EQ(http.requests().size(), 2u);
+  http.failNetwork(http.requests()[0].id);
+  http.respond(http.requests()[1].id, 500, R"({"code":1,"message":"Internal server error."})");
+
+  loop.advance(UnansweredRetry::kFirstPauseMs - 1);
+  EXPECT_EQ(http.requests().size(), 2u) << "not at once";
+  loop.advance(1);
+  ASSERT_EQ(http.requests().size(), 4u);
+  EXPECT_EQ(request(2).method, "PUT");
+  EXPECT_NE(request(2).url.find("installations/inst9"), std::string::npos);
+  EXPECT_EQ(body(request(2))["channels"], json({"parent12ios", "parent12"}));
+  EXPECT_NE(request(3).url.find("classes/InstallLog/log3"), std::string::npos);
+  http.failNetwork(http.requests()[2].id);
+  http.respond(http.requests()[3].id, 404, R"({"code":101,"error":"Object not found."})");
+
+  // The missing log is replaced by a new one at once; the update goes again after a longer pause.
+  ASSERT_EQ(http.requests().size(), 5u);
+  EXPECT_EQ(request(4).method, "POST");
+  EXPECT_NE(request(4).url.find("classes/InstallLog"), std::string::npos);
+  loop.advance(2 * UnansweredRetry::kFirstPauseMs);
+  ASSERT_EQ(http.requests().size(), 6u);
+  EXPECT_NE(request(5).url.find("installations/inst9"), std::string::npos);
+  http.respond(http.requests()[5].id, 200, R"({"updatedAt":"2024-05-01T00:00:00Z"})");
+  http.respond(http.requests()[4].id, 201, R"({"objectId":"log4"})");
+  loop.advance(UnansweredRetry::kMaxPauseMs);
+  EXPECT_EQ(http.requests().size(), 6u) << "taken: nothing goes again";
+  EXPECT_EQ(profile()["logID"], "log4");
 }
 
 TEST_F(InstallationTest, UpdateTakesThePlatformTokenWhenTheProfileHasNone) {

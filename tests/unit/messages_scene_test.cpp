@@ -334,6 +334,24 @@ TEST_F(MessagesSceneTest, SignatureGateSpeaksTheLanguage) {
   EXPECT_TRUE(signatures.empty());
 }
 
+TEST_F(MessagesSceneTest, SignatureRowSpeaksALanguageChosenWhileTheListIsShown) {
+  const struct {
+    const char* lang;
+    const char* title;
+  } cases[] = {
+      {"spanish", "Terapia Hoy / Enviar Firma"},
+      {"english", "Therapy Today / Send Signature"},
+      {"", "Therapy Today / Terapia Hoy - Send Signature / Enviar Firma"},
+  };
+  showParentList(json::array());
+  const std::size_t signatureRow = screen().allObjects().size() - 1;
+  for (const auto& c : cases) {
+    phone.setProfile({{"langPreference", c.lang}});
+    screen().table()->reloadData();
+    EXPECT_EQ(titleOf(signatureRow)->text(), c.title) << "langPreference " << c.lang;
+  }
+}
+
 TEST_F(MessagesSceneTest, WelcomeComesOnceAfterTheFirstListOfAParent) {
   showParentList(json::array(), "english", /*welcomed=*/false);
   ASSERT_EQ(phone.alerts().size(), 1u);

@@ -64,15 +64,32 @@ TEST_F(ProfileStoreTest, PasswordLivesInTheKeychainNotTheFile) {
   EXPECT_EQ(store.loadGameData(), profile);
 }
 
-TEST_F(ProfileStoreTest, LegacyPasswordKeyIsTakenOverAndDroppedAtNextSave) {
+TEST_F(ProfileStoreTest, LegacyPasswordMovesToTheKeychainAndLeavesTheFileAtOnce) {
   writeProfile(R"({"username":"ana","password":"old-pass","parentID":12})");
-  json profile = store.loadGameData();
-  EXPECT_EQ(profile["password"], "old-pass");
+  EXPECT_EQ(store.view().username, "ana");
   EXPECT_EQ(keychain.secrets.begin()->second, "old-pass");
-
-  ASSERT_TRUE(store.saveGameData(profile));
   EXPECT_FALSE(onDisk().contains("password"));
+  EXPECT_EQ(onDisk()["username"], "ana");
   EXPECT_EQ(store.loadGameData()["password"], "old-pass");
+}
+
+// The view (all the login screen's first frame needs) never asks the keychain, which may still
+// be waiting for its secret service; the record does.
+TEST_F(ProfileStoreTest, ViewNeverReadsTheKeychainTheRecordDoes) {
+  struct CountingKeychain : qmv::testing::FakeKeychain {
+    std::optional<std::string> read(const std::string& key) override {
+      ++reads;
+      return FakeKeychain::read(key);
+    }
+    int reads = 0;
+  } counting;
+  counting.secrets["profile-password"] = "kept";
+  ProfileStore fresh{dir.path(), counting};
+  writeProfile(R"({"username":"ana","parentID":12})");
+  EXPECT_EQ(fresh.view().username, "ana");
+  EXPECT_EQ(counting.reads, 0);
+  EXPECT_EQ(fresh.loadGameData()["password"], "kept");
+  EXPECT_EQ(counting.reads, 1);
 }
 
 TEST_F(ProfileStoreTest, ScreensThatReloadBeforeEachChangeKeepBothChanges) {

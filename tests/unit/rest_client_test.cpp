@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "backend/backend_session.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/manual_loop.h"
@@ -104,6 +105,25 @@ TEST_F(RestClientTest, ResultsMoveOutOfResponseWhenAsked) {
   ASSERT_TRUE(answers[0].ok());
   EXPECT_FALSE(answers[0].response->contains("results"));
   EXPECT_EQ(answers[0].resultList().size(), 1u);
+}
+
+TEST_F(RestClientTest, ACallbackTakesTheRecordsOutOfItsAnswerWithoutACopy) {
+  for (const bool inResponse : {true, false}) {
+    client.diagnostics.resultsInResponse = inResponse;
+    json taken;
+    const json* takenFirst = nullptr;
+    json left;
+    const auto id = client.getObjects("Message", json::object(), [&](ParseResponse&& answer) {
+      const json& list = answer.results ? *answer.results : (*answer.response)["results"];
+      takenFirst = &list[0];
+      taken = std::move(answer).resultList();
+      left = answer.resultList();
+    });
+    http.respond(id, 200, R"({"results":[{"objectId":"m1"},{"objectId":"m2"}]})");
+    ASSERT_EQ(taken.size(), 2u) << inResponse;
+    EXPECT_EQ(&taken[0], takenFirst) << "the very records the answer held";
+    EXPECT_TRUE(left.empty()) << inResponse;
+  }
 }
 
 TEST_F(RestClientTest, LoginSetsOrEmptiesTheSessionToken) {
@@ -429,6 +449,79 @@ TEST_F(RestClientTest, HeadersAndMasterKey) {
   keyless.init({{"appId", "a"}, {"apiKey", "b"}, {"masterKey", ""}});
   keyless.createObject("Thing", json::object(), {});
   for (const auto& [name, value] : http.last().headers) EXPECT_NE(name, "X-Parse-Master-Key");
+}
+
+// A backend that gives the app its master key takes pushes at its push endpoint; one that does
+// not takes the same body at its push function, which knows the sender by the session.
+TEST_F(RestClientTest, PushesGoToThePushEndpointWithTheMasterKeyAndToThePushFunctionWithout) {
+  const json push = {{"where", {{"channels", "therapist12"}}},
+                     {"data", {{"alert", "ana.pena sent you a message"}}}};
+  client.sendPush(push, record(answers));
+  EXPECT_EQ(http.last().url, "https://backend.test/1/push");
+  EXPECT_EQ(FakeHttp::header(http.last(), "X-Parse-Master-Key"), "master-key-value");
+  EXPECT_EQ(json::parse(http.last().body), push);
+
+  RestClient keyless{testSettings(), http, loop, tmp.path()};
+  keyless.init({{"appId", "app-id-value"}, {"apiKey", "rest-key-value"}, {"masterKey", ""}});
+  keyless.setSessionToken("r:ana-session");
+  const auto id = keyless.sendPush(push, record(answers));
+  EXPECT_EQ(http.last().method, "POST");
+  EXPECT_EQ(http.last().url, "https://backend.test/1/functions/sendPush");
+  EXPECT_EQ(json::parse(http.last().body), push);
+  EXPECT_EQ(FakeHttp::header(http.last(), "X-Parse-Session-Token"), "r:ana-session");
+  for (const auto& [name, value] : http.last().headers) EXPECT_NE(name, "X-Parse-Master-Key");
+  http.respond(id, 400,
+               R"({"code":119,"error":"push refused: parent501 may not push to therapist18"})");
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_FALSE(answers[0].ok());
+  EXPECT_EQ(answers[0].requestType, "functions");
+}
+
+TEST_F(RestClientTest, TheBackendSignInKeepsItsSessionOutOfTheLogAndAFailedOneLeavesNone) {
+  std::vector<std::string> lines;
+  auto previous = engine::log::setSink(
+      [&](engine::log::Level, const std::string& line) { lines.push_back(line); });
+  client.diagnostics.showJSON = true;
+  const json credential = {{"username", "ana.pena"}, {"password", "demo1234"}};
+  BackendSession session{client, loop};
+  session.open(credential);
+  EXPECT_EQ(http.last().url, "https://backend.test/1/functions/signIn");
+  EXPECT_EQ(json::parse(http.last().body), credential);
+  http.respond(http.lastId(), 200, R"({"result":{"sessionToken":"r:issued-session"}})");
+  EXPECT_EQ(client.getSessionToken(), "r:issued-session");
+  client.diagnostics.showJSON = false;
+
+  RestClient refused{testSettings(), http, loop, tmp.path()};
+  BackendSession refusedSession{refused, loop};
+  refusedSession.open({{"visitorCode", "visit0"}});
+  EXPECT_EQ(json::parse(http.last().body), json({{"visitorCode", "visit0"}}));
+  const std::size_t sent = http.requests().size();
+  http.respond(http.lastId(), 404, R"({"code":101,"error":"Invalid username/password."})");
+  loop.advance(UnansweredRetry::kMaxPauseMs);
+  EXPECT_EQ(http.requests().size(), sent) << "a refused sign-in is asked again";
+  EXPECT_EQ(refused.getSessionToken(), "");
+  engine::log::setSink(previous);
+
+  ASSERT_FALSE(lines.empty());
+  for (const auto& line : lines) EXPECT_THAT(line, Not(HasSubstr("r:issued-session")));
+}
+
+// A sign-in made while the backend was down would leave the phone without pushes for the run.
+TEST_F(RestClientTest, AnUnansweredBackendSignInIsAskedAgainUntilTheBackendAnswers) {
+  BackendSession session{client, loop};
+  session.open({{"username", "ana.pena"}, {"password", "demo1234"}});
+  http.failNetwork(http.lastId());
+  const std::size_t sent = http.requests().size();
+  loop.advance(UnansweredRetry::kFirstPauseMs - 1);
+  EXPECT_EQ(http.requests().size(), sent);
+  loop.advance(1);
+  ASSERT_EQ(http.requests().size(), sent + 1);
+  http.respond(http.lastId(), 502, "Bad Gateway");
+  loop.advance(2 * UnansweredRetry::kFirstPauseMs);
+  ASSERT_EQ(http.requests().size(), sent + 2);
+  EXPECT_EQ(json::parse(http.last().body)["username"], "ana.pena");
+  http.respond(http.lastId(), 200, R"({"result":{"sessionToken":"r:late-session"}})");
+  EXPECT_EQ(client.getSessionToken(), "r:late-session");
 }
 
 TEST_F(RestClientTest, PreconditionsFailBeforeSending) {

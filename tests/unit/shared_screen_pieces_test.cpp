@@ -7,6 +7,7 @@
 #include "engine/display_object.h"
 #include "engine/qt/headless_platform.h"
 #include "engine/qt/qt_application.h"
+#include "support/backend_request.h"
 #include "support/fake_http.h"
 #include "support/fake_keychain.h"
 #include "support/temp_dir.h"
@@ -57,7 +58,10 @@ class ScreenPiecesTest : public ::testing::Test {
   }
   std::size_t pushes() const {
     std::size_t n = 0;
-    for (const auto& sent : http.requests()) n += sent.request.url == "https://b.test/1/push";
+    for (const auto& sent : http.requests()) {
+      const auto decoded = qmv::testing::decodeBackendRequest(sent.request);
+      n += decoded && decoded->resource == "push";
+    }
     return n;
   }
   Panel makePanel(PanelOptions options) {

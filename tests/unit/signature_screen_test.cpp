@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <ctime>
+#include <filesystem>
 
 #include "app/app.h"
 #include "core/identity.h"
@@ -285,14 +286,18 @@ TEST_F(SignatureScreenTest, OkSavesTheStrokesAndReturnsToTheListWhileTheUploadGo
   drawStroke();
   tap(box(1));
   tap(screen().saveButton());
-
+  EXPECT_EQ(screen().canvas().strokeLayer().numChildren(), 0u);
   const auto image = app->device().documentsDir / SignatureScene::kImageName;
+  EXPECT_FALSE(std::filesystem::exists(image)) << "the picture is the worker's to write";
+  ASSERT_EQ(platform->alerts().open().size(), 1u);
+  EXPECT_EQ(platform->alerts().open()[0].title, "Saving/Guardando");
+
+  platform->manualLoop().runDue();
   const QImage saved(QString::fromStdString(image.string()));
   ASSERT_FALSE(saved.isNull());
   EXPECT_EQ(saved.width(), platform->profile().pixelWidth());
   EXPECT_EQ(saved.height(), platform->profile().pixelHeight());
   EXPECT_FALSE(screen().saveButtonShown()) << "a second press would send an empty signature";
-  EXPECT_EQ(screen().canvas().strokeLayer().numChildren(), 0u);
 
   backend.serve();
   ASSERT_EQ(backend.count(Kind::Upload), 2u);
@@ -316,6 +321,7 @@ TEST_F(SignatureScreenTest, TheEntryFlagsReachTheRecordsAndTheUserNameStandsInFo
   platform->manualLoop().advance(1000);
   tap(screen().canvas().group());
   tap(screen().saveButton());
+  platform->manualLoop().runDue();
   backend.serve();
   const auto records = backend.bodiesOf(Kind::Create);
   ASSERT_FALSE(records.empty());

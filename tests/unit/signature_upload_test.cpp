@@ -42,13 +42,13 @@ class SignatureUploadTest : public ::testing::Test {
     profile["parentID"] = 501;
     profile["name"] = "Ana Peña";
     profiles.saveGameData(profile);
-    engine::writeFileAtomically(image, kPng);
     backend.visits = json::array({{{"VDate", "2024-02-10"}, {"tid", 14}},
                                   {{"VDate", "2024-03-01"}, {"tid", "12"}},
                                   {{"VDate", "2024-01-20"}, {"tid", 18}}});
   }
 
-  void sign(std::vector<long long> pids, Position position = {41.878113, -87.629799}) {
+  // OK pressed: the image is still being written.
+  void begin(std::vector<long long> pids, Position position = {41.878113, -87.629799}) {
     here = position;
     SigningFacts facts;
     facts.parentId = 501;
@@ -57,9 +57,13 @@ class SignatureUploadTest : public ::testing::Test {
     facts.currentUpdate = 1.56;
     facts.peChoice = 2;
     signings.push_back(std::make_unique<SignatureUpload>(
-        UploadServices{phone.loop(), rest, notice, [this] { return here; }}, facts,
+        UploadServices{phone.loop(), rest, notice, phone.worker(), [this] { return here; }}, facts,
         Signer{std::move(pids), "Ana Peña"}));
-    signings.back()->start(image);
+    signings.back()->start(picture, image);
+  }
+  void sign(std::vector<long long> pids, Position position = {41.878113, -87.629799}) {
+    begin(std::move(pids), position);
+    phone.manualLoop().runDue();  // the worker's turn
   }
   std::vector<std::string> alertTitles() {
     std::vector<std::string> titles;
@@ -78,13 +82,20 @@ class SignatureUploadTest : public ::testing::Test {
   core::ProfileStore profiles{dir.path(), keychain};
   app::SaveProgressNotice notice{phone.loop(), phone.alerts(), profiles, rest};
   Position here;
+  engine::PngJob picture = [](const std::filesystem::path& path) -> std::optional<std::string> {
+    if (!engine::writeFileAtomically(path, kPng)) return std::nullopt;
+    return kPng;
+  };
   std::vector<std::unique_ptr<SignatureUpload>> signings;
 };
 
 TEST_F(SignatureUploadTest, TwoPatientsGiveTwoRecordsOfOneImageAndOnePushToTheLatestVisit) {
-  sign({1001, 1002});
-  EXPECT_EQ(alertTitles(), std::vector<std::string>{"Saving/Guardando"});
+  begin({1001, 1002});
+  EXPECT_EQ(alertTitles(), std::vector<std::string>{"Saving/Guardando"}) << "while it is written";
+  EXPECT_TRUE(http.requests().empty());
   EXPECT_TRUE(signings.back()->running());
+  phone.manualLoop().runDue();
+  EXPECT_EQ(*engine::readFile(image), kPng);
   backend.serve();
   EXPECT_FALSE(signings.back()->running()) << "its owner may let it go";
 
@@ -233,8 +244,8 @@ TEST_F(SignatureUploadTest, AFailedVisitQueryOrNoVisitKeepsTheRecordsAndSendsNoP
   EXPECT_TRUE(alertTitles().empty());
 }
 
-TEST_F(SignatureUploadTest, AnImageThatCannotBeReadShowsTheError) {
-  std::filesystem::remove(image);
+TEST_F(SignatureUploadTest, AnImageThatCouldNotBeWrittenShowsTheError) {
+  picture = [](const std::filesystem::path&) { return std::optional<std::string>(); };
   sign({1001});
   backend.serve();
   EXPECT_EQ(backend.count(Kind::Upload), 0u);
@@ -273,12 +284,17 @@ TEST_F(SignatureUploadTest, ASignerWithoutAPatientIsToldAndNothingIsStored) {
   EXPECT_TRUE(http.requests().empty());
 }
 
-TEST_F(SignatureUploadTest, ADroppedSigningHearsNoMoreAnswers) {
+TEST_F(SignatureUploadTest, ADroppedSigningHearsNoMoreAnswersNorItsImage) {
   sign({1001, 1002});
   signings.clear();
   backend.serve();
   EXPECT_EQ(backend.count(Kind::Upload), 2u);
   EXPECT_EQ(backend.count(Kind::Create), 0u);
+
+  begin({1001});
+  signings.clear();
+  phone.manualLoop().runDue();
+  EXPECT_EQ(backend.count(Kind::Upload), 2u) << "dropped while its image was written";
 }
 
 }  // namespace

@@ -10,15 +10,17 @@ namespace {
 
 struct Flag {
   const char* name;
-  const char* value;
+  const char* value;  // nullptr for a flag that is a switch
   const char* meaning;
 };
 
-constexpr std::array<Flag, 4> kFlags = {{
+constexpr std::array<Flag, 5> kFlags = {{
     {"--device", "NAME", "the phone profile, one of"},
     {"--data-dir", "DIR", "a phone of its own: profile, device id, keychain, temporary files"},
     {"--screenshot", "FILE", "write the screen to FILE once it has settled, then exit"},
     {"--position", "LAT,LON", "the phone's position in degrees (default: the system's source)"},
+    {"--exit-after-first-frame", nullptr,
+     "exit once the first screen has been drawn (to time a cold start)"},
 }};
 
 const Flag* findFlag(const std::string& name) {
@@ -50,10 +52,16 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
       value = name.substr(equals + 1);
       name.resize(equals);
     }
-    if (!findFlag(name)) {
-      const bool flag = name.rfind('-', 0) == 0;
+    const Flag* flag = findFlag(name);
+    if (!flag) {
+      const bool dashed = name.rfind('-', 0) == 0;
       return {std::nullopt, false,
-              (flag ? "unknown option " : "unexpected argument ") + arguments[i]};
+              (dashed ? "unknown option " : "unexpected argument ") + arguments[i]};
+    }
+    if (!flag->value) {  // --exit-after-first-frame, the one switch
+      if (value) return {std::nullopt, false, name + " takes no value"};
+      options.exitAfterFirstFrame = true;
+      continue;
     }
     if (!value) {
       if (i + 1 == arguments.size()) return {std::nullopt, false, name + " needs a value"};
@@ -87,7 +95,8 @@ std::string commandLineUsage(const std::string& program) {
     std::string meaning = flag.meaning;
     if (std::string(flag.name) == "--device")
       meaning += ": " + knownDevices() + " (default iphone)";
-    usage += line(std::string("  ") + flag.name + " " + flag.value, meaning);
+    usage += line(std::string("  ") + flag.name + (flag.value ? std::string(" ") + flag.value : ""),
+                  meaning);
   }
   return usage + line("  -h, --help", "this text");
 }

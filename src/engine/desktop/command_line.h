@@ -11,6 +11,7 @@ struct DesktopOptions {
   std::string device = "iphone";
   std::filesystem::path dataDir;     // empty: the shell's default folder
   std::filesystem::path screenshot;  // when set: write the settled screen there, then quit
+  bool exitAfterFirstFrame = false;  // quit once the window's first frame has been painted
   std::vector<std::string> others;   // arguments left for other parts of the shell (--position)
 };
 
@@ -21,8 +22,8 @@ struct CommandLineResult {
 };
 
 // Reads --device NAME, --data-dir DIR, --screenshot FILE and --position LAT,LON (also written
-// --name=value) and --help. Anything else is refused: a mistyped flag would otherwise start a
-// phone that silently ignores what was asked of it.
+// --name=value), --exit-after-first-frame and --help. Anything else is refused: a mistyped flag
+// would otherwise start a phone that silently ignores what was asked of it.
 CommandLineResult parseCommandLine(const std::vector<std::string>& arguments);
 
 // Every flag with what it does, for --help and after a refused command line.

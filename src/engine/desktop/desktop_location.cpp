@@ -35,6 +35,32 @@ std::optional<LocationReport> readPosition(const std::string& text) {
   return report;
 }
 
+// The system's source, looked up when it is first started: the lookup loads plugins and may ask
+// D-Bus, and no screen before the signature needs a position, so a start-up need not wait for it.
+class SystemLocation : public Location {
+ public:
+  explicit SystemLocation(Loop& loop) : loop_(loop) {}
+
+  void start(Listener listener) override { source().start(std::move(listener)); }
+  void stop() override {
+    if (source_) source_->stop();
+  }
+
+ private:
+  Location& source() {
+    if (source_) return *source_;
+    source_ = QtLocation::createDefault(loop_);
+    if (!source_) {
+      log::info("no position source: the phone will report no position (try --position LAT,LON)");
+      source_ = std::make_unique<GivenLocation>(loop_, std::nullopt);
+    }
+    return *source_;
+  }
+
+  Loop& loop_;
+  std::unique_ptr<Location> source_;
+};
+
 }  // namespace
 
 PositionFlag parsePositionFlag(const std::vector<std::string>& arguments) {
@@ -66,9 +92,7 @@ std::unique_ptr<Location> makeDesktopLocation(Loop& loop, const std::vector<std:
     }
     return std::make_unique<GivenLocation>(loop, flag.report);
   }
-  if (auto system = QtLocation::createDefault(loop)) return system;
-  log::info("no position source: the phone will report no position (try --position LAT,LON)");
-  return std::make_unique<GivenLocation>(loop, std::nullopt);
+  return std::make_unique<SystemLocation>(loop);
 }
 
 }  // namespace qmv::engine

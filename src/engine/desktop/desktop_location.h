@@ -21,8 +21,8 @@ struct PositionFlag {
 PositionFlag parsePositionFlag(const std::vector<std::string>& arguments);
 
 // The simulator's position source: the position given by --position, else the system's own
-// source where one exists, else none, so that both the found and the missing position can be
-// tried by hand. Nothing, with the error, when --position is malformed.
+// source where one exists (looked up when first started), else none, so that both the found and
+// the missing position can be tried by hand. Nothing, with the error, when --position is malformed.
 std::unique_ptr<Location> makeDesktopLocation(Loop& loop, const std::vector<std::string>& arguments,
                                               std::string& error);
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QStandardPaths>
 #include <QUrl>
 #include <iostream>
 #include <memory>
@@ -12,6 +13,8 @@
 #include "engine/platform.h"
 #include "engine/qt/qt_graphics.h"
 #include "engine/qt/qt_loop.h"
+#include "engine/qt/qt_text_layout.h"
+#include "engine/qt/thread_worker.h"
 
 namespace qmv::engine {
 
@@ -62,9 +65,15 @@ int runDesktop(int argc, char** argv, const DesktopApp& app) {
     return 2;
   }
   const DesktopOptions& options = *parsed.options;
+  // Only once the run is certain: a refused command line ends before the font thread would.
+  startLoadingSystemFont();
 
   QtLoop loop;
   QtGraphics graphics(app.assetDir);
+  graphics.keepDecodedImagesIn(
+      std::filesystem::path(
+          QStandardPaths::writableLocation(QStandardPaths::CacheLocation).toStdString()) /
+      "decoded-images");
   Platform platform(loop, graphics, *findDeviceProfile(options.device));
   std::string locationError;
   auto location = makeDesktopLocation(loop, options.others, locationError);
@@ -73,6 +82,7 @@ int runDesktop(int argc, char** argv, const DesktopApp& app) {
     return 2;
   }
   platform.setLocation(std::move(location));
+  platform.setWorker(std::make_unique<ThreadWorker>(loop));
   SimulatorWindow window(platform, graphics, QString::fromStdString(app.name));
 
   platform.system().setHooks({
@@ -85,6 +95,10 @@ int runDesktop(int argc, char** argv, const DesktopApp& app) {
 
   std::shared_ptr<void> running;
   loop.guard([&] { running = app.start(platform, options); });
+  if (options.exitAfterFirstFrame) {
+    // On the next turn, so that the frame is flushed to the window first.
+    window.setFirstFrameListener([&loop] { loop.after(0, [] { QCoreApplication::quit(); }); });
+  }
   window.show();
   if (!options.screenshot.empty()) {
     shootWhenSettled(platform, window, options.screenshot, loop.now() + kLongestWaitMs);

@@ -23,7 +23,8 @@ struct DesktopApp {
 // The desktop simulator: reads the command line, makes the Qt application, the loop, the stage
 // and its window for the chosen phone, starts the app and runs until the window closes or the app
 // asks to exit. With --screenshot it writes the screen once it has settled (no move under way and
-// nothing redrawn for a second) and quits; that also works on Qt's offscreen platform.
+// nothing redrawn for a second) and quits; that also works on Qt's offscreen platform. With
+// --exit-after-first-frame it quits once the window's first frame has been painted.
 int runDesktop(int argc, char** argv, const DesktopApp& app);
 
 }  // namespace qmv::engine

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "engine/platform.h"
 #include "engine/qt/qt_graphics.h"
@@ -64,6 +65,10 @@ SimulatorWindow::SimulatorWindow(Platform& platform, QtGraphics& graphics, QStri
 
 SimulatorWindow::~SimulatorWindow() { platform_.stage().setChangeListener({}); }
 
+void SimulatorWindow::setFirstFrameListener(std::function<void()> listener) {
+  firstFrameListener_ = std::move(listener);
+}
+
 void SimulatorWindow::showBadge(int badge) {
   const QString device = QString::fromStdString(platform_.profile().name);
   setWindowTitle(badge > 0 ? QString("%1 (%2) - %3").arg(appName_).arg(badge).arg(device)
@@ -84,14 +89,9 @@ QPointF SimulatorWindow::toContent(QPointF windowPoint) const {
 
 void SimulatorWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), Qt::black);  // the letterbox bars
-  QtGraphics::setRenderHints(painter);
   const Placement place = placement();
-  painter.translate(place.offset);
-  painter.scale(place.scale, place.scale);
-  const Stage& stage = platform_.stage();
-  painter.setClipRect(QRectF(0, 0, stage.contentWidth(), stage.contentHeight()));
-  graphics_.paintStage(painter, stage);
+  graphics_.paintWindow(painter, rect(), platform_.stage(), place.scale, place.offset);
+  if (firstFrameListener_) std::exchange(firstFrameListener_, {})();
 }
 
 void SimulatorWindow::touchAt(TouchPhase phase, QPointF windowPoint, int id) {

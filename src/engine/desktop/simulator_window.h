@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 namespace qmv::engine {
 
@@ -18,6 +19,8 @@ class SimulatorWindow : public QWidget {
   ~SimulatorWindow() override;
 
   void showBadge(int badge);
+  // Called once, when the first frame has been painted.
+  void setFirstFrameListener(std::function<void()> listener);
   // When the picture last changed, on the loop's clock.
   std::int64_t lastChangeMs() const { return lastChangeMs_; }
 
@@ -47,6 +50,7 @@ class SimulatorWindow : public QWidget {
   QString appName_;
   bool suspended_ = false;
   std::int64_t lastChangeMs_ = 0;
+  std::function<void()> firstFrameListener_;
 };
 
 }  // namespace qmv::engine

@@ -5,6 +5,7 @@
 #include "engine/platform.h"
 #include "engine/qt/qt_graphics.h"
 #include "engine/qt/qt_loop.h"
+#include "engine/qt/thread_worker.h"
 
 namespace qmv::engine {
 
@@ -23,7 +24,9 @@ struct OffscreenParts {
 class OffscreenPlatform : private detail::OffscreenParts, public Platform {
  public:
   OffscreenPlatform(std::filesystem::path assetDir, const DeviceProfile& device)
-      : OffscreenParts(std::move(assetDir)), Platform(offscreenLoop, offscreenGraphics, device) {}
+      : OffscreenParts(std::move(assetDir)), Platform(offscreenLoop, offscreenGraphics, device) {
+    setWorker(std::make_unique<ThreadWorker>(offscreenLoop));
+  }
 
   QtGraphics& graphics() { return offscreenGraphics; }
 };

@@ -1,9 +1,13 @@
 #include "engine/qt/qt_graphics.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
+#include <QThreadPool>
 #include <cmath>
 
+#include "engine/files.h"
 #include "engine/image.h"
 #include "engine/log.h"
 #include "engine/qt/qt_application.h"
@@ -43,14 +47,52 @@ void paintPlaceholder(QPainter& painter, const QRectF& area) {
   painter.drawLine(area.topRight(), area.bottomLeft());
 }
 
+QImage readImage(const std::filesystem::path& path) {
+  QImage image(QString::fromStdString(path.string()));
+  // Drawn scaled, an opaque image in the painter's own format takes its fast path: the same
+  // pixels, in a fraction of the time a full-screen background otherwise costs each frame.
+  if (image.format() == QImage::Format_RGB32) {
+    image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+  return image;
+}
+
+std::optional<std::string> writeAsPng(const QImage& picture, const std::filesystem::path& path) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  std::optional<std::string> written;
+  if (picture.save(&buffer, "PNG")) written.emplace(bytes.constData(), bytes.size());
+  if (!written || !writeFileAtomically(path, *written)) {
+    log::warn("could not write picture " + path.string());
+    return std::nullopt;
+  }
+  return written;
+}
+
 }  // namespace
 
 QtGraphics::QtGraphics(std::filesystem::path assetDir) : assetDir_(std::move(assetDir)) {
   ensureQtApplication();
 }
 
+QtGraphics::~QtGraphics() {
+  // No decoding outlives the graphics that asked for it: at the end of a process it would run on
+  // into the tearing down of Qt's image readers.
+  for (auto& [file, decoded] : decoding_) decoded.wait();
+}
+
+void QtGraphics::keepDecodedImagesIn(std::filesystem::path folder) {
+  decodedImages_.emplace(std::move(folder));
+}
+
 Size QtGraphics::measureText(const std::string& text, const TextStyle& style, double wrapWidth) {
   return QtTextLayout(text, style, wrapWidth).size();
+}
+
+std::unique_ptr<TextLayout> QtGraphics::layoutText(const std::string& text, const TextStyle& style,
+                                                   double wrapWidth) {
+  return std::make_unique<QtTextLayout>(text, style, wrapWidth);
 }
 
 Bounds QtGraphics::caretBox(const std::string& text, const TextStyle& style, double wrapWidth,
@@ -71,13 +113,49 @@ std::vector<Bounds> QtGraphics::rangeBoxes(const std::string& text, const TextSt
 const QImage* QtGraphics::image(const std::string& file) {
   if (const auto it = images_.find(file); it != images_.end()) return &it->second;
   if (missing_.count(file)) return nullptr;
-  QImage loaded(QString::fromStdString((assetDir_ / file).string()));
+  QImage loaded;
+  if (auto decoded = decoding_.extract(file)) {
+    loaded = decoded.mapped().get();
+  } else if (loaded = keptImage(file); loaded.isNull()) {
+    loaded = decoding(file)();
+  }
   if (loaded.isNull()) {
     missing_.insert(file);
     log::warn("image not found in the asset folder: " + file);
     return nullptr;
   }
   return &images_.emplace(file, std::move(loaded)).first->second;
+}
+
+// Downloaded pictures (named by their whole path) are seen once; only assets come back.
+bool QtGraphics::keepsDecoded(const std::string& file) const {
+  return decodedImages_ && std::filesystem::path(file).is_relative();
+}
+
+QImage QtGraphics::keptImage(const std::string& file) const {
+  return keepsDecoded(file) ? decodedImages_->kept(assetDir_ / file) : QImage();
+}
+
+std::function<QImage()> QtGraphics::decoding(const std::string& file) const {
+  std::optional<DecodedImageCache> cache;
+  if (keepsDecoded(file)) cache = decodedImages_;
+  return [cache = std::move(cache), path = assetDir_ / file] {
+    QImage image = readImage(path);
+    if (cache) cache->keep(path, image);
+    return image;
+  };
+}
+
+void QtGraphics::prepareImage(const std::string& file) {
+  if (file.empty() || images_.count(file) || missing_.count(file) || decoding_.count(file)) return;
+  // Kept pixels are mapped at once: waking a thread for them would cost more than it saves.
+  if (QImage kept = keptImage(file); !kept.isNull()) {
+    images_.emplace(file, std::move(kept));
+    return;
+  }
+  auto task = std::make_shared<std::packaged_task<QImage()>>(decoding(file));
+  decoding_.emplace(file, task->get_future());
+  QThreadPool::globalInstance()->start([task] { (*task)(); });
 }
 
 std::optional<Size> QtGraphics::imageSize(const std::string& file) {
@@ -89,6 +167,35 @@ std::optional<Size> QtGraphics::imageSize(const std::string& file) {
 bool QtGraphics::writePng(const std::vector<const DisplayObject*>& objects, Size contentSize,
                           double pixelRatio, std::optional<Color> background,
                           const std::filesystem::path& path) {
+  std::vector<Placed> placed;
+  for (const DisplayObject* object : objects) placed.push_back({object, object->parentOrigin()});
+  return writeAsPng(picture(placed, contentSize, pixelRatio, background), path).has_value();
+}
+
+PngJob QtGraphics::pngJob(std::shared_ptr<const DisplayObject> object, Point origin,
+                          Size contentSize, double pixelRatio) {
+  // The job draws with caches of its own, as this one's go on changing on the loop. It starts
+  // from copies (images share their pixels until written to), among them the painting the
+  // object's kept ink has on the loop, which then needs no painting again.
+  auto own = std::make_shared<QtGraphics>(assetDir_);
+  own->decodedImages_ = decodedImages_;
+  own->images_ = images_;
+  own->missing_ = missing_;
+  own->tinted_ = tinted_;
+  if (object->kind() == DisplayKind::Group) {
+    const auto* group = static_cast<const Group*>(object.get());
+    const auto kept = layers_.find(group);
+    if (kept != layers_.end() && kept->second.holds(*group)) own->layers_.emplace(*kept);
+  }
+  return [own, object = std::move(object), origin, contentSize,
+          pixelRatio](const std::filesystem::path& path) {
+    return writeAsPng(own->picture({{object.get(), origin}}, contentSize, pixelRatio, std::nullopt),
+                      path);
+  };
+}
+
+QImage QtGraphics::picture(const std::vector<Placed>& objects, Size contentSize, double pixelRatio,
+                           std::optional<Color> background) {
   QImage picture(static_cast<int>(std::lround(contentSize.width * pixelRatio)),
                  static_cast<int>(std::lround(contentSize.height * pixelRatio)),
                  QImage::Format_ARGB32_Premultiplied);
@@ -97,11 +204,14 @@ bool QtGraphics::writePng(const std::vector<const DisplayObject*>& objects, Size
     QPainter painter(&picture);
     setRenderHints(painter);
     painter.scale(pixelRatio, pixelRatio);
-    for (const DisplayObject* object : objects) paintAt(painter, *object);
+    for (const Placed& placed : objects) {
+      painter.save();
+      painter.translate(placed.origin.x, placed.origin.y);
+      paint(painter, *placed.object);
+      painter.restore();
+    }
   }
-  const bool saved = picture.save(QString::fromStdString(path.string()), "PNG");
-  if (!saved) log::warn("could not write picture " + path.string());
-  return saved;
+  return picture;
 }
 
 void QtGraphics::paintStage(QPainter& painter, const Stage& stage) {
@@ -111,17 +221,29 @@ void QtGraphics::paintStage(QPainter& painter, const Stage& stage) {
   paint(painter, stage.overlay());
 }
 
+void QtGraphics::paintWindow(QPainter& painter, const QRect& window, const Stage& stage,
+                             double scale, QPointF offset) {
+  // Bars only around the pixels the stage covers whole: at a phone's full pixels a fill of the
+  // whole window costs as much as painting a screen of text, and the stage paints over it.
+  // A pixel the stage's edge covers in part stays in the bars, so that its edge is blended on
+  // black as before.
+  const QRectF shown(offset, QSizeF(stage.contentWidth() * scale, stage.contentHeight() * scale));
+  const int left = static_cast<int>(std::ceil(shown.left()));
+  const int top = static_cast<int>(std::ceil(shown.top()));
+  const int right = static_cast<int>(std::floor(shown.right()));
+  const int bottom = static_cast<int>(std::floor(shown.bottom()));
+  const QRegion bars = QRegion(window).subtracted(QRect(left, top, right - left, bottom - top));
+  for (const QRect& bar : bars) painter.fillRect(bar, Qt::black);
+  setRenderHints(painter);
+  painter.translate(offset);
+  painter.scale(scale, scale);
+  painter.setClipRect(QRectF(0, 0, stage.contentWidth(), stage.contentHeight()));
+  paintStage(painter, stage);
+}
+
 void QtGraphics::setRenderHints(QPainter& painter) {
   painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                          QPainter::TextAntialiasing);
-}
-
-void QtGraphics::paintAt(QPainter& painter, const DisplayObject& object) {
-  const Point origin = object.parentOrigin();
-  painter.save();
-  painter.translate(origin.x, origin.y);
-  paint(painter, object);
-  painter.restore();
 }
 
 void QtGraphics::paint(QPainter& painter, const DisplayObject& object) {
@@ -165,7 +287,8 @@ void QtGraphics::paint(QPainter& painter, const DisplayObject& object) {
     case DisplayKind::Text: {
       const auto& text = static_cast<const Text&>(object);
       painter.setPen(toQColor(text.color()));
-      QtTextLayout(text.text(), text.style(), text.wrapWidth()).draw(painter, {box.x(), box.y()});
+      // Every text on the stage was laid out by this drawing system.
+      static_cast<const QtTextLayout&>(text.layout()).draw(painter, {box.x(), box.y()});
       break;
     }
     case DisplayKind::Image:

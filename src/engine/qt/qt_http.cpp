@@ -76,8 +76,13 @@ void QtHttp::finish(RequestId id) {
   event.kind = HttpEvent::Kind::Ended;
   event.id = id;
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  // An HTTP error status is still an answer; only the absence of any answer is a network error.
-  event.networkError = !status.isValid();
+  // An HTTP error status is still an answer; the absence of any answer is a network error, and so
+  // is a transfer that broke off after the headers (the connection closed or timed out before the
+  // whole body came): what arrived is not the answer.
+  const QNetworkReply::NetworkError failure = reply->error();
+  const bool brokeOff =
+      failure != QNetworkReply::NoError && failure < QNetworkReply::ProxyConnectionRefusedError;
+  event.networkError = !status.isValid() || brokeOff;
   event.status = status.isValid() ? status.toInt() : 0;
   if (event.networkError) event.errorText = reply->errorString().toStdString();
   for (const auto& [name, value] : reply->rawHeaderPairs()) {

@@ -6,6 +6,7 @@
 #include <QTextCharFormat>
 #include <QTextLine>
 #include <QTextOption>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 
@@ -88,6 +89,10 @@ QFont systemFont(double size, bool bold) {
   font.setBold(bold);
   font.setHintingPreference(QFont::PreferNoHinting);
   return font;
+}
+
+void startLoadingSystemFont() {
+  QThreadPool::globalInstance()->start([] { QFontMetricsF(systemFont(13, false)).height(); });
 }
 
 QtTextLayout::QtTextLayout(const std::string& utf8, const TextStyle& style, double wrapWidth)

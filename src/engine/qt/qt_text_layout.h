@@ -19,17 +19,22 @@ namespace qmv::engine {
 // the font lacks (emoji) come from the fonts the system offers for them.
 QFont systemFont(double size, bool bold);
 
+// Looks the system font up on a thread of Qt's pool, so that the system's font configuration is
+// read while start-up goes on instead of when the first text is measured; that text then waits
+// only for what is left of the reading. Call once the Qt application exists.
+void startLoadingSystemFont();
+
 // A text laid out as every screen sees it: "\n" breaks a line; with a wrap width, lines break
 // between words, and inside a word only where the word alone is wider than the line, so no part
 // of a text is ever cut off. Measuring, drawing, the caret and hit-testing all use this one
 // layout, so what is measured is what is drawn. Positions are UTF-8 byte offsets.
-class QtTextLayout {
+class QtTextLayout final : public TextLayout {
  public:
   // wrapWidth 0: each line as long as its text.
   QtTextLayout(const std::string& utf8, const TextStyle& style, double wrapWidth);
 
   // The widest line and the height of all lines; an empty text is one line high.
-  Size size() const { return size_; }
+  Size size() const override { return size_; }
   // Draws the text with its top-left at `origin`, aligned within the width it was laid out to.
   void draw(QPainter& painter, Point origin) const;
   // The caret before the byte `index`: its top-left and the height of its line (width 0).

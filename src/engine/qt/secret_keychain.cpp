@@ -4,17 +4,22 @@
 
 #include <QCryptographicHash>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <functional>
 
 #include "engine/file_keychain.h"
 #include "engine/log.h"
+#include "engine/pending_keychain.h"
 
 namespace qmv::engine {
 namespace {
 
 constexpr int kServiceWaitMs = 3000;
 
-// Runs a QtKeychain job to its end. Only reads wait like this, once per key, at start-up.
+// Runs a QtKeychain job to its end. Only reads wait like this, once per key.
 bool runJob(QKeychain::Job& job) {
   QEventLoop wait;
   bool finished = false;
@@ -28,15 +33,59 @@ bool runJob(QKeychain::Job& job) {
   return finished;
 }
 
+// The probe of the secret service on the loop. It is let go (its answer unheard) when the
+// keychain that waits for it is gone or has chosen its store.
+class ServiceProbe {
+ public:
+  explicit ServiceProbe(QKeychain::Job* job)
+      : job_(job), started_(std::chrono::steady_clock::now()) {}
+  ~ServiceProbe() { QObject::disconnect(answer_); }
+  ServiceProbe(const ServiceProbe&) = delete;
+  ServiceProbe& operator=(const ServiceProbe&) = delete;
+
+  // Runs `heard` with whether the service answered, once the job has finished.
+  void onAnswer(std::function<void(bool)> heard) {
+    answer_ = QObject::connect(job_, &QKeychain::Job::finished, job_,
+                               [this, heard = std::move(heard)](QKeychain::Job* done) {
+                                 answered_ = serviceAnswered(*done);
+                                 heard(*answered_);
+                               });
+  }
+  // Waits for the job to finish, until the probe is as old as the longest wait for the service;
+  // whether the service answered.
+  bool await() {
+    if (!answered_ && job_) {
+      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - started_);
+      const int left = std::max(0, kServiceWaitMs - static_cast<int>(waited.count()));
+      QEventLoop wait;
+      QObject::connect(job_, &QKeychain::Job::finished, &wait, &QEventLoop::quit);
+      QTimer::singleShot(left, &wait, &QEventLoop::quit);
+      wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return answered_.value_or(false);
+  }
+  // True once the answer has been heard through onAnswer().
+  bool handedOver() const { return answered_.has_value(); }
+
+ private:
+  static bool serviceAnswered(const QKeychain::Job& job) {
+    return job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound;
+  }
+
+  QPointer<QKeychain::Job> job_;
+  std::chrono::steady_clock::time_point started_;
+  QMetaObject::Connection answer_;
+  std::optional<bool> answered_;
+};
+
 }  // namespace
 
-SecretKeychain::SecretKeychain(std::string service) : service_(std::move(service)) {
-  QKeychain::ReadPasswordJob probe(QString::fromStdString(service_));
-  probe.setAutoDelete(false);
-  probe.setKey(QStringLiteral("qmv-probe"));
-  if (!runJob(probe)) return;
-  available_ = probe.error() == QKeychain::NoError || probe.error() == QKeychain::EntryNotFound;
-}
+QByteArray storedSecret(const std::string& secret) { return QByteArray::fromStdString(secret); }
+
+std::string secretFromStored(const QByteArray& stored) { return stored.toStdString(); }
+
+SecretKeychain::SecretKeychain(std::string service) : service_(std::move(service)) {}
 
 std::optional<std::string> SecretKeychain::read(const std::string& key) {
   if (auto it = cache_.find(key); it != cache_.end()) return it->second;
@@ -45,7 +94,8 @@ std::optional<std::string> SecretKeychain::read(const std::string& key) {
   job.setKey(QString::fromStdString(key));
   std::optional<std::string> value;
   if (runJob(job) && job.error() == QKeychain::NoError) {
-    value = job.textData().toStdString();
+    // Entries written as text come back as their UTF-8 bytes, which is what was stored then.
+    value = secretFromStored(job.binaryData());
     log::addSecret(*value);
   }
   cache_[key] = value;
@@ -58,7 +108,7 @@ bool SecretKeychain::write(const std::string& key, const std::string& secret) {
   cache_[key] = secret;
   auto* job = new QKeychain::WritePasswordJob(QString::fromStdString(service_));
   job->setKey(QString::fromStdString(key));
-  job->setTextData(QString::fromStdString(secret));
+  job->setBinaryData(storedSecret(secret));
   QObject::connect(job, &QKeychain::Job::finished, [](QKeychain::Job* done) {
     if (done->error() != QKeychain::NoError) log::warn("secret service refused a write");
   });
@@ -75,17 +125,36 @@ bool SecretKeychain::remove(const std::string& key) {
 }
 
 std::unique_ptr<Keychain> openKeychain(const std::filesystem::path& dataDir) {
+  const std::filesystem::path file = dataDir / "keychain.json";
+  if (!qEnvironmentVariableIsEmpty("QMV_FILE_KEYCHAIN"))
+    return std::make_unique<FileKeychain>(file);
   // One service name per data folder, so that two simulated phones keep separate secrets.
   const QByteArray folder = QByteArray::fromStdString(std::filesystem::absolute(dataDir).string());
   const std::string service =
       "qmv-text-" +
       QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(12).toStdString();
-  if (qEnvironmentVariableIsEmpty("QMV_FILE_KEYCHAIN")) {
-    auto secret = std::make_unique<SecretKeychain>(service);
-    if (secret->available()) return secret;
-  }
-  log::info("no secret service answered; keeping secrets in a private file");
-  return std::make_unique<FileKeychain>(dataDir / "keychain.json");
+  const auto storeFor = [service, file](bool serviceAnswered) -> std::unique_ptr<Keychain> {
+    if (serviceAnswered) return std::make_unique<SecretKeychain>(service);
+    log::info("no secret service answered; keeping secrets in a private file");
+    return std::make_unique<FileKeychain>(file);
+  };
+
+  // The probe goes on while the app starts and draws; the first read that needs the store waits
+  // for what is left of it. The job deletes itself once it has finished, also when nobody waits.
+  auto* job = new QKeychain::ReadPasswordJob(QString::fromStdString(service));
+  job->setKey(QStringLiteral("qmv-probe"));
+  auto probe = std::make_shared<ServiceProbe>(job);
+  auto keychain =
+      std::make_unique<PendingKeychain>([probe, storeFor]() -> std::unique_ptr<Keychain> {
+        const bool answered = probe->await();
+        // An answer that came while waiting has handed its store over already.
+        if (probe->handedOver()) return nullptr;
+        return storeFor(answered);
+      });
+  probe->onAnswer(
+      [pending = keychain.get(), storeFor](bool answered) { pending->settle(storeFor(answered)); });
+  job->start();
+  return keychain;
 }
 
 }  // namespace qmv::engine

@@ -7,16 +7,20 @@
 
 #include "engine/keychain.h"
 
+class QByteArray;
+
 namespace qmv::engine {
 
+// A secret may hold any bytes (a directory answer in another encoding): the service keeps them as
+// binary data, byte for byte, never as a text that would have to be UTF-8.
+QByteArray storedSecret(const std::string& secret);
+std::string secretFromStored(const QByteArray& stored);
+
 // The platform's secret service through QtKeychain. Values are cached after the first read, and
-// writes go out in the background, so the app's loop never waits on the service after start-up.
+// writes go out in the background, so the loop waits on the service once per key at most.
 class SecretKeychain : public Keychain {
  public:
   explicit SecretKeychain(std::string service);
-
-  // True when the secret service answered a probe; without one the app uses a FileKeychain.
-  bool available() const { return available_; }
 
   std::optional<std::string> read(const std::string& key) override;
   bool write(const std::string& key, const std::string& secret) override;
@@ -24,11 +28,12 @@ class SecretKeychain : public Keychain {
 
  private:
   std::string service_;
-  bool available_ = false;
   std::map<std::string, std::optional<std::string>> cache_;
 };
 
-// The secret service when one answers, else a private file in the data folder.
+// The secret service when one answers its probe, else a private file in the data folder. Returns
+// at once: the probe runs on the loop, and only a read of a secret not written since waits for it,
+// at most three seconds after the opening.
 std::unique_ptr<Keychain> openKeychain(const std::filesystem::path& dataDir);
 
 }  // namespace qmv::engine

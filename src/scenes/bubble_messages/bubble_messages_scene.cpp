@@ -98,6 +98,7 @@ void BubbleMessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/
   if (phase != engine::ScenePhase::Did) return;
   const core::ProfileView user = app_.profiles().view();
   language_ = user.language;
+  pids_ = user.pids;
   backButton_->setText(language_ == core::Language::Spanish ? "< Atrás" : "< Back");
   title_->show(params);
   conversation_ = openConversation(user, params);
@@ -164,11 +165,14 @@ void BubbleMessagesScene::queryForDay() {
 void BubbleMessagesScene::sortAndInsertRows() {
   loading_ = false;
   sortByCreatedAt(messages_);
+  if (table_) table_->beginUpdates();
   for (std::size_t i = 0; i < messages_.size(); ++i) insertRowInTable(i, false);
   if (messages_.empty() && table_) emptyNote_.show(*table_, layout_, language_);
   rowsInserted_ = true;
   markReadMsgs(app_.rest(), messages_, conversation_.viewerId, app_.currentUpdate);
   scrollMsgTableBottom(false);
+  // Only the rows at the end, where the conversation opens, are drawn.
+  if (table_) table_->endUpdates();
   app_.platform().activity().setOn(false);
 }
 
@@ -199,14 +203,9 @@ void BubbleMessagesScene::onRowRender(const engine::RowRenderEvent& event) {
     delivery_.draw(event.row, drawn.bubble.bottom, *message, language_,
                    [this, message] { deliver(message); });
   }
-  const AnswerContext answers{app_,
-                              answerGuard_,
-                              lifetime_,
-                              layout_.fontSize,
-                              language_,
-                              conversation_.viewerId,
-                              app_.profiles().view().pids,
-                              app_.platform().loop().now()};
+  const AnswerContext answers{
+      app_,      answerGuard_,           lifetime_, layout_.fontSize,
+      language_, conversation_.viewerId, pids_,     app_.platform().loop().now()};
   addAnswerControls(event.row, drawn.bubble, drawn.content, message, answers);
   addLinkAreas(event.row, drawn.bubble, drawn.content.body, layout_.fontSize,
                conversation_.isOwn(message->record), app_.platform().stage().graphics(),
@@ -238,6 +237,7 @@ void BubbleMessagesScene::onImageArrived(LoadedMessage& message) {
   // out again from the heights already measured.
   const bool atBottom = table_->scrollOffset() >= table_->maxScrollOffset() - 1;
   const double offset = table_->scrollOffset();
+  table_->beginUpdates();
   table_->deleteAllRows();
   contentHeight_ = 0;
   for (std::size_t i = 0; i < messages_.size(); ++i) insertRowInTable(i, false);
@@ -246,6 +246,7 @@ void BubbleMessagesScene::onImageArrived(LoadedMessage& message) {
   } else {
     table_->scrollTo(offset);
   }
+  table_->endUpdates();
 }
 
 void BubbleMessagesScene::sendText(const std::string& text) {
@@ -261,38 +262,53 @@ void BubbleMessagesScene::sendText(const std::string& text) {
 }
 
 // The first sending of a text and every sending again after it did not go out: one `Message`
-// each time, and once it is stored, its push, copy and transcript.
+// however often it goes, and once it is stored, its push, copy and transcript.
 void BubbleMessagesScene::deliver(const std::shared_ptr<LoadedMessage>& local) {
   if (!local || local->sending) return;
-  const std::int64_t now = app_.platform().loop().now();
   const core::ProfileView user = app_.profiles().view();
-  const std::string text = core::readText(local->record, "text");
+  const bool again = !local->sentFields.is_null();
+  if (!again) {
+    local->sentFields =
+        textMessageFields(conversation_, user, core::readText(local->record, "text"),
+                          app_.platform().loop().now(), app_.currentUpdate);
+  }
+  const nlohmann::json& fields = local->sentFields;
   local->sending = true;
   local->notDelivered = false;
   showDelivery();
 
-  const nlohmann::json fields =
-      textMessageFields(conversation_, user, text, now, app_.currentUpdate);
-  SentMessage sent{text, user.username, core::readText(fields, "dateTime"),
-                   core::readText(fields, "MDate"), std::nullopt};
+  SentMessage sent{core::readText(fields, "text"), user.username,
+                   core::readText(fields, "dateTime"), core::readText(fields, "MDate"),
+                   std::nullopt};
   if (fields.contains("pid")) sent.pid = core::readId(fields, "pid");
 
   // The transcript is of the messages loaded now, whatever the screen shows by the answer.
   const LoadedMessages shown = messages_;
   const Conversation conversation = conversation_;
   std::weak_ptr<LoadedMessage> held = local;
-  scenes::sendText(app_.rest(), conversation_, user, fields,
-                   lifetime_.bind([this, held, shown, conversation, sent](bool stored) {
-                     if (stored) {
-                       saveQVStatusUpdate(app_.rest(), app_.profiles().view(), conversation, shown,
-                                          sent, app_.platform().loop().now(), app_.currentUpdate);
-                     }
-                     const auto message = held.lock();
-                     if (!message) return;
-                     message->sending = false;
-                     message->notDelivered = !stored;
-                     showDelivery();
-                   }));
+  auto onAnswer = lifetime_.bind(
+      [this, held, shown, conversation, sent](bool stored, const std::string& objectId) {
+        if (stored) {
+          saveQVStatusUpdate(app_.rest(), app_.profiles().view(), conversation, shown, sent,
+                             app_.platform().loop().now(), app_.currentUpdate);
+        }
+        const auto message = held.lock();
+        if (!message) return;
+        message->sending = false;
+        message->notDelivered = !stored;
+        if (!objectId.empty()) message->record["objectId"] = objectId;
+        showDelivery();
+      });
+  if (!again) {
+    scenes::sendText(app_.rest(), conversation_, user, fields, std::move(onAnswer));
+    return;
+  }
+  std::vector<std::string> knownIds;
+  for (const auto& message : messages_) {
+    const std::string id = core::readText(message->record, "objectId");
+    if (!id.empty()) knownIds.push_back(id);
+  }
+  sendTextAgain(app_.rest(), conversation_, user, fields, knownIds, std::move(onAnswer));
 }
 
 void BubbleMessagesScene::fitDeliveryLine(std::size_t index) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "core/language.h"
 #include "engine/lifetime.h"
@@ -108,6 +109,9 @@ class BubbleMessagesScene : public engine::Scene {
   double deliveryLine_ = 0;
   EmptyNote emptyNote_;
   core::Language language_ = core::Language::Both;
+  // The viewer's patients as the profile held them at the showing: rows drawn later read them
+  // here instead of the profile file.
+  std::vector<long long> pids_;
   double contentHeight_ = 0;
   bool loading_ = false;
   bool rowsInserted_ = false;

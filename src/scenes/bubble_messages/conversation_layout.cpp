@@ -35,8 +35,12 @@ ImageSize shownImageSize(const ConversationLayout& layout, double width, double 
 }
 
 std::string rowMeasureText(const LoadedMessage& message) {
-  return core::readText(message.record, "dateTime") + "\r\n" +
-         core::readText(message.record, "text");
+  const std::string_view stamp = core::readTextView(message.record, "dateTime");
+  const std::string_view body = core::readTextView(message.record, "text");
+  std::string text;
+  text.reserve(stamp.size() + 2 + body.size());
+  text.append(stamp).append("\r\n").append(body);
+  return text;
 }
 
 double rowHeight(const ConversationLayout& layout, engine::Graphics& graphics,

@@ -48,16 +48,18 @@ std::filesystem::path ConversationLoader::imageFolder() const {
 void ConversationLoader::queryPage(QueryHalf half, int skip) {
   const auto where = conversationWhere(conversation_, half, windowStart_);
   rest_.getObjects(backend::message::kMessageClass, conversationPageQuery(where, skip),
-                   lifetime_.bind([this, half, skip](const backend::ParseResponse& answer) {
-                     takePage(half, skip, answer);
+                   lifetime_.bind([this, half, skip](backend::ParseResponse&& answer) {
+                     takePage(half, skip, std::move(answer));
                    }));
 }
 
-void ConversationLoader::takePage(QueryHalf half, int skip, const backend::ParseResponse& answer) {
-  nlohmann::json results = answer.resultList();
+void ConversationLoader::takePage(QueryHalf half, int skip, backend::ParseResponse&& answer) {
+  const bool ok = answer.ok();
+  nlohmann::json results = std::move(answer).resultList();
   const std::size_t received = results.size();
   // Each taken message goes to the front; gathered first, so the list is shifted only once.
   LoadedMessages taken;
+  taken.reserve(received);
   for (auto& record : results) {
     if (!record.is_object() || !conversation_.belongs(record)) continue;
     auto message = std::make_shared<LoadedMessage>();
@@ -68,7 +70,7 @@ void ConversationLoader::takePage(QueryHalf half, int skip, const backend::Parse
     }
   }
   messages_->insert(messages_->begin(), taken.rbegin(), taken.rend());
-  const bool fullPage = answer.ok() && received >= kConversationPageSize;
+  const bool fullPage = ok && received >= kConversationPageSize;
   if (fullPage) {
     queryPage(half, skip + kConversationPageSize);
   } else if (half == QueryHalf::Incoming) {

@@ -39,7 +39,7 @@ class ConversationLoader {
 
  private:
   void queryPage(QueryHalf half, int skip);
-  void takePage(QueryHalf half, int skip, const backend::ParseResponse& answer);
+  void takePage(QueryHalf half, int skip, backend::ParseResponse&& answer);
   // Named after the number of messages loaded once this one is: "signature<n>.png".
   void downloadImage(const std::shared_ptr<LoadedMessage>& message, std::size_t loadedCount);
   std::filesystem::path imageFolder() const;

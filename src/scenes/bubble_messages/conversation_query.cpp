@@ -30,10 +30,10 @@ nlohmann::json conversationPageQuery(const nlohmann::json& where, int skip) {
 
 void sortByCreatedAt(LoadedMessages& messages) {
   // Each key read once: a sort compares every message many times.
-  std::vector<std::pair<std::string, std::shared_ptr<LoadedMessage>>> keyed;
+  std::vector<std::pair<std::string_view, std::shared_ptr<LoadedMessage>>> keyed;
   keyed.reserve(messages.size());
   for (auto& message : messages) {
-    keyed.emplace_back(core::readText(message->record, "createdAt"), std::move(message));
+    keyed.emplace_back(core::readTextView(message->record, "createdAt"), std::move(message));
   }
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -26,6 +26,9 @@ struct LoadedMessage {
   bool notDelivered = false;
   // A text of the viewer's whose `Message` the backend has not answered yet.
   bool sending = false;
+  // The `Message` the first sending of a text of the viewer's wrote. A sending again writes the
+  // very same fields, so that it can ask whether the backend stored the first one after all.
+  nlohmann::json sentFields;
   // A broadcast whose picture could not be loaded: it stays unread, so the next broadcast check
   // brings it, and tries its picture, again.
   bool imageMissing = false;

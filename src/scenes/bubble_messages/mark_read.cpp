@@ -17,8 +17,9 @@ void markReadMsgs(backend::RestClient& rest, const LoadedMessages& messages, lon
                   double currentUpdate) {
   std::vector<backend::BatchRequest> updates;
   for (const auto& loaded : messages) {
+    if (loaded->imageMissing || !mayMarkRead(loaded->record, viewerId)) continue;
     const std::string id = core::readText(loaded->record, "objectId");
-    if (id.empty() || loaded->imageMissing || !mayMarkRead(loaded->record, viewerId)) continue;
+    if (id.empty()) continue;
     updates.push_back(backend::RestClient::batchedUpdate(
         message::kMessageClass, id, {{"read", true}, {"onUpdate", currentUpdate}}, {}));
     loaded->record["read"] = true;

@@ -3,6 +3,7 @@
 #include "backend/message_record.h"
 #include "backend/push_messages.h"
 #include "backend/rest_client.h"
+#include "core/record_fields.h"
 
 namespace qmv::scenes {
 
@@ -35,16 +36,53 @@ nlohmann::json newTextPush(const Conversation& conversation, const core::Profile
   return backend::push::newMessage(channel, user.username);
 }
 
+namespace {
+
+void createText(backend::RestClient& rest, const nlohmann::json& fields, const nlohmann::json& push,
+                OnTextAnswer onAnswer) {
+  message::createMessage(
+      rest, fields, [&rest, push, onAnswer](const backend::ParseResponse& answer) {
+        const bool stored = answer.ok();
+        if (stored) rest.sendPush(push, [](const backend::ParseResponse&) {});
+        if (onAnswer) {
+          onAnswer(stored, stored ? core::readText(*answer.response, "objectId") : std::string());
+        }
+      });
+}
+
+}  // namespace
+
 void sendText(backend::RestClient& rest, const Conversation& conversation,
-              const core::ProfileView& user, const nlohmann::json& fields,
-              std::function<void(bool stored)> onAnswer) {
-  const nlohmann::json push = newTextPush(conversation, user);
-  message::createMessage(rest, fields,
-                         [&rest, push, onAnswer](const backend::ParseResponse& answer) {
-                           const bool stored = answer.ok();
-                           if (stored) rest.sendPush(push, [](const backend::ParseResponse&) {});
-                           if (onAnswer) onAnswer(stored);
-                         });
+              const core::ProfileView& user, const nlohmann::json& fields, OnTextAnswer onAnswer) {
+  createText(rest, fields, newTextPush(conversation, user), std::move(onAnswer));
+}
+
+void sendTextAgain(backend::RestClient& rest, const Conversation& conversation,
+                   const core::ProfileView& user, const nlohmann::json& fields,
+                   const std::vector<std::string>& knownIds, OnTextAnswer onAnswer) {
+  // The first sending's minute and date are in the fields, so only its own record matches them.
+  nlohmann::json where = {{"objectId", {{"$nin", knownIds}}}};
+  for (const char* key :
+       {"text", "dateTime", "MDate", conversation.senderField(), conversation.receiverField()}) {
+    where[key] = fields.value(key, nlohmann::json());
+  }
+  rest.getObjects(message::kMessageClass, {{"where", std::move(where)}, {"limit", 1}},
+                  [&rest, push = newTextPush(conversation, user), fields,
+                   onAnswer = std::move(onAnswer)](const backend::ParseResponse& answer) {
+                    if (!answer.ok()) {
+                      if (onAnswer) onAnswer(false, std::string());
+                      return;
+                    }
+                    const nlohmann::json found = answer.resultList();
+                    if (found.empty()) {
+                      createText(rest, fields, push, onAnswer);
+                      return;
+                    }
+                    rest.createObject(message::kCopyClass, fields,
+                                      [](const backend::ParseResponse&) {});
+                    rest.sendPush(push, [](const backend::ParseResponse&) {});
+                    if (onAnswer) onAnswer(true, core::readText(found.front(), "objectId"));
+                  });
 }
 
 }  // namespace qmv::scenes

@@ -4,6 +4,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "core/profile_view.h"
 #include "scenes/bubble_messages/conversation.h"
@@ -28,11 +29,23 @@ nlohmann::json textMessageFields(const Conversation& conversation, const core::P
 // "therapist<id>", naming the writer by the profile's `username`.
 nlohmann::json newTextPush(const Conversation& conversation, const core::ProfileView& user);
 
+// Tells whether the backend holds the text, and under which objectId (empty when its answer
+// named none).
+using OnTextAnswer = std::function<void(bool stored, const std::string& objectId)>;
+
 // Creates the `Message`; only once the backend has stored it does the partner get the push and
-// `Message1` the copy, so a text that does not exist is never announced. onAnswer tells whether
-// it was stored.
+// `Message1` the copy, so a text that does not exist is never announced.
 void sendText(backend::RestClient& rest, const Conversation& conversation,
-              const core::ProfileView& user, const nlohmann::json& fields,
-              std::function<void(bool stored)> onAnswer);
+              const core::ProfileView& user, const nlohmann::json& fields, OnTextAnswer onAnswer);
+
+// Sends a text again after an earlier sending of the same `fields` got no good answer. That one
+// may have been stored all the same (the answer was lost, the backend went down just after), so
+// the backend is asked first for a `Message` with these fields that is none of `knownIds` (the
+// conversation's records: an equal text of the same minute sent before). Found, it gets the push
+// and the copy the first sending would have sent, and no second record; not found, it is created
+// as sendText does; when the backend cannot say, nothing is written and it counts as not stored.
+void sendTextAgain(backend::RestClient& rest, const Conversation& conversation,
+                   const core::ProfileView& user, const nlohmann::json& fields,
+                   const std::vector<std::string>& knownIds, OnTextAnswer onAnswer);
 
 }  // namespace qmv::scenes

@@ -78,13 +78,16 @@ class SurveyRow : public std::enable_shared_from_this<SurveyRow> {
     waiting_ = 2 * pids.size();
     allStored_ = true;
     const long long question = message::questionId(message_->record);
-    backend::RestClient& rest = context_.app.rest();
+    // Every record of the answer in one request of the backend's batch (more only past its limit).
+    std::vector<backend::BatchRequest> records;
     for (const long long pid : pids) {
       const nlohmann::json record =
           surveyRecord(answerRecord_, pid, question, answer, calendar::surveyQuestionCount());
-      rest.createObject(kSurveyCopyClass, record, answered(false));
-      rest.createObject(kSurveyClass, record, answered(true));
+      records.push_back(
+          backend::RestClient::batchedCreate(kSurveyCopyClass, record, answered(false)));
+      records.push_back(backend::RestClient::batchedCreate(kSurveyClass, record, answered(true)));
     }
+    context_.app.rest().batch(std::move(records));
   }
 
   backend::ParseCallback answered(bool isRecord) {

@@ -13,9 +13,10 @@ struct LoadedMessage;
 struct RowBubble;
 
 // The YES, NO and N/A buttons of a survey question. A press writes one `Client2022Survey` per
-// patient named in the text, each just after its `Client2022Survey1` copy; only once every record
-// is stored is the message marked answered and read and the row shown answered; otherwise the
-// buttons stay and the viewer is told. A text that names no patient writes nothing.
+// patient named in the text, each just after its `Client2022Survey1` copy, all in one request
+// of the backend's batch; only once every record is stored is the message marked answered and read
+// and the row shown answered; otherwise the buttons stay and the viewer is told. A text that names
+// no patient writes nothing.
 void addSurveyControls(engine::Group& row, const RowBubble& bubble,
                        const std::shared_ptr<LoadedMessage>& message, const AnswerContext& context);
 

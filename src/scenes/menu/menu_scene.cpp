@@ -44,7 +44,7 @@ MenuScene::MenuScene(app::App& app)
           [this](const engine::Notification& notification) { onNotification(notification); })) {
   // Loading the login screen's module: the profile (created with defaults when missing) and the
   // running version, before anything else asks for them.
-  app_.profiles().loadGameData();
+  app_.profiles().view();
   app_.currentUpdate = core::kCurrentUpdate;
 }
 
@@ -63,11 +63,9 @@ void MenuScene::create(engine::Group& view, const json& /*params*/) {
   image->setAlpha(0.8);
   buildForm(view);
 
-  const json profile = app_.profiles().loadGameData();
-  if (!core::readFlag(profile, "visitor")) {
-    usernameField_->setText(core::readText(profile, "username"));
-  }
-  app_.profiles().saveGameData(profile);
+  // From the view: the stored password is not shown, so the first frame does not wait for it.
+  const core::ProfileView user = app_.profiles().view();
+  if (!user.visitor) usernameField_->setText(user.username);
   enableDisableLogin();
 }
 

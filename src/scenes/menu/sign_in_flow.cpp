@@ -94,6 +94,7 @@ void SignInFlow::setURL() {
 }
 
 void SignInFlow::startVisitorSignIn(const std::string& visitorCode) {
+  visitorCode_ = visitorCode;
   json profile = app_.profiles().loadGameData();
   profile["visitor"] = true;
   app_.profiles().saveGameData(profile);
@@ -123,7 +124,7 @@ std::string SignInFlow::comparedPassword() {
 
 void SignInFlow::networkListener(const backend::DirectoryAnswer& answer) {
   // The parent list holds every parent's password: it is read here and kept nowhere.
-  if (answer.failed({backend::kSignInFailureMarker})) {
+  if (answer.failed({backend::kSignInFailureMarker}) || !answer.isXmlOrJson()) {
     const json profile = app_.profiles().loadGameData();
     if (samePassword(core::readText(profile, "password"), comparedPassword())) {
       ignoreNetworkError_ = true;
@@ -246,6 +247,14 @@ void SignInFlow::takeTherapistRecord(const std::string& text,
 void SignInFlow::registerDevice() {
   app_.installation().createInstallation(app_.lifecycle().pushToken());
   app_.installation().createInstallLog();
+  // A re-check on resume keeps the session of the sign-in it checks again.
+  if (!recheck_ && !app_.rest().hasMasterKey()) {
+    json credential =
+        isVisitor(app_.profiles().loadGameData())
+            ? json{{"visitorCode", visitorCode_}}
+            : json{{"username", fields_.username()}, {"password", comparedPassword()}};
+    app_.session().open(std::move(credential));
+  }
 }
 
 void SignInFlow::showLoading(bool queryForLogin, bool isError, SignInError kind) {

@@ -52,6 +52,8 @@ class SignInFlow {
   void accountStep(const std::string& text);
   void takeAccountRecord(const nlohmann::json& record);
   void takeTherapistRecord(const std::string& text, const std::string& directoryPassword);
+  // The installation and install log, and, for a backend that gives the app no master key, the
+  // backend session that its pushes need.
   void registerDevice();
   // P: the password that this moment's comparison is made with.
   std::string comparedPassword();
@@ -62,6 +64,7 @@ class SignInFlow {
   SignInFields& fields_;
   calendar::CalendarRefresh calendar_;
   int numQueries_ = 0;
+  std::string visitorCode_;  // the code a visitor signs in with, for the backend's own check
   std::optional<bool> badPassword_;
   bool ignorePasswordError_ = false;
   bool ignoreNetworkError_ = false;

@@ -43,25 +43,27 @@ void GroupSending::sendGroupMsg(std::size_t startPos) {
 
 void GroupSending::writeBatch(std::size_t startPos, std::size_t count, std::int64_t startedAt) {
   const std::size_t nextPos = startPos + count;
+  const auto parentAt = [this, startPos](std::size_t i) { return recipients_[startPos - 1 + i]; };
+  std::vector<nlohmann::json> messages;
   for (std::size_t i = 0; i < count; ++i) {
-    const long long parentId = recipients_[startPos - 1 + i];
-    const nlohmann::json fields =
-        backend::message::newMessageFields({{"parentSenderID", sender_.therapistID},
-                                            {"parentReceiverID", parentId},
-                                            {"text", text_},
-                                            {"senderName", sender_.username},
-                                            {"group", 1}},
-                                           startedAt, currentUpdate_);
-    backend::message::createMessage(
-        rest_, fields,
-        lifetime_.bind([this, parentId, nextPos](const backend::ParseResponse& stored) {
-          (stored.ok() ? reached_ : missed_).push_back(parentId);
-          if (hooks_.onProgress) hooks_.onProgress();
-          // A stored message is done once its copy is answered; a missed one has no copy.
-          if (!stored.ok()) onParentDone(nextPos);
-        }),
-        lifetime_.bind([this, nextPos](const backend::ParseResponse&) { onParentDone(nextPos); }));
+    messages.push_back(backend::message::newMessageFields({{"parentSenderID", sender_.therapistID},
+                                                           {"parentReceiverID", parentAt(i)},
+                                                           {"text", text_},
+                                                           {"senderName", sender_.username},
+                                                           {"group", 1}},
+                                                          startedAt, currentUpdate_));
   }
+  backend::message::createMessages(
+      rest_, messages,
+      lifetime_.bind(
+          [this, parentAt, nextPos](std::size_t i, const backend::ParseResponse& stored) {
+            (stored.ok() ? reached_ : missed_).push_back(parentAt(i));
+            if (hooks_.onProgress) hooks_.onProgress();
+            // A stored message is done once its copy is answered; a missed one has no copy.
+            if (!stored.ok()) onParentDone(nextPos);
+          }),
+      lifetime_.bind(
+          [this, nextPos](std::size_t, const backend::ParseResponse&) { onParentDone(nextPos); }));
 }
 
 void GroupSending::onParentDone(std::size_t nextPos) {

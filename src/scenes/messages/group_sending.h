@@ -24,8 +24,9 @@ struct GroupSender {
 };
 
 // One group message on its way to its parents, five at a time. A batch is stamped when it starts
-// and written half a second later: per parent a `Message` and, once stored, its `Message1` copy.
-// The next batch starts when every parent of this one is done. A parent whose message the backend
+// and written half a second later, in one request of the backend's batch: per parent a `Message`;
+// then, in a second one, the `Message1` copies of those stored. The next batch starts when every
+// parent of this one is done. A parent whose message the backend
 // did not store is missed, and the sending goes on with the others. The text is fixed when the
 // sending is made, so nothing typed afterwards reaches a parent.
 class GroupSending {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "backend/directory_text.h"
 #include "backend/rest_client.h"
@@ -199,16 +200,20 @@ void ListBuilder::queryForPatients() {
   rest_.getObjects("TherapistFile", {{"where", {{"ID", therapistId}}}},
                    lifetime_.bind([this](const backend::ParseResponse& answer) {
                      if (!answer.ok()) complete_ = false;
-                     const auto results = answer.resultList();
+                     json results = answer.resultList();
                      ListEntries entries;
                      if (!results.empty() && results.front().is_object()) {
-                       const auto parentIDs = results.front().value("parentIDs", json::array());
-                       auto profile = profiles_.loadGameData();
-                       profile["parentIDs"] = parentIDs;
-                       profiles_.saveGameData(profile);
+                       // Thousands of parents: the list is moved along, never copied.
+                       json& record = results.front();
+                       const auto stored = record.find("parentIDs");
+                       json parentIDs = stored == record.end() ? json::array() : std::move(*stored);
                        entries.push_back(divider("Patients"));
-                       const auto parents = parentEntries(parentIDs);
-                       entries.insert(entries.end(), parents.begin(), parents.end());
+                       auto parents = parentEntries(parentIDs);
+                       entries.insert(entries.end(), std::make_move_iterator(parents.begin()),
+                                      std::make_move_iterator(parents.end()));
+                       auto profile = profiles_.loadGameData();
+                       profile["parentIDs"] = std::move(parentIDs);
+                       profiles_.saveGameData(profile);
                      }
                      onBuilt_(Viewer::Therapist, std::move(entries));
                    }));

@@ -80,8 +80,16 @@ std::string signatureRowTitle(core::Language language) {
   return "Therapy Today / Terapia Hoy - Send Signature / Enviar Firma";
 }
 
+void drawSignatureRow(const engine::RowRenderEvent& event, core::Language language) {
+  const auto title = signatureRowTitle(language);
+  auto* label = addText(event.row, title.empty() ? "?" : title, kSideMargin, event.height / 2,
+                        event.width - 2 * kSideMargin, {15, true, engine::TextAlign::Center},
+                        engine::colors::white);
+  label->setAnchor(0, 0.5);
+}
+
 void drawListRow(const engine::RowRenderEvent& event, const ListEntry& entry, int unreadCount,
-                 const std::string& staffName, core::Language language) {
+                 const std::string& staffName) {
   auto& row = event.row;
   const double middle = event.height / 2;
   switch (entry.type) {
@@ -89,14 +97,8 @@ void drawListRow(const engine::RowRenderEvent& event, const ListEntry& entry, in
       addText(row, entry.name, kSideMargin, middle, 0, {14, false, engine::TextAlign::Left},
               engine::colors::black);
       return;
-    case ListEntry::Type::Button: {
-      const auto title = signatureRowTitle(language);
-      auto* label = addText(row, title.empty() ? "?" : title, kSideMargin, middle,
-                            event.width - 2 * kSideMargin, {15, true, engine::TextAlign::Center},
-                            engine::colors::white);
-      label->setAnchor(0, 0.5);
+    case ListEntry::Type::Button:  // drawSignatureRow's
       return;
-    }
     case ListEntry::Type::Therapist:
     case ListEntry::Type::Parent: {
       const bool idZero = entry.type == ListEntry::Type::Parent && entry.id == 0;

@@ -22,8 +22,10 @@ bool isBoldName(const ListEntry& entry, const std::string& staffName);
 
 std::string signatureRowTitle(core::Language language);
 
-// Draws one row of the conversation list into the table's row group.
+// Draws a section header or a conversation row of the list into the table's row group.
 void drawListRow(const engine::RowRenderEvent& event, const ListEntry& entry, int unreadCount,
-                 const std::string& staffName, core::Language language);
+                 const std::string& staffName);
+// The signature row's title, in the language of the moment.
+void drawSignatureRow(const engine::RowRenderEvent& event, core::Language language);
 
 }  // namespace qmv::scenes

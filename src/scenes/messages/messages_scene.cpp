@@ -170,8 +170,13 @@ void MessagesScene::welcomeOnFirstOpen() {
 void MessagesScene::onRowRender(const engine::RowRenderEvent& event) {
   if (event.index >= allObjects_.size()) return;
   const auto& entry = allObjects_[event.index];
-  drawListRow(event, entry, unreadCount(entry, unread_.messages()), app_.settings().staffName,
-              app_.profiles().view().language);
+  // Only the signature row follows the profile (the language may be chosen while the list is
+  // shown); the others carry what they show, so a list of thousands reads no profile per row.
+  if (entry.type == ListEntry::Type::Button) {
+    drawSignatureRow(event, app_.profiles().view().language);
+    return;
+  }
+  drawListRow(event, entry, unreadCount(entry, unread_.messages()), app_.settings().staffName);
 }
 
 void MessagesScene::onRowTouch(const engine::RowTouchEvent& event) {

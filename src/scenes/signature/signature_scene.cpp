@@ -1,7 +1,6 @@
 #include "scenes/signature/signature_scene.h"
 
 #include <array>
-#include <filesystem>
 
 #include "app/app.h"
 #include "app/scene_names.h"
@@ -213,7 +212,6 @@ json SignatureScene::returnLoc() const {
 void SignatureScene::saveButtonPressed() {
   if (!saveButtonShown()) return;
   saveAsImage(kImageName);
-  canvas_->cleanDraw();
   // A second press during the slide away would send an empty signature.
   haveDrawn_ = false;
   setSaveButton();
@@ -232,11 +230,9 @@ void SignatureScene::goBack() {
 }
 
 void SignatureScene::saveAsImage(const std::string& imageName) {
-  const std::filesystem::path image = app_.device().documentsDir / imageName;
-  // Should rendering fail, the upload must not find the previous signing's picture.
-  std::error_code ignored;
-  std::filesystem::remove(image, ignored);
-  canvas_->renderStrokesToPng(image);
+  // The ink goes with the picture, which is drawn and written away from the loop: a whole
+  // signature takes long enough to freeze the screen.
+  engine::PngJob picture = canvas_->takeStrokesAsPng();
 
   const core::ProfileView user = app_.profiles().view();
   signature::SigningFacts facts;
@@ -254,9 +250,9 @@ void SignatureScene::saveAsImage(const std::string& imageName) {
   std::erase_if(uploads_, [](const auto& upload) { return !upload->running(); });
   auto upload = std::make_unique<signature::SignatureUpload>(
       signature::UploadServices{app_.platform().loop(), app_.rest(), app_.saveNotice(),
-                                [this] { return position_.returnLoc(); }},
+                                app_.platform().worker(), [this] { return position_.returnLoc(); }},
       facts, signature::Signer{user.pids, signerName(user)});
-  upload->start(image);
+  upload->start(std::move(picture), app_.device().documentsDir / imageName);
   uploads_.push_back(std::move(upload));
 }
 

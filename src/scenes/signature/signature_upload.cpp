@@ -7,9 +7,9 @@
 #include "backend/rest_client.h"
 #include "core/local_date.h"
 #include "core/record_fields.h"
-#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/loop.h"
+#include "engine/worker.h"
 
 namespace qmv::scenes::signature {
 
@@ -35,14 +35,26 @@ std::function<void(const backend::ParseResponse&)> SignatureUpload::awaiting(OnA
   });
 }
 
-void SignatureUpload::start(const std::filesystem::path& imageFile) {
+void SignatureUpload::start(engine::PngJob writeImage, const std::filesystem::path& imageFile) {
   if (signer_.pids.empty()) {
     services_.notice.showNoPatientError();
     return;
   }
   services_.notice.updateFailure();
   notice_ = services_.notice.showSavingAlert();
-  auto bytes = engine::readFile(imageFile);
+  ++awaited_;
+  services_.worker.run(
+      lifetime_, [writeImage = std::move(writeImage), imageFile] { return writeImage(imageFile); },
+      [this, imageFile](std::optional<std::string> bytes) {
+        --awaited_;
+        imageWritten(std::move(bytes), imageFile);
+      });
+}
+
+// The bytes come from the job, not from the file, which a later signing may already have
+// overwritten.
+void SignatureUpload::imageWritten(std::optional<std::string> bytes,
+                                   const std::filesystem::path& imageFile) {
   if (!bytes || bytes->empty()) {
     giveUp("no signature saved");
     return;

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "engine/alerts.h"
+#include "engine/graphics.h"
 #include "engine/lifetime.h"
 #include "scenes/signature/signature_records.h"
 
 namespace qmv::engine {
 class Loop;
-}
+class Worker;
+}  // namespace qmv::engine
 namespace qmv::backend {
 class RestClient;
 struct ParseResponse;
@@ -29,6 +31,7 @@ struct UploadServices {
   engine::Loop& loop;
   backend::RestClient& rest;
   app::SaveProgressNotice& notice;
+  engine::Worker& worker;               // draws and writes the signature's image
   std::function<Position()> returnLoc;  // the signature screen's latest position
 };
 
@@ -53,15 +56,18 @@ class SignatureUpload {
 
   SignatureUpload(const UploadServices& services, SigningFacts facts, Signer signer);
 
-  // Reads the signature's image once and starts every patient's upload.
-  void start(const std::filesystem::path& imageFile);
-  // An answer is still awaited, so dropping the upload would cut a patient's chain short.
+  // Shows the saving notice while the worker writes the signature's image to `imageFile`, then
+  // starts every patient's upload of the bytes written.
+  void start(engine::PngJob writeImage, const std::filesystem::path& imageFile);
+  // The image or an answer is still awaited, so dropping the upload would cut a patient's chain
+  // short.
   bool running() const { return awaited_ > 0; }
 
  private:
   // The callback of one request of the signing, counted while awaited.
   template <typename OnAnswer>
   std::function<void(const backend::ParseResponse&)> awaiting(OnAnswer onAnswer);
+  void imageWritten(std::optional<std::string> bytes, const std::filesystem::path& imageFile);
   void upload(long long pid);
   void onUploaded(long long pid, const backend::ParseResponse& answer);
   void onCreated(long long pid, const std::string& fileName, const backend::ParseResponse& answer);

@@ -1,0 +1,26 @@
+// The reference of a cold start: the least a Qt program does to show a window, a plain widget the
+// size of the simulator's, and to paint its first frame, after which it exits.
+#include <QApplication>
+#include <QPainter>
+#include <QWidget>
+
+namespace {
+
+class EmptyWindow : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), Qt::black);
+    // On the next turn, so that the frame is flushed to the window first.
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  EmptyWindow window;
+  window.resize(369, 800);
+  window.show();
+  return application.exec();
+}

@@ -1,0 +1,267 @@
+// A therapist's conversation list of thousands of parents: from the backend's answer to the
+// therapist's own record (its `parentIDs`, two places per parent) to the first frame of the list
+// painted as the simulator window paints it (its render hints, the whole stage) at the full pixels
+// of the tall iOS profile. The same for twice the parents tells whether the cost grows in step.
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+#include "app/app.h"
+#include "app/scene_names.h"
+#include "bench_qt.h"
+#include "core/identity.h"
+#include "engine/file_keychain.h"
+#include "engine/http.h"
+#include "engine/qt/headless_platform.h"
+#include "engine/table_view.h"
+#include "goals.h"
+#include "scenes/messages/messages_scene.h"
+
+namespace qmv::bench {
+namespace {
+
+using nlohmann::json;
+
+constexpr long long kTherapist = 12;
+constexpr int kBuilds = 9;
+
+// The loop thread's own time: on a shared machine the wall clock also counts the moments another
+// process had the core.
+double threadMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> figures) {
+  std::nth_element(figures.begin(),
+                   figures.begin() + static_cast<std::ptrdiff_t>(figures.size() / 2),
+                   figures.end());
+  return figures[figures.size() / 2];
+}
+
+// The answer to the query for the therapist's own record, as Parse Server gives it.
+std::string therapistRecordAnswer(int parents) {
+  json parentIDs = json::array();
+  for (int i = 0; i < parents; ++i) {
+    parentIDs.push_back("Parent " + std::to_string(i) + " Familyname");
+    parentIDs.push_back(10000 + i);
+  }
+  json record = {{"objectId", "t12"},
+                 {"ID", kTherapist},
+                 {"parentIDs", parentIDs},
+                 {"createdAt", "2023-01-10T09:00:00.000Z"},
+                 {"updatedAt", "2024-03-05T09:07:00.000Z"}};
+  return json{{"results", json::array({record})}}.dump();
+}
+
+// The list's query for the therapist's own record, `where={"ID":12}` as the URL carries it; the
+// update check asks the same class for another record.
+const std::string kOwnRecordQuery = "where=%7B%22ID%22%3A" + std::to_string(kTherapist) + "%7D";
+
+// The backend of the benchmark. The therapist's record and the unread messages are held until the
+// benchmark hands them over, so that the first frame after the record is the one measured; every
+// other request gets an empty answer on the loop's next turn.
+class HoldingHttp : public engine::Http {
+ public:
+  explicit HoldingHttp(engine::Loop& loop) : loop_(loop) {}
+
+  engine::RequestId send(engine::HttpRequest request, OnEvent onEvent) override {
+    const engine::RequestId id = next_++;
+    if (request.url.find("/classes/TherapistFile?") != std::string::npos &&
+        request.url.find(kOwnRecordQuery) != std::string::npos) {
+      therapistRecord_ = Held{id, std::move(onEvent)};
+    } else if (request.url.find("/classes/Message?") != std::string::npos) {
+      unread_.push_back({id, std::move(onEvent)});
+    } else {
+      loop_.after(0, [id, onEvent = std::move(onEvent)] { onEvent(answer(id, kNoResults)); });
+    }
+    return id;
+  }
+  void cancel(engine::RequestId) override {}
+
+  bool holdsTherapistRecord() const { return therapistRecord_.has_value(); }
+  void answerTherapistRecord(const std::string& body) {
+    const Held held = std::move(*therapistRecord_);
+    therapistRecord_.reset();
+    held.onEvent(answer(held.id, body));
+  }
+  void answerUnread() {
+    auto held = std::move(unread_);
+    unread_.clear();
+    for (const Held& request : held) request.onEvent(answer(request.id, kNoResults));
+  }
+
+ private:
+  static constexpr const char* kNoResults = R"({"results":[]})";
+  static engine::HttpEvent answer(engine::RequestId id, const std::string& body) {
+    engine::HttpEvent event;
+    event.id = id;
+    event.status = 200;
+    event.body = body;
+    return event;
+  }
+
+  struct Held {
+    engine::RequestId id;
+    OnEvent onEvent;
+  };
+
+  engine::Loop& loop_;
+  std::optional<Held> therapistRecord_;
+  std::vector<Held> unread_;
+  engine::RequestId next_ = 1;
+};
+
+class TherapistPhone {
+ public:
+  TherapistPhone()
+      : folder_(std::filesystem::temp_directory_path() / "qmv-list-bench"),
+        platform_(sourceDir() + "/assets", "iphone"),
+        http_(platform_.manualLoop()),
+        keychain_(folder_ / "keychain.json") {
+    std::filesystem::create_directories(folder_ / "documents");
+    std::filesystem::create_directories(folder_ / "tmp");
+    core::Settings settings;
+    settings.backend.url = "https://bench.test/1/";
+    settings.directory.url = "https://directory.test/";
+    settings.staffName = "Maria Quintero";
+    app_ = std::make_unique<app::App>(
+        platform_, http_, keychain_,
+        engine::Device{"ios", "bench", core::kAppName, folder_ / "documents", folder_ / "tmp"},
+        settings);
+    app_->currentUpdate = core::kCurrentUpdate;
+    app_->lifecycle().calledCheckBroadcastMsgs = true;
+    auto profile = app_->profiles().loadGameData();
+    profile.update({{"username", "lucia"},
+                    {"therapistID", kTherapist},
+                    {"name", "Lucía Ramírez"},
+                    {"langPreference", "english"},
+                    // The apps promotion would cover the list.
+                    {"lastAdShownDate", platform_.manualLoop().now() / 1000}});
+    app_->profiles().saveGameData(profile);
+    auto& scenes = platform_.scenes();
+    scenes.registerScene(app::scene::kMessages,
+                         [this] { return std::make_unique<scenes::MessagesScene>(*app_); });
+    scenes.registerScene("elsewhere", [] { return std::make_unique<engine::Scene>(); });
+    const auto& stage = platform_.stage();
+    const double pixels = stage.profile().pixelRatio;
+    frame_ = QImage(static_cast<int>(std::lround(stage.contentWidth() * pixels)),
+                    static_cast<int>(std::lround(stage.contentHeight() * pixels)),
+                    QImage::Format_ARGB32_Premultiplied);
+  }
+  ~TherapistPhone() {
+    app_.reset();
+    std::filesystem::remove_all(folder_);
+  }
+
+  // The list screen made anew, as at the first sign-in of a run, waiting for the therapist's
+  // record; the screen's other requests have had their answers.
+  bool openList() {
+    auto& scenes = platform_.scenes();
+    scenes.gotoScene("elsewhere", {engine::SceneEffect::None, 0});
+    http_.answerUnread();
+    scenes.removeScene(app::scene::kMessages);
+    scenes.gotoScene(app::scene::kMessages, {engine::SceneEffect::None, 0});
+    platform_.manualLoop().runDue();
+    return http_.holdsTherapistRecord();
+  }
+
+  // Milliseconds from the record's answer to its list's first frame.
+  double answerToFirstFrame(const std::string& answer) {
+    const double start = threadMs();
+    http_.answerTherapistRecord(answer);
+    platform_.manualLoop().runDue();
+    paintFrame();
+    return threadMs() - start;
+  }
+
+  // The list holds a row per parent below its header, and the frame showed the first of them.
+  bool showsParents(int parents) {
+    auto* list =
+        dynamic_cast<scenes::MessagesScene*>(platform_.scenes().loadedScene(app::scene::kMessages));
+    const engine::TableView* table = list ? list->table() : nullptr;
+    return table && table->numRows() == static_cast<std::size_t>(parents) + 1 &&
+           table->rowGroup(1) != nullptr;
+  }
+
+ private:
+  void paintFrame() {
+    const engine::Stage& stage = platform_.stage();
+    QPainter painter(&frame_);
+    painter.fillRect(frame_.rect(), Qt::black);
+    engine::QtGraphics::setRenderHints(painter);
+    painter.scale(stage.profile().pixelRatio, stage.profile().pixelRatio);
+    painter.setClipRect(QRectF(0, 0, stage.contentWidth(), stage.contentHeight()));
+    platform_.graphics().paintStage(painter, stage);
+  }
+
+  std::filesystem::path folder_;
+  engine::HeadlessPlatform platform_;
+  HoldingHttp http_;
+  engine::FileKeychain keychain_;
+  std::unique_ptr<app::App> app_;
+  QImage frame_;
+};
+
+const Goal kFiveThousand{"list of 5,000 parents, backend answer to first frame", "ms", "<= 30 ms"};
+const Goal kLinear{"list of 10,000 / 5,000 parents, answer to first frame", "ratio",
+                   "<= 2.2 (linear)"};
+
+// The median build of each size, by the number of parents.
+std::map<int, double>& medians() {
+  static std::map<int, double> figures;
+  return figures;
+}
+
+void BM_TherapistListAnswerToFirstFrame(benchmark::State& state) {
+  const int parents = static_cast<int>(state.range(0));
+  useOffscreenQt();
+  TherapistPhone phone;
+  const std::string answer = therapistRecordAnswer(parents);
+  std::vector<double> builds;
+  for (auto _ : state) {
+    if (!phone.openList()) {
+      state.SkipWithError("the list asked for no therapist record");
+      return;
+    }
+    const double ms = phone.answerToFirstFrame(answer);
+    if (!phone.showsParents(parents)) {
+      state.SkipWithError("the list does not show a row per parent below its header");
+      return;
+    }
+    state.SetIterationTime(ms / 1000);
+    builds.push_back(ms);
+  }
+  const double ms = median(builds);
+  state.counters["median_ms"] = ms;
+  medians()[parents] = ms;
+  if (parents == 5000) {
+    kFiveThousand.report(ms);
+  } else {
+    reportFigure("list of " + std::to_string(parents) + " parents, answer to first frame", ms, "ms",
+                 "median of " + std::to_string(builds.size()) + " builds");
+  }
+  if (medians().count(5000) && medians().count(10000)) {
+    kLinear.report(medians()[10000] / medians()[5000]);
+  }
+}
+BENCHMARK(BM_TherapistListAnswerToFirstFrame)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(kBuilds)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qmv::bench

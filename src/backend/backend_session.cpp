@@ -1,0 +1,31 @@
+#include "backend/backend_session.h"
+
+#include "core/record_fields.h"
+#include "engine/log.h"
+
+namespace qmv::backend {
+
+void BackendSession::open(nlohmann::json credential) {
+  credential_ = std::move(credential);
+  // An answer to an earlier credential must not set that person's session.
+  lifetime_.renew();
+  ask();
+}
+
+void BackendSession::ask() {
+  rest_.run(kSignInFunction, credential_, lifetime_.bind([this](const ParseResponse& answer) {
+    if (retry_.retryIfUnanswered(answer, [this] { ask(); })) return;
+    const nlohmann::json result = answer.response && answer.response->is_object()
+                                      ? answer.response->value("result", nlohmann::json::object())
+                                      : nlohmann::json::object();
+    const std::string token = core::readText(result, "sessionToken");
+    if (token.empty()) {
+      engine::log::warn("the backend refused the sign-in: pushes cannot be sent this run");
+      return;
+    }
+    credential_ = nlohmann::json();
+    rest_.setSessionToken(token);
+  }));
+}
+
+}  // namespace qmv::backend

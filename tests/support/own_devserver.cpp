@@ -1,0 +1,79 @@
+#include "support/own_devserver.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <fstream>
+#include <iostream>
+
+#include "engine/qt/qt_application.h"
+
+namespace qmv::testing {
+
+namespace {
+
+const std::filesystem::path kRepo = QMV_SOURCE_DIR;
+
+std::string localUrl(int port, const std::string& path) {
+  return "http://127.0.0.1:" + std::to_string(port) + path;
+}
+
+}  // namespace
+
+OwnDevserver::OwnDevserver(std::string name, int firstPort)
+    : stateDir_(kRepo / ".state" / name), settingsFile_(stateDir_.string() + ".json") {
+  engine::ensureQtApplication();
+  std::ifstream local(kRepo / "config" / "local.json");
+  settings_ = nlohmann::json::parse(local);
+  settings_["backend"]["url"] = localUrl(firstPort, "/1/");
+  settings_["directory"]["url"] = localUrl(firstPort + 1, "/");
+  settings_["push"]["gatewayUrl"] = localUrl(firstPort + 2, "/");
+  settings_["devserver"]["databasePort"] = firstPort + 3;
+}
+
+bool OwnDevserver::startFresh() {
+  std::filesystem::create_directories(stateDir_.parent_path());
+  std::ofstream(settingsFile_) << settings_.dump(2);
+  if (!stop()) return false;
+  std::filesystem::remove_all(stateDir_);
+  return start();
+}
+
+bool OwnDevserver::stop() { return ctl("stop", std::chrono::seconds(60)); }
+bool OwnDevserver::start() { return ctl("start", std::chrono::seconds(120)); }
+bool OwnDevserver::killServer() { return ctl("kill-server", std::chrono::seconds(30)); }
+bool OwnDevserver::stopDatabase() { return ctl("pg-stop", std::chrono::seconds(60)); }
+bool OwnDevserver::startDatabase() { return ctl("pg-start", std::chrono::seconds(60)); }
+
+core::Settings OwnDevserver::appSettings() const { return core::Settings::fromJson(settings_); }
+
+std::string OwnDevserver::masterKey() const {
+  const nlohmann::json own = settings_.value("devserver", nlohmann::json::object());
+  const std::string moved = own.value("masterKey", "");
+  return moved.empty() ? settings_["backend"].value("masterKey", "") : moved;
+}
+
+bool OwnDevserver::ctl(const std::string& command, std::chrono::seconds bound) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QMV_SETTINGS", QString::fromStdString(settingsFile_.string()));
+  environment.insert("QMV_STATE_DIR", QString::fromStdString(stateDir_.string()));
+  process.setProcessEnvironment(environment);
+  process.setProcessChannelMode(QProcess::ForwardedChannels);
+  process.start(QString::fromStdString((kRepo / "devserver" / "ctl").string()),
+                {QString::fromStdString(command)});
+  QDeadlineTimer deadline(std::chrono::duration_cast<std::chrono::milliseconds>(bound).count());
+  while (process.state() != QProcess::NotRunning) {
+    if (deadline.hasExpired()) {
+      std::cerr << "devserver/ctl " << command << " took longer than " << bound.count() << " s\n";
+      process.kill();
+      process.waitForFinished();
+      return false;
+    }
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+}  // namespace qmv::testing

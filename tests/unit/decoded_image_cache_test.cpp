@@ -1,0 +1,114 @@
+#include "engine/qt/decoded_image_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/image.h"
+#include "engine/qt/headless_platform.h"
+#include "engine/qt/qt_application.h"
+#include "engine_test_assets.h"
+
+namespace qmv::engine {
+namespace {
+
+using testing::TestAssets;
+
+// A picture whose every pixel differs, so that any shifted or lost byte shows.
+QImage gradient(int width, int height, QImage::Format format) {
+  QImage image(width, height, format);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      image.setPixelColor(x, y, QColor(x * 255 / width, y * 255 / height, (x + y) % 256, 40 + x));
+    }
+  }
+  return image;
+}
+
+std::filesystem::path onlyEntry(const std::filesystem::path& folder) {
+  std::filesystem::path found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) found = entry.path();
+  return found;
+}
+
+class DecodedImageCacheTest : public ::testing::Test {
+ protected:
+  DecodedImageCacheTest() { ensureQtApplication(); }
+
+  std::filesystem::path save(const std::string& name, const QImage& image) {
+    const auto path = assets.dir() / name;
+    EXPECT_TRUE(image.save(QString::fromStdString(path.string())));
+    return path;
+  }
+
+  TestAssets assets;
+  DecodedImageCache cache{assets.dir() / "cache"};
+};
+
+TEST_F(DecodedImageCacheTest, GivesBackTheDecodedPixelsUntilTheFileChanges) {
+  for (const auto& [name, format] : {std::pair{"photo.jpg", QImage::Format_RGB32},
+                                     std::pair{"icon.png", QImage::Format_ARGB32}}) {
+    const auto file = save(name, gradient(37, 23, format));
+    const QImage decoded(QString::fromStdString(file.string()));
+    EXPECT_TRUE(cache.kept(file).isNull()) << name << ": nothing kept yet";
+    cache.keep(file, decoded);
+    const QImage kept = cache.kept(file);
+    EXPECT_EQ(kept.format(), decoded.format()) << name;
+    EXPECT_EQ(kept, decoded) << name;
+  }
+  // A new picture under the old name: the kept pixels are of the old one.
+  const auto file = save("icon.png", gradient(40, 23, QImage::Format_ARGB32));
+  EXPECT_TRUE(cache.kept(file).isNull());
+}
+
+TEST_F(DecodedImageCacheTest, IgnoresADamagedEntryAndKeepsNoColourTable) {
+  const auto file = save("icon.png", gradient(16, 16, QImage::Format_ARGB32));
+  cache.keep(file, QImage(QString::fromStdString(file.string())));
+  const auto entry = onlyEntry(assets.dir() / "cache");
+  const auto whole = std::filesystem::file_size(entry);
+  for (const auto size : {whole - 1, std::uintmax_t{20}, std::uintmax_t{0}}) {
+    std::filesystem::resize_file(entry, size);
+    EXPECT_TRUE(cache.kept(file).isNull()) << "an entry cut to " << size << " bytes";
+  }
+  std::filesystem::remove(entry);
+
+  QImage indexed(8, 8, QImage::Format_Indexed8);
+  indexed.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
+  indexed.fill(1);
+  const auto palette = save("palette.png", indexed);
+  cache.keep(palette, indexed);
+  EXPECT_TRUE(cache.kept(palette).isNull());
+}
+
+// The stage drawn with an image read every way the graphics may read it: at once, decoded on the
+// pool after being prepared, and mapped from what an earlier run kept.
+TEST_F(DecodedImageCacheTest, TheStageLooksTheSameHoweverItsImageWasRead) {
+  save("photo.jpg", gradient(90, 60, QImage::Format_RGB32));
+  save("icon.png", gradient(30, 30, QImage::Format_ARGB32));
+  const auto draw = [&](bool keeping, const std::string& shot) {
+    HeadlessPlatform phone(assets.dir());
+    if (keeping) phone.graphics().keepDecodedImagesIn(assets.dir() / "cache");
+    for (const char* file : {"photo.jpg", "icon.png"}) {
+      ImageOptions options;
+      options.file = file;
+      options.width = 200;
+      options.height = 130;
+      phone.stage().root().newImage(options)->setPosition(150, 150);
+    }
+    EXPECT_TRUE(phone.stage().saveScreenshot(assets.output(shot)));
+    return testing::loadPicture(assets.output(shot));
+  };
+  const QImage plain = draw(false, "plain.png");
+  ASSERT_FALSE(plain.isNull());
+  EXPECT_EQ(draw(true, "decoded.png"), plain);
+  ASSERT_FALSE(onlyEntry(assets.dir() / "cache").empty());
+  EXPECT_EQ(draw(true, "kept.png"), plain);
+}
+
+}  // namespace
+}  // namespace qmv::engine

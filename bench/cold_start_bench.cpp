@@ -1,6 +1,7 @@
 // A cold start of the app, from the process being started to the login screen drawn, against the
 // same for a program that only shows an empty Qt window and paints its first frame; both on the
-// Qt platform the run was given (QT_QPA_PLATFORM) and timed to the end of their processes. The app
+// Qt platform the run was given (QT_QPA_PLATFORM) and timed to the moment each says its first frame
+// was flushed (on the machine's monotonic clock), so that neither's ending counts. The app
 // starts as a new user's phone each time, on an empty data folder. The two are started in turn,
 // so that each pair meets the same moods of a shared machine, and the median of the pairs'
 // ratios counts.
@@ -8,9 +9,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "child_process.h"
@@ -26,13 +29,18 @@ constexpr int kStarts = 9;
 const Goal kColdStart{"cold start to the login screen drawn / an empty Qt window", "ratio",
                       "<= 1.5"};
 
-// Milliseconds from start to end of the program; nothing when it did not end well.
+// Milliseconds from the program's start to the first frame it tells of; nothing when it did not
+// tell of one or did not end well.
 std::optional<double> runMs(const std::vector<std::string>& command) {
   const auto start = Clock::now();
-  const ChildEnd end = runChild(command, ChildOutput::Dropped);
-  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  const ChildEnd end = runChild(command, ChildOutput::Captured);
   if (!end.succeeded()) return std::nullopt;
-  return ms;
+  static constexpr std::string_view kLine = "first frame at monotonic ns ";
+  const auto at = end.output.find(kLine);
+  if (at == std::string::npos) return std::nullopt;
+  const long long drawnNs = std::atoll(end.output.c_str() + at + kLine.size());
+  const auto drawn = Clock::time_point(std::chrono::nanoseconds(drawnNs));
+  return std::chrono::duration<double, std::milli>(drawn - start).count();
 }
 
 void BM_ColdStart(benchmark::State& state) {
@@ -48,8 +56,8 @@ void BM_ColdStart(benchmark::State& state) {
     const auto emptyMs = runMs({QMV_EMPTY_WINDOW_PROGRAM});
     if (!appMs || !emptyMs) {
       std::filesystem::remove_all(dataDir);
-      state.SkipWithError(appMs ? "the empty window did not exit by itself"
-                                : "the app did not exit by itself after its first frame");
+      state.SkipWithError(appMs ? "the empty window did not tell of its first frame"
+                                : "the app did not tell of its first frame");
       return;
     }
     app.push_back(*appMs);

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPainter>
 #include <QWidget>
+#include <chrono>
+#include <iostream>
 
 namespace {
 
@@ -10,8 +12,17 @@ class EmptyWindow : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter(this).fillRect(rect(), Qt::black);
-    // On the next turn, so that the frame is flushed to the window first.
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // On the next turn, so that the frame is flushed to the window first; told as the app tells it.
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+          const auto now = std::chrono::steady_clock::now().time_since_epoch();
+          std::cout << "first frame at monotonic ns "
+                    << std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()
+                    << std::endl;
+          QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
   }
 };
 

@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QStandardPaths>
 #include <QUrl>
+#include <chrono>
+#include <chrono>
 #include <iostream>
 #include <memory>
 
@@ -96,8 +98,16 @@ int runDesktop(int argc, char** argv, const DesktopApp& app) {
   std::shared_ptr<void> running;
   loop.guard([&] { running = app.start(platform, options); });
   if (options.exitAfterFirstFrame) {
-    // On the next turn, so that the frame is flushed to the window first.
-    window.setFirstFrameListener([&loop] { loop.after(0, [] { QCoreApplication::quit(); }); });
+    // On the next turn, so that the frame is flushed to the window first. The moment is told on the
+    // machine's monotonic clock, so that a timer of the start can leave the run's end out of it.
+    window.setFirstFrameListener([&loop] {
+      loop.after(0, [] {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::cout << "first frame at monotonic ns "
+                  << std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() << std::endl;
+        QCoreApplication::quit();
+      });
+    });
   }
   window.show();
   if (!options.screenshot.empty()) {

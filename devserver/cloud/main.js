@@ -1,7 +1,9 @@
 'use strict';
 // Cloud Code of the local backend.
 
+const path = require('path');
 const { readDirectory } = require('../directory');
+const settings = require('../settings').load();
 const { masterRequest } = require('./backend_calls');
 const { createSignIn } = require('./sign_in');
 const { createSendPush } = require('./push_rules');
@@ -36,7 +38,13 @@ async function visitorUsername(code) {
 
 Parse.Cloud.define(
   'signIn',
-  createSignIn({ readDirectory, visitorUsername, request: masterRequest, ParseError: Parse.Error }),
+  createSignIn({
+    // The practice the directory serves: the demo one, or a load run's generated one.
+    readDirectory: () => readDirectory(path.join(settings.seedDir, 'directory.json')),
+    visitorUsername,
+    request: masterRequest,
+    ParseError: Parse.Error,
+  }),
 );
 
 const facts = {

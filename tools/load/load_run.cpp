@@ -184,12 +184,14 @@ class LoadRun {
     events.quit();
   }
 
-  // Pages through the run's stored texts; storedDone_ once the last page has come.
+  // Pages through the run's stored texts; storedDone_ once the last page has come. Texts stored
+  // in the same millisecond are ordered by id too: without it the database may give one of them on
+  // two pages and the other on none, which would read as a text lost and another duplicated.
   void fetchMessagesFrom(int skip) {
     const nlohmann::json query = {{"where", {{"text", {{"$regex", "^" + run_.textTag + " "}}}}},
                                   {"limit", kPageSize},
                                   {"skip", skip},
-                                  {"order", "createdAt"}};
+                                  {"order", "createdAt,objectId"}};
     reader_.getObjects("Message", query, [this, skip](const backend::ParseResponse& answer) {
       if (!answer.ok()) {
         readFailed_ = true;

@@ -4,11 +4,6 @@
 // of the tall iOS profile. The same for twice the parents tells whether the cost grows in step.
 #include <benchmark/benchmark.h>
 
-#include <QImage>
-#include <QPainter>
-#include <algorithm>
-#include <cmath>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -25,6 +20,7 @@
 #include "engine/qt/headless_platform.h"
 #include "engine/table_view.h"
 #include "goals.h"
+#include "phone_frame.h"
 #include "scenes/messages/messages_scene.h"
 
 namespace qmv::bench {
@@ -34,21 +30,6 @@ using nlohmann::json;
 
 constexpr long long kTherapist = 12;
 constexpr int kBuilds = 9;
-
-// The loop thread's own time: on a shared machine the wall clock also counts the moments another
-// process had the core.
-double threadMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> figures) {
-  std::nth_element(figures.begin(),
-                   figures.begin() + static_cast<std::ptrdiff_t>(figures.size() / 2),
-                   figures.end());
-  return figures[figures.size() / 2];
-}
 
 // The answer to the query for the therapist's own record, as Parse Server gives it.
 std::string therapistRecordAnswer(int parents) {
@@ -154,11 +135,7 @@ class TherapistPhone {
     scenes.registerScene(app::scene::kMessages,
                          [this] { return std::make_unique<scenes::MessagesScene>(*app_); });
     scenes.registerScene("elsewhere", [] { return std::make_unique<engine::Scene>(); });
-    const auto& stage = platform_.stage();
-    const double pixels = stage.profile().pixelRatio;
-    frame_ = QImage(static_cast<int>(std::lround(stage.contentWidth() * pixels)),
-                    static_cast<int>(std::lround(stage.contentHeight() * pixels)),
-                    QImage::Format_ARGB32_Premultiplied);
+    frame_ = std::make_unique<PhoneFrame>(platform_.stage());
   }
   ~TherapistPhone() {
     app_.reset();
@@ -182,7 +159,7 @@ class TherapistPhone {
     const double start = threadMs();
     http_.answerTherapistRecord(answer);
     platform_.manualLoop().runDue();
-    paintFrame();
+    frame_->paint(platform_.graphics());
     return threadMs() - start;
   }
 
@@ -196,22 +173,12 @@ class TherapistPhone {
   }
 
  private:
-  void paintFrame() {
-    const engine::Stage& stage = platform_.stage();
-    QPainter painter(&frame_);
-    painter.fillRect(frame_.rect(), Qt::black);
-    engine::QtGraphics::setRenderHints(painter);
-    painter.scale(stage.profile().pixelRatio, stage.profile().pixelRatio);
-    painter.setClipRect(QRectF(0, 0, stage.contentWidth(), stage.contentHeight()));
-    platform_.graphics().paintStage(painter, stage);
-  }
-
   std::filesystem::path folder_;
   engine::HeadlessPlatform platform_;
   HoldingHttp http_;
   engine::FileKeychain keychain_;
   std::unique_ptr<app::App> app_;
-  QImage frame_;
+  std::unique_ptr<PhoneFrame> frame_;
 };
 
 const Goal kFiveThousand{"list of 5,000 parents, backend answer to first frame", "ms", "<= 30 ms"};
@@ -243,7 +210,7 @@ void BM_TherapistListAnswerToFirstFrame(benchmark::State& state) {
     state.SetIterationTime(ms / 1000);
     builds.push_back(ms);
   }
-  const double ms = median(builds);
+  const double ms = medianOf(builds);
   state.counters["median_ms"] = ms;
   medians()[parents] = ms;
   if (parents == 5000) {

@@ -112,7 +112,9 @@ TEST(AnswersE2E, AnasConfirmationIsStoredAndLuciaIsTold) {
       liveRecords(live, "Covid19SigConfirmation",
                   {{"parentID", kParent}, {"confirmed", 1}, {"createdAt", since(started)}});
   EXPECT_FALSE(answers.empty()) << "no answer record";
-  EXPECT_TRUE(finger.shownButtons(*row).empty());
+  // The phone hears of the stored update only after the backend holds it.
+  EXPECT_TRUE(live.waitUntil([&] { return finger.shownButtons(*row).empty(); }))
+      << "the row still shows its buttons";
   parent.shoot("/tmp/qmv-shots/e2e-answer-confirmed.png");
 
   const std::string alert = "Appointment at " + time + " has been confirmed";

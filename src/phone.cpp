@@ -14,7 +14,7 @@ namespace qmv {
 Phone::Phone(engine::Platform& platform, const std::filesystem::path& dataDir,
              core::Settings settings)
     : platform_(platform),
-      keychain_(engine::openKeychain(dataDir)),
+      keychain_(engine::openKeychain(dataDir, platform)),
       http_(std::make_unique<engine::QtHttp>(platform.loop(), settings.networkTimeoutMs)) {
   auto device = engine::openDevice(dataDir, platform.profile().platform, core::kAppName);
   const engine::PushDevice pushDevice{device.platform, device.deviceId};
@@ -44,7 +44,8 @@ Phone::~Phone() = default;
 void Phone::start() {
   scenes::registerScenes(*app_);
   app_->start();
-  push_->start();
+  // The gateway's connection would share the first screen's milliseconds; pushes can wait them.
+  platform_.afterFirstFrame(lifetime_.bind([this] { push_->start(); }));
 }
 
 }  // namespace qmv

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/settings.h"
+#include "engine/lifetime.h"
 
 namespace qmv::engine {
 class GatewayPushClient;
@@ -28,7 +29,8 @@ class Phone {
   Phone(const Phone&) = delete;
   Phone& operator=(const Phone&) = delete;
 
-  // Start-up of the app, then registration for pushes; the token arrives later as an event.
+  // Start-up of the app, then, once its first screen is out, registration for pushes; the token
+  // arrives later as an event.
   void start();
 
   app::App& app() const { return *app_; }
@@ -39,6 +41,7 @@ class Phone {
   std::unique_ptr<engine::Http> http_;
   std::unique_ptr<app::App> app_;
   std::unique_ptr<engine::GatewayPushClient> push_;
+  engine::Lifetime lifetime_;
 };
 
 }  // namespace qmv

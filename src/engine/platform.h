@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/activity_indicator.h"
 #include "engine/alerts.h"
@@ -43,6 +45,12 @@ class Platform {
   // thread of its own, before the app starts.
   Worker& worker() { return *worker_; }
   void setWorker(std::unique_ptr<Worker> worker) { worker_ = std::move(worker); }
+  // Work the first screen must not wait for: it runs on the loop's turn after the window has
+  // drawn that screen, or on the next turn when it has already. A phone without a window never
+  // runs it, so the work is such that whoever needs its result can start it sooner.
+  void afterFirstFrame(std::function<void()> work);
+  // Told by the window once its first frame is out.
+  void firstFrameDrawn();
 
  private:
   Loop& loop_;
@@ -55,6 +63,8 @@ class Platform {
   Alerts alerts_;
   ActivityIndicator activity_;
   System system_;
+  bool firstFrameDrawn_ = false;
+  std::vector<std::function<void()>> afterFirstFrame_;
   // Last, so that it goes first: a job under way draws objects of the stage above.
   std::unique_ptr<Worker> worker_;
 };

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QThreadPool>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -66,6 +67,24 @@ TEST_F(DecodedImageCacheTest, GivesBackTheDecodedPixelsUntilTheFileChanges) {
   EXPECT_TRUE(cache.kept(file).isNull());
 }
 
+TEST_F(DecodedImageCacheTest, GivesBackPixelsAsDrawnOnlyAtTheirSizeAndUntilTheFileChanges) {
+  const auto file = save("photo.jpg", gradient(90, 60, QImage::Format_RGB32));
+  const QImage drawn = gradient(30, 20, QImage::Format_ARGB32_Premultiplied);
+  EXPECT_TRUE(cache.keptDrawn(file, drawn.size()).isNull()) << "nothing kept yet";
+  cache.keepDrawn(file, drawn);
+  EXPECT_EQ(cache.keptDrawn(file, drawn.size()), drawn);
+  EXPECT_TRUE(cache.keptDrawn(file, {31, 20}).isNull()) << "drawn at another size";
+  EXPECT_TRUE(cache.kept(file).isNull()) << "the decoded pixels are another entry";
+
+  const QImage larger = gradient(45, 30, QImage::Format_ARGB32_Premultiplied);
+  cache.keepDrawn(file, larger);
+  EXPECT_EQ(cache.keptDrawn(file, larger.size()), larger);
+  EXPECT_TRUE(cache.keptDrawn(file, drawn.size()).isNull()) << "one size per file";
+
+  save("photo.jpg", gradient(91, 60, QImage::Format_RGB32));
+  EXPECT_TRUE(cache.keptDrawn(file, larger.size()).isNull()) << "the file changed";
+}
+
 TEST_F(DecodedImageCacheTest, IgnoresADamagedEntryAndKeepsNoColourTable) {
   const auto file = save("icon.png", gradient(16, 16, QImage::Format_ARGB32));
   cache.keep(file, QImage(QString::fromStdString(file.string())));
@@ -86,7 +105,8 @@ TEST_F(DecodedImageCacheTest, IgnoresADamagedEntryAndKeepsNoColourTable) {
 }
 
 // The stage drawn with an image read every way the graphics may read it: at once, decoded on the
-// pool after being prepared, and mapped from what an earlier run kept.
+// pool after being prepared, mapped from what an earlier run kept, and blitted from the pixels an
+// earlier run kept as drawn; each time as the picture scaled straight onto the screen looks.
 TEST_F(DecodedImageCacheTest, TheStageLooksTheSameHoweverItsImageWasRead) {
   save("photo.jpg", gradient(90, 60, QImage::Format_RGB32));
   save("icon.png", gradient(30, 30, QImage::Format_ARGB32));
@@ -101,6 +121,8 @@ TEST_F(DecodedImageCacheTest, TheStageLooksTheSameHoweverItsImageWasRead) {
       phone.stage().root().newImage(options)->setPosition(150, 150);
     }
     EXPECT_TRUE(phone.stage().saveScreenshot(assets.output(shot)));
+    // What a drawing keeps for the next run is written on the pool.
+    QThreadPool::globalInstance()->waitForDone();
     return testing::loadPicture(assets.output(shot));
   };
   const QImage plain = draw(false, "plain.png");
@@ -108,6 +130,27 @@ TEST_F(DecodedImageCacheTest, TheStageLooksTheSameHoweverItsImageWasRead) {
   EXPECT_EQ(draw(true, "decoded.png"), plain);
   ASSERT_FALSE(onlyEntry(assets.dir() / "cache").empty());
   EXPECT_EQ(draw(true, "kept.png"), plain);
+  EXPECT_EQ(draw(true, "kept-as-drawn.png"), plain);
+
+  // Against both pictures drawn scaled straight onto the screen's background by QPainter.
+  QImage direct(plain.size(), QImage::Format_ARGB32_Premultiplied);
+  direct.fill(plain.pixelColor(5, 5));
+  {
+    QPainter painter(&direct);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.scale(3, 3);  // the phone's pixel ratio
+    for (const char* file : {"photo.jpg", "icon.png"}) {
+      painter.drawImage(QRectF(50, 85, 200, 130),
+                        QImage(QString::fromStdString((assets.dir() / file).string())));
+    }
+  }
+  for (const QPoint at : {QPoint(152, 257), QPoint(748, 257), QPoint(152, 643), QPoint(450, 450)}) {
+    const QColor shown = plain.pixelColor(at);
+    const QColor expected = direct.pixelColor(at);
+    EXPECT_NEAR(shown.red(), expected.red(), 3) << at.x() << "," << at.y();
+    EXPECT_NEAR(shown.green(), expected.green(), 3) << at.x() << "," << at.y();
+    EXPECT_NEAR(shown.blue(), expected.blue(), 3) << at.x() << "," << at.y();
+  }
 }
 
 }  // namespace

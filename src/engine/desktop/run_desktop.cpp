@@ -5,7 +5,6 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <chrono>
-#include <chrono>
 #include <iostream>
 #include <memory>
 
@@ -97,18 +96,20 @@ int runDesktop(int argc, char** argv, const DesktopApp& app) {
 
   std::shared_ptr<void> running;
   loop.guard([&] { running = app.start(platform, options); });
-  if (options.exitAfterFirstFrame) {
-    // On the next turn, so that the frame is flushed to the window first. The moment is told on the
-    // machine's monotonic clock, so that a timer of the start can leave the run's end out of it.
-    window.setFirstFrameListener([&loop] {
+  window.setFirstFrameListener([&loop, &platform, exit = options.exitAfterFirstFrame] {
+    if (exit) {
+      // On the next turn, so that the frame is flushed to the window first, and before the work
+      // that waited for the frame. The moment is told on the machine's monotonic clock, so that a
+      // timer of the start can leave the run's end out of it.
       loop.after(0, [] {
         const auto now = std::chrono::steady_clock::now().time_since_epoch();
         std::cout << "first frame at monotonic ns "
                   << std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() << std::endl;
         QCoreApplication::quit();
       });
-    });
-  }
+    }
+    platform.firstFrameDrawn();
+  });
   window.show();
   if (!options.screenshot.empty()) {
     shootWhenSettled(platform, window, options.screenshot, loop.now() + kLongestWaitMs);

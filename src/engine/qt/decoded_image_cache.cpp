@@ -48,11 +48,13 @@ std::optional<Source> sourceOf(const std::filesystem::path& file) {
 
 // Named after the file's whole path: two asset folders may hold files of one name.
 std::filesystem::path entryFor(const std::filesystem::path& folder,
-                               const std::filesystem::path& file) {
+                               const std::filesystem::path& file, const char* kind = ".pixels") {
   const std::string path = std::filesystem::absolute(file).lexically_normal().string();
-  return folder / (std::to_string(std::hash<std::string>{}(path)) + "-" + file.filename().string() +
-                   ".pixels");
+  return folder /
+         (std::to_string(std::hash<std::string>{}(path)) + "-" + file.filename().string() + kind);
 }
+
+constexpr const char* kDrawnKind = ".drawn";
 
 // Only pixels that say all about the image: a colour table or colour space would be lost.
 bool keepable(const QImage& image) {
@@ -130,6 +132,18 @@ QImage DecodedImageCache::kept(const std::filesystem::path& file) const {
 void DecodedImageCache::keep(const std::filesystem::path& file, const QImage& image) const {
   const auto source = sourceOf(file);
   if (source && keepable(image)) writeEntry(entryFor(folder_, file), *source, image);
+}
+
+QImage DecodedImageCache::keptDrawn(const std::filesystem::path& file, QSize size) const {
+  const auto source = sourceOf(file);
+  if (!source) return {};
+  QImage drawn = mapEntry(entryFor(folder_, file, kDrawnKind), *source);
+  return drawn.size() == size ? drawn : QImage();
+}
+
+void DecodedImageCache::keepDrawn(const std::filesystem::path& file, const QImage& drawn) const {
+  const auto source = sourceOf(file);
+  if (source && keepable(drawn)) writeEntry(entryFor(folder_, file, kDrawnKind), *source, drawn);
 }
 
 }  // namespace qmv::engine

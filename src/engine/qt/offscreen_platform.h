@@ -26,6 +26,8 @@ class OffscreenPlatform : private detail::OffscreenParts, public Platform {
   OffscreenPlatform(std::filesystem::path assetDir, const DeviceProfile& device)
       : OffscreenParts(std::move(assetDir)), Platform(offscreenLoop, offscreenGraphics, device) {
     setWorker(std::make_unique<ThreadWorker>(offscreenLoop));
+    // No window will tell of a frame: what waits for one goes on at the next turn.
+    firstFrameDrawn();
   }
 
   QtGraphics& graphics() { return offscreenGraphics; }

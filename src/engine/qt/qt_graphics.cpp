@@ -328,7 +328,51 @@ void QtGraphics::paintImage(QPainter& painter, const Image& image) {
   }
   const QRectF part = image.frame() ? toQRect(*image.frame()) : QRectF(source->rect());
   painter.setOpacity(painter.opacity() * image.tint().a);
-  painter.drawImage(box, tintedImage(image.file(), *source, image.tint()), part);
+  const QImage& tinted = tintedImage(image.file(), *source, image.tint());
+  // Scaled only by the painter, the picture is drawn once at the pixels it covers and blitted
+  // from then on: scaling a full-screen picture down costs a frame milliseconds.
+  const QTransform& transform = painter.deviceTransform();
+  const QRectF covered = transform.mapRect(box);
+  const QRect pixels(static_cast<int>(std::lround(covered.x())),
+                     static_cast<int>(std::lround(covered.y())),
+                     static_cast<int>(std::lround(covered.width())),
+                     static_cast<int>(std::lround(covered.height())));
+  if (transform.type() > QTransform::TxScale || pixels.isEmpty() || pixels.size() == part.size()) {
+    painter.drawImage(box, tinted, part);
+    return;
+  }
+  const QImage& drawn = drawnImage(image, tinted, part, pixels.size());
+  painter.save();
+  painter.resetTransform();
+  painter.drawImage(pixels.topLeft(), drawn);
+  painter.restore();
+}
+
+const QImage& QtGraphics::drawnImage(const Image& image, const QImage& tinted, const QRectF& part,
+                                     QSize size) {
+  const Color& tint = image.tint();
+  const auto key = std::make_tuple(image.file(), tint.r, tint.g, tint.b, part.x(), part.y(),
+                                   part.width(), part.height());
+  auto found = drawn_.find(key);
+  if (found != drawn_.end() && found->second.size() == size) return found->second;
+  // Only the plain asset is kept for the next start: a tint or a part is cheap to draw again.
+  const bool keeps =
+      keepsDecoded(image.file()) && !image.frame() && tint.r == 1 && tint.g == 1 && tint.b == 1;
+  const std::filesystem::path path = assetDir_ / image.file();
+  QImage drawn = keeps ? decodedImages_->keptDrawn(path, size) : QImage();
+  if (drawn.isNull()) {
+    drawn = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter scaling(&drawn);
+    setRenderHints(scaling);
+    scaling.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), tinted, part);
+    scaling.end();
+    if (keeps) {
+      QThreadPool::globalInstance()->start(
+          [cache = *decodedImages_, path, drawn] { cache.keepDrawn(path, drawn); });
+    }
+  }
+  return drawn_.insert_or_assign(key, std::move(drawn)).first->second;
 }
 
 const QImage& QtGraphics::tintedImage(const std::string& file, const QImage& source,

@@ -70,6 +70,10 @@ class QtGraphics : public Graphics {
   // The asset multiplied by a tint, made once per file and tint: a signature repaints thousands
   // of quads of one pen texture in one colour.
   const QImage& tintedImage(const std::string& file, const QImage& source, const Color& tint);
+  // The image's part, tinted, as drawn over `size` device pixels: made once per size, or mapped
+  // from an earlier run's.
+  const QImage& drawnImage(const Image& image, const QImage& tinted, const QRectF& part,
+                           QSize size);
   struct Placed {
     const DisplayObject* object;
     Point origin;  // of the object's parent space, in content coordinates
@@ -88,6 +92,9 @@ class QtGraphics : public Graphics {
   std::map<std::string, std::future<QImage>> decoding_;
   std::set<std::string> missing_;
   std::map<std::tuple<std::string, double, double, double>, QImage> tinted_;
+  // By file, tint and part, at the last size drawn.
+  std::map<std::tuple<std::string, double, double, double, double, double, double, double>, QImage>
+      drawn_;
   std::map<const Group*, PaintedLayer> layers_;
 };
 

@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "engine/file_keychain.h"
 #include "engine/log.h"
 #include "engine/pending_keychain.h"
+#include "engine/platform.h"
 
 namespace qmv::engine {
 namespace {
@@ -33,16 +35,25 @@ bool runJob(QKeychain::Job& job) {
   return finished;
 }
 
-// The probe of the secret service on the loop. It is let go (its answer unheard) when the
-// keychain that waits for it is gone or has chosen its store.
+// The probe of the secret service on the loop, from its start on. It is let go (its answer
+// unheard) when the keychain that waits for it is gone or has chosen its store; a job never
+// started goes with it.
 class ServiceProbe {
  public:
-  explicit ServiceProbe(QKeychain::Job* job)
-      : job_(job), started_(std::chrono::steady_clock::now()) {}
-  ~ServiceProbe() { QObject::disconnect(answer_); }
+  explicit ServiceProbe(QKeychain::Job* job) : job_(job) {}
+  ~ServiceProbe() {
+    QObject::disconnect(answer_);
+    if (!started_) delete job_;
+  }
   ServiceProbe(const ServiceProbe&) = delete;
   ServiceProbe& operator=(const ServiceProbe&) = delete;
 
+  // Asks the service, the first time only.
+  void start() {
+    if (started_ || !job_) return;
+    started_ = std::chrono::steady_clock::now();
+    job_->start();
+  }
   // Runs `heard` with whether the service answered, once the job has finished.
   void onAnswer(std::function<void(bool)> heard) {
     answer_ = QObject::connect(job_, &QKeychain::Job::finished, job_,
@@ -51,12 +62,13 @@ class ServiceProbe {
                                  heard(*answered_);
                                });
   }
-  // Waits for the job to finish, until the probe is as old as the longest wait for the service;
-  // whether the service answered.
+  // Starts the probe when it has not started yet and waits for the job to finish, until the
+  // probe is as old as the longest wait for the service; whether the service answered.
   bool await() {
+    start();
     if (!answered_ && job_) {
       const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-          std::chrono::steady_clock::now() - started_);
+          std::chrono::steady_clock::now() - *started_);
       const int left = std::max(0, kServiceWaitMs - static_cast<int>(waited.count()));
       QEventLoop wait;
       QObject::connect(job_, &QKeychain::Job::finished, &wait, &QEventLoop::quit);
@@ -74,7 +86,7 @@ class ServiceProbe {
   }
 
   QPointer<QKeychain::Job> job_;
-  std::chrono::steady_clock::time_point started_;
+  std::optional<std::chrono::steady_clock::time_point> started_;
   QMetaObject::Connection answer_;
   std::optional<bool> answered_;
 };
@@ -124,7 +136,7 @@ bool SecretKeychain::remove(const std::string& key) {
   return true;
 }
 
-std::unique_ptr<Keychain> openKeychain(const std::filesystem::path& dataDir) {
+std::unique_ptr<Keychain> openKeychain(const std::filesystem::path& dataDir, Platform& platform) {
   const std::filesystem::path file = dataDir / "keychain.json";
   if (!qEnvironmentVariableIsEmpty("QMV_FILE_KEYCHAIN"))
     return std::make_unique<FileKeychain>(file);
@@ -139,8 +151,10 @@ std::unique_ptr<Keychain> openKeychain(const std::filesystem::path& dataDir) {
     return std::make_unique<FileKeychain>(file);
   };
 
-  // The probe goes on while the app starts and draws; the first read that needs the store waits
-  // for what is left of it. The job deletes itself once it has finished, also when nobody waits.
+  // The probe starts once the first screen is out (looking for the service costs that screen a
+  // millisecond, and drawing it needs no secret) and goes on while the app runs; the first read
+  // that needs the store starts it when it has not started and waits for what is left of it. The
+  // job deletes itself once it has finished, also when nobody waits.
   auto* job = new QKeychain::ReadPasswordJob(QString::fromStdString(service));
   job->setKey(QStringLiteral("qmv-probe"));
   auto probe = std::make_shared<ServiceProbe>(job);
@@ -153,7 +167,7 @@ std::unique_ptr<Keychain> openKeychain(const std::filesystem::path& dataDir) {
       });
   probe->onAnswer(
       [pending = keychain.get(), storeFor](bool answered) { pending->settle(storeFor(answered)); });
-  job->start();
+  platform.afterFirstFrame([probe] { probe->start(); });
   return keychain;
 }
 

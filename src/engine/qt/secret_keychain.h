@@ -11,6 +11,8 @@ class QByteArray;
 
 namespace qmv::engine {
 
+class Platform;
+
 // A secret may hold any bytes (a directory answer in another encoding): the service keeps them as
 // binary data, byte for byte, never as a text that would have to be UTF-8.
 QByteArray storedSecret(const std::string& secret);
@@ -32,8 +34,8 @@ class SecretKeychain : public Keychain {
 };
 
 // The secret service when one answers its probe, else a private file in the data folder. Returns
-// at once: the probe runs on the loop, and only a read of a secret not written since waits for it,
-// at most three seconds after the opening.
-std::unique_ptr<Keychain> openKeychain(const std::filesystem::path& dataDir);
+// at once: the probe runs on the loop once the platform's first screen is out, and only a read of
+// a secret not written since waits for it, at most three seconds after the probe started.
+std::unique_ptr<Keychain> openKeychain(const std::filesystem::path& dataDir, Platform& platform);
 
 }  // namespace qmv::engine

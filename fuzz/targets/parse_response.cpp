@@ -1,8 +1,11 @@
 // Every backend answer becomes one response record; the first line of the input is the status.
+// The decoder of answers reads every body as nlohmann's parser reads it, or the target aborts.
 #include "backend/parse_response.h"
 
 #include <charconv>
+#include <cstdlib>
 
+#include "backend/json_decode.h"
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
 
@@ -14,6 +17,7 @@ void parseResponse(std::string_view input) {
   event.status = 200;
   std::from_chars(statusText.data(), statusText.data() + statusText.size(), event.status);
   event.body = std::string(body);
+  if (!identicalJson(backend::decodeJson(event.body), asJson(event.body))) std::abort();
   const backend::ParseResponse record = backend::readJsonAnswer(event);
   record.resultList();
 }

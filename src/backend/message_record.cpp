@@ -88,8 +88,9 @@ long long conversationSender(const nlohmann::json& message) {
 }
 
 bool isUnread(const nlohmann::json& message) {
-  return hasField(message, "read") && message.at("read").is_boolean() &&
-         !message.at("read").get<bool>();
+  if (!message.is_object()) return false;
+  const auto read = message.find("read");
+  return read != message.end() && read->is_boolean() && !read->get<bool>();
 }
 
 bool isAnswered(const nlohmann::json& message) { return core::readFlag(message, "answered"); }

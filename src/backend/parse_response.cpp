@@ -1,5 +1,7 @@
 #include "backend/parse_response.h"
 
+#include "backend/json_decode.h"
+
 namespace qmv::backend {
 
 namespace {
@@ -64,7 +66,7 @@ json ParseResponse::resultList() && {
 ParseResponse readJsonAnswer(const engine::HttpEvent& event) {
   ParseResponse record = transportFacts(event);
   if (event.networkError) return record;
-  auto body = json::parse(event.body, nullptr, /*allow_exceptions=*/false);
+  json body = decodeJson(event.body);
   copyError(body, record);
   // Parse Server reports unexpected failures as {"code": 1, "message": ...} without `error`.
   if (auto message = body.find("message");

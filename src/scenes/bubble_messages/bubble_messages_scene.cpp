@@ -165,11 +165,16 @@ void BubbleMessagesScene::queryForDay() {
 void BubbleMessagesScene::sortAndInsertRows() {
   loading_ = false;
   sortByCreatedAt(messages_);
+  // Marked before the texts are laid out, which pushes the records out of the processor's
+  // caches: it reads a field of every record. No row's height depends on it: the one mark a
+  // height reads is that of the viewer's own last text, where "Read" takes the line "Delivered"
+  // would.
+  markReadMsgs(app_.rest(), messages_, conversation_.viewerId, app_.currentUpdate);
   if (table_) table_->beginUpdates();
+  measureRowTexts(layout_, app_.platform().stage().graphics(), messages_);
   for (std::size_t i = 0; i < messages_.size(); ++i) insertRowInTable(i, false);
   if (messages_.empty() && table_) emptyNote_.show(*table_, layout_, language_);
   rowsInserted_ = true;
-  markReadMsgs(app_.rest(), messages_, conversation_.viewerId, app_.currentUpdate);
   scrollMsgTableBottom(false);
   // Only the rows at the end, where the conversation opens, are drawn.
   if (table_) table_->endUpdates();

@@ -69,7 +69,8 @@ class BubbleMessagesScene : public engine::Scene {
   virtual void goBack();
   // A push with a text while the screen is shown and no answer alert is open.
   virtual void onPushWhileShown();
-  // Rows, a mark of what needs no answer as read, the scroll to the end, the busy indicator off.
+  // A mark of what needs no answer as read, the rows, the scroll to the end, the busy indicator
+  // off.
   void sortAndInsertRows();
 
   app::App& app_;

@@ -43,19 +43,48 @@ std::string rowMeasureText(const LoadedMessage& message) {
   return text;
 }
 
+namespace {
+
+engine::TextStyle rowTextStyle(const ConversationLayout& layout) {
+  engine::TextStyle style;
+  style.fontSize = layout.fontSize;
+  return style;
+}
+
+}  // namespace
+
 double rowHeight(const ConversationLayout& layout, engine::Graphics& graphics,
                  LoadedMessage& message) {
   if (!message.textHeight) {
-    engine::TextStyle style;
-    style.fontSize = layout.fontSize;
     message.textHeight =
-        graphics.measureText(rowMeasureText(message), style, layout.textWidth()).height;
+        graphics.measureText(rowMeasureText(message), rowTextStyle(layout), layout.textWidth())
+            .height;
   }
   message.rowHoldsImage = message.hasDownloadedImage();
   const double image = message.rowHoldsImage
                            ? shownImageSize(layout, message.imageWidth, message.imageHeight).height
                            : 0;
   return 2 * layout.verticalPadding() + *message.textHeight + image;
+}
+
+void measureRowTexts(const ConversationLayout& layout, engine::Graphics& graphics,
+                     const std::vector<std::shared_ptr<LoadedMessage>>& messages) {
+  std::vector<LoadedMessage*> measured;
+  std::vector<std::string> texts;
+  measured.reserve(messages.size());
+  texts.reserve(messages.size());
+  for (const auto& message : messages) {
+    if (message->textHeight) continue;
+    measured.push_back(message.get());
+    texts.push_back(rowMeasureText(*message));
+  }
+  const engine::TextStyle style = rowTextStyle(layout);
+  std::vector<double> heights;
+  heights.reserve(texts.size());
+  for (const std::string& text : texts) {
+    heights.push_back(graphics.measureText(text, style, layout.textWidth()).height);
+  }
+  for (std::size_t i = 0; i < measured.size(); ++i) measured[i]->textHeight = heights[i];
 }
 
 }  // namespace qmv::scenes

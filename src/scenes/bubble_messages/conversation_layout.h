@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace qmv::engine {
 struct DeviceProfile;
@@ -64,5 +66,11 @@ std::string rowMeasureText(const LoadedMessage& message);
 // padding higher, and holds the image when it has arrived by now.
 double rowHeight(const ConversationLayout& layout, engine::Graphics& graphics,
                  LoadedMessage& message);
+
+// Measures the row text of every message that has no height yet, as rowHeight would, in one
+// pass: the texts are gathered first, so that laying them out, which crowds the processor's
+// caches, runs over the texts alone instead of reaching into a message record between texts.
+void measureRowTexts(const ConversationLayout& layout, engine::Graphics& graphics,
+                     const std::vector<std::shared_ptr<LoadedMessage>>& messages);
 
 }  // namespace qmv::scenes

@@ -9,7 +9,8 @@ namespace qmv::scenes {
 namespace message = backend::message;
 
 bool mayMarkRead(const nlohmann::json& record, long long viewerId) {
-  return message::receivedBy(record, viewerId) && message::isUnread(record) &&
+  // Whether it is unread first: one field, and most of a conversation has been read.
+  return message::isUnread(record) && message::receivedBy(record, viewerId) &&
          !message::needsAnswer(record);
 }
 

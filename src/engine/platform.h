@@ -46,8 +46,8 @@ class Platform {
   Worker& worker() { return *worker_; }
   void setWorker(std::unique_ptr<Worker> worker) { worker_ = std::move(worker); }
   // Work the first screen must not wait for: it runs on the loop's turn after the window has
-  // drawn that screen, or on the next turn when it has already. A phone without a window never
-  // runs it, so the work is such that whoever needs its result can start it sooner.
+  // drawn that screen, or on the next turn when it has already. A platform without a window says
+  // so as it is made (`OffscreenPlatform`); until somebody tells of a frame, the work waits.
   void afterFirstFrame(std::function<void()> work);
   // Told by the window once its first frame is out.
   void firstFrameDrawn();

@@ -47,13 +47,15 @@ std::optional<Source> sourceOf(const std::filesystem::path& file) {
 }
 
 // Named after the file's whole path: two asset folders may hold files of one name.
+// `kind` tells the decoded pixels from those kept as drawn.
 std::filesystem::path entryFor(const std::filesystem::path& folder,
-                               const std::filesystem::path& file, const char* kind = ".pixels") {
+                               const std::filesystem::path& file, const char* kind) {
   const std::string path = std::filesystem::absolute(file).lexically_normal().string();
   return folder /
          (std::to_string(std::hash<std::string>{}(path)) + "-" + file.filename().string() + kind);
 }
 
+constexpr const char* kDecodedKind = ".pixels";
 constexpr const char* kDrawnKind = ".drawn";
 
 // Only pixels that say all about the image: a colour table or colour space would be lost.
@@ -126,12 +128,12 @@ void writeEntry(const std::filesystem::path& entry, const Source& source, const 
 
 QImage DecodedImageCache::kept(const std::filesystem::path& file) const {
   const auto source = sourceOf(file);
-  return source ? mapEntry(entryFor(folder_, file), *source) : QImage();
+  return source ? mapEntry(entryFor(folder_, file, kDecodedKind), *source) : QImage();
 }
 
 void DecodedImageCache::keep(const std::filesystem::path& file, const QImage& image) const {
   const auto source = sourceOf(file);
-  if (source && keepable(image)) writeEntry(entryFor(folder_, file), *source, image);
+  if (source && keepable(image)) writeEntry(entryFor(folder_, file, kDecodedKind), *source, image);
 }
 
 QImage DecodedImageCache::keptDrawn(const std::filesystem::path& file, QSize size) const {

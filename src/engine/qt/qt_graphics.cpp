@@ -358,8 +358,7 @@ const QImage& QtGraphics::drawnImage(const Image& image, const QImage& tinted, c
   // Only the plain asset is kept for the next start: a tint or a part is cheap to draw again.
   const bool keeps =
       keepsDecoded(image.file()) && !image.frame() && tint.r == 1 && tint.g == 1 && tint.b == 1;
-  const std::filesystem::path path = assetDir_ / image.file();
-  QImage drawn = keeps ? decodedImages_->keptDrawn(path, size) : QImage();
+  QImage drawn = keeps ? decodedImages_->keptDrawn(assetDir_ / image.file(), size) : QImage();
   if (drawn.isNull()) {
     drawn = QImage(size, QImage::Format_ARGB32_Premultiplied);
     drawn.fill(Qt::transparent);
@@ -368,8 +367,9 @@ const QImage& QtGraphics::drawnImage(const Image& image, const QImage& tinted, c
     scaling.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), tinted, part);
     scaling.end();
     if (keeps) {
-      QThreadPool::globalInstance()->start(
-          [cache = *decodedImages_, path, drawn] { cache.keepDrawn(path, drawn); });
+      QThreadPool::globalInstance()->start([cache = *decodedImages_,
+                                            path = assetDir_ / image.file(),
+                                            drawn] { cache.keepDrawn(path, drawn); });
     }
   }
   return drawn_.insert_or_assign(key, std::move(drawn)).first->second;

@@ -10,6 +10,8 @@ function(qmv_layer name)
     endif()
   endforeach()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${name}/*.cpp")
+  # A folder named *_module is a module opened at run time, built by a target of its own.
+  list(FILTER sources EXCLUDE REGEX "_module/")
   add_library(qmv_${name} STATIC ${sources})
   target_include_directories(qmv_${name} PUBLIC "${tree}")
   foreach(below ${ARGN})

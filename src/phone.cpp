@@ -3,9 +3,10 @@
 #include "app/app.h"
 #include "core/identity.h"
 #include "engine/events.h"
+#include "engine/first_frame_http.h"
 #include "engine/platform.h"
 #include "engine/qt/gateway_push_client.h"
-#include "engine/qt/qt_http.h"
+#include "engine/qt/network_module.h"
 #include "engine/qt/secret_keychain.h"
 #include "register_scenes.h"
 
@@ -15,7 +16,10 @@ Phone::Phone(engine::Platform& platform, const std::filesystem::path& dataDir,
              core::Settings settings)
     : platform_(platform),
       keychain_(engine::openKeychain(dataDir, platform)),
-      http_(std::make_unique<engine::QtHttp>(platform.loop(), settings.networkTimeoutMs)) {
+      http_(std::make_unique<engine::FirstFrameHttp>(
+          platform, [&loop = platform.loop(), timeoutMs = settings.networkTimeoutMs] {
+            return engine::networkModule().makeHttp(loop, timeoutMs);
+          })) {
   auto device = engine::openDevice(dataDir, platform.profile().platform, core::kAppName);
   const engine::PushDevice pushDevice{device.platform, device.deviceId};
   const std::string gateway = settings.pushGatewayUrl;

@@ -1,11 +1,10 @@
-#include "engine/qt/qt_http.h"
-
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include "engine/files.h"
+#include "engine/qt/network_module.h"
 #include "engine/qt/qt_application.h"
 #include "engine/qt/qt_loop.h"
 #include "support/live_backend.h"
@@ -38,14 +37,14 @@ TEST(QtHttp, PeerThatNeverAnswersEndsAsNetworkErrorAfterTheTimeout) {
   LiveBackend live;  // only for its bounded wait on the Qt loop
   SilentServer silent;
   QtLoop loop;
-  QtHttp http(loop, /*timeoutMs=*/300);
+  const auto http = networkModule().makeHttp(loop, /*timeoutMs=*/300);
 
   std::optional<HttpEvent> ended;
   HttpRequest request;
   request.method = "POST";
   request.url = silent.url() + "classes/Message";
   request.body = "{}";
-  http.send(request, [&](const HttpEvent& e) {
+  http->send(request, [&](const HttpEvent& e) {
     if (e.kind == HttpEvent::Kind::Ended) ended = e;
   });
   ASSERT_TRUE(live.waitUntil([&] { return ended.has_value(); }, std::chrono::seconds(10)));

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <random>
 
+#include "engine/qt/network_module.h"
 #include "engine/qt/qt_application.h"
-#include "engine/qt/qt_http.h"
 #include "engine/qt/qt_loop.h"
 
 namespace qmv::testing {
@@ -24,9 +24,10 @@ std::string devserverMasterKey() {
 
 struct LiveBackend::Parts {
   explicit Parts(const core::Settings& settings, const std::filesystem::path& tmp)
-      : http(loop, settings.networkTimeoutMs), client(settings.backend, http, loop, tmp) {}
+      : http(engine::networkModule().makeHttp(loop, settings.networkTimeoutMs)),
+        client(settings.backend, *http, loop, tmp) {}
   engine::QtLoop loop;
-  engine::QtHttp http;
+  std::unique_ptr<engine::Http> http;
   backend::RestClient client;
 };
 
@@ -44,7 +45,7 @@ LiveBackend::LiveBackend(core::Settings appSettings, const std::string& masterKe
 LiveBackend::~LiveBackend() = default;
 
 engine::Loop& LiveBackend::loop() { return parts_->loop; }
-engine::Http& LiveBackend::http() { return parts_->http; }
+engine::Http& LiveBackend::http() { return *parts_->http; }
 backend::RestClient& LiveBackend::client() { return parts_->client; }
 
 bool LiveBackend::waitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {

@@ -17,8 +17,8 @@
 #include "core/record_fields.h"
 #include "core/settings.h"
 #include "engine/log.h"
+#include "engine/qt/network_module.h"
 #include "engine/qt/qt_application.h"
-#include "engine/qt/qt_http.h"
 #include "engine/qt/qt_loop.h"
 #include "ledger.h"
 #include "load_phone.h"
@@ -97,8 +97,8 @@ class LoadRun {
         settings_(core::Settings::fromJson(raw_)),
         roster_(Roster::read(options.directoryFile)),
         waits_(loop_, kWaitPeriodMs),
-        http_(loop_, settings_.networkTimeoutMs),
-        reader_(settings_.backend, http_, loop_, options.dataDir),
+        http_(engine::networkModule().makeHttp(loop_, settings_.networkTimeoutMs)),
+        reader_(settings_.backend, *http_, loop_, options.dataDir),
         run_{waits_,  ledger_,
              roster_, "Load run " + std::to_string(std::random_device()() % 100000),
              0,       {}} {
@@ -319,7 +319,7 @@ class LoadRun {
   Roster roster_;
   engine::QtLoop loop_;
   Waits waits_;
-  engine::QtHttp http_;
+  std::unique_ptr<engine::Http> http_;
   backend::RestClient reader_;
   Ledger ledger_;
   Run run_;

@@ -5,7 +5,7 @@
 
 #include "engine/given_location.h"
 #include "engine/log.h"
-#include "engine/qt/qt_location.h"
+#include "engine/qt/network_module.h"
 
 namespace qmv::engine {
 
@@ -35,8 +35,9 @@ std::optional<LocationReport> readPosition(const std::string& text) {
   return report;
 }
 
-// The system's source, looked up when it is first started: the lookup loads plugins and may ask
-// D-Bus, and no screen before the signature needs a position, so a start-up need not wait for it.
+// The system's source, looked up when it is first started: the lookup opens the network module,
+// loads plugins and may ask D-Bus, and no screen before the signature needs a position, so a
+// start-up need not wait for it.
 class SystemLocation : public Location {
  public:
   explicit SystemLocation(Loop& loop) : loop_(loop) {}
@@ -49,7 +50,7 @@ class SystemLocation : public Location {
  private:
   Location& source() {
     if (source_) return *source_;
-    source_ = QtLocation::createDefault(loop_);
+    source_ = networkModule().makeSystemLocation(loop_);
     if (!source_) {
       log::info("no position source: the phone will report no position (try --position LAT,LON)");
       source_ = std::make_unique<GivenLocation>(loop_, std::nullopt);

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QUrl>
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "engine/desktop/desktop_location.h"
 #include "engine/desktop/simulator_window.h"
@@ -15,6 +17,8 @@
 #include "engine/qt/qt_graphics.h"
 #include "engine/qt/qt_loop.h"
 #include "engine/qt/qt_text_layout.h"
+#include "engine/qt/system_font_config.h"
+#include "engine/qt/thread_pool_warmup.h"
 #include "engine/qt/thread_worker.h"
 
 namespace qmv::engine {
@@ -56,6 +60,8 @@ int runDesktop(int argc, char** argv, const DesktopApp& app) {
     std::cout << commandLineUsage(program);
     return 0;
   }
+  // Reading the fonts' configuration needs no Qt, so it goes on while Qt starts.
+  std::jthread fontConfig(useSystemFontConfig);
   QApplication application(argc, argv);
   application.setApplicationName(QString::fromStdString(app.name));
 
@@ -66,8 +72,13 @@ int runDesktop(int argc, char** argv, const DesktopApp& app) {
     return 2;
   }
   const DesktopOptions& options = *parsed.options;
-  // Only once the run is certain: a refused command line ends before the font thread would.
-  startLoadingSystemFont();
+  // On a thread of the pool while the first screen is built, and only once the run is certain:
+  // the system font looked up, then the pool's other threads started, among which the first
+  // frame's large blends are shared out.
+  QThreadPool::globalInstance()->start([] {
+    loadSystemFont();
+    startPoolThreads();
+  });
 
   QtLoop loop;
   QtGraphics graphics(app.assetDir);

@@ -6,9 +6,10 @@
 #include <QTextCharFormat>
 #include <QTextLine>
 #include <QTextOption>
-#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
+
+#include "engine/qt/system_font_config.h"
 
 namespace qmv::engine {
 
@@ -84,6 +85,7 @@ QList<QTextLayout::FormatRange> emojiRuns(const QString& text) {
 }  // namespace
 
 QFont systemFont(double size, bool bold) {
+  useSystemFontConfig();
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
   font.setBold(bold);
@@ -91,9 +93,7 @@ QFont systemFont(double size, bool bold) {
   return font;
 }
 
-void startLoadingSystemFont() {
-  QThreadPool::globalInstance()->start([] { QFontMetricsF(systemFont(13, false)).height(); });
-}
+void loadSystemFont() { QFontMetricsF(systemFont(13, false)).height(); }
 
 QtTextLayout::QtTextLayout(const std::string& utf8, const TextStyle& style, double wrapWidth)
     : utf8_(utf8), text_(shownText(utf8)) {

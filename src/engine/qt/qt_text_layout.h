@@ -19,10 +19,10 @@ namespace qmv::engine {
 // the font lacks (emoji) come from the fonts the system offers for them.
 QFont systemFont(double size, bool bold);
 
-// Looks the system font up on a thread of Qt's pool, so that the system's font configuration is
-// read while start-up goes on instead of when the first text is measured; that text then waits
-// only for what is left of the reading. Call once the Qt application exists.
-void startLoadingSystemFont();
+// Looks the system font up, so that Qt's font database is built: on a thread while start-up goes
+// on, the first text measured then waits only for what is left of it. Once the Qt application
+// exists.
+void loadSystemFont();
 
 // A text laid out as every screen sees it: "\n" breaks a line; with a wrap width, lines break
 // between words, and inside a word only where the word alone is wider than the line, so no part

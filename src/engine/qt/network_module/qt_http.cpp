@@ -1,4 +1,4 @@
-#include "engine/qt/qt_http.h"
+#include "engine/qt/network_module/qt_http.h"
 
 #include <QByteArray>
 #include <QNetworkAccessManager>

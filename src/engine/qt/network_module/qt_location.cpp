@@ -1,4 +1,4 @@
-#include "engine/qt/qt_location.h"
+#include "engine/qt/network_module/qt_location.h"
 
 #include <QGeoPositionInfoSource>
 

@@ -18,7 +18,6 @@
 #include "engine/qt/qt_loop.h"
 #include "engine/qt/qt_text_layout.h"
 #include "engine/qt/system_font_config.h"
-#include "engine/qt/thread_pool_warmup.h"
 #include "engine/qt/thread_worker.h"
 
 namespace qmv::engine {
@@ -72,13 +71,8 @@ int runDesktop(int argc, char** argv, const DesktopApp& app) {
     return 2;
   }
   const DesktopOptions& options = *parsed.options;
-  // On a thread of the pool while the first screen is built, and only once the run is certain:
-  // the system font looked up, then the pool's other threads started, among which the first
-  // frame's large blends are shared out.
-  QThreadPool::globalInstance()->start([] {
-    loadSystemFont();
-    startPoolThreads();
-  });
+  // On a thread of the pool while the first screen is built, and only once the run is certain.
+  QThreadPool::globalInstance()->start(loadSystemFont);
 
   QtLoop loop;
   QtGraphics graphics(app.assetDir);

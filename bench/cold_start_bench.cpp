@@ -24,7 +24,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kStarts = 9;
+// A start swings by milliseconds on a shared machine; the median of many pairs holds still.
+constexpr int kStarts = 21;
 
 const Goal kColdStart{"cold start to the login screen drawn / an empty Qt window", "ratio",
                       "<= 1.5"};

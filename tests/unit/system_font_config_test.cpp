@@ -1,8 +1,11 @@
 #include "engine/qt/system_font_config.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +75,56 @@ class ScopedVariable {
 TEST(SystemFontConfigTest, LeavesAConfigurationThatDoesNotLoadToFontconfigsFallbacks) {
   const ScopedVariable missing("FONTCONFIG_FILE", "/nonexistent/fonts.conf");
   EXPECT_EQ(Config(loadSystemFontConfig()), nullptr);
+}
+
+TEST(KeptFontListTest, ListsTheSystemsFontsFromJustTheFoldersItNamed) {
+  const Config system(loadSystemFontConfig());
+  ASSERT_TRUE(system);
+  const KeptFontList kept = KeptFontList::of(system.get());
+  EXPECT_FALSE(kept.sources.empty());
+  const auto read = KeptFontList::read(kept.text());
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->text(), kept.text());
+  const Config listing(configListingKept(*read));
+  ASSERT_TRUE(listing);
+  EXPECT_FALSE(fontsOf(listing.get()).empty());
+  EXPECT_EQ(fontsOf(listing.get()), fontsOf(system.get()));
+}
+
+TEST(KeptFontListTest, IsNotUsedOnceItNoLongerHolds) {
+  const Config system(loadSystemFontConfig());
+  ASSERT_TRUE(system);
+  const KeptFontList kept = KeptFontList::of(system.get());
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("qmv_kept_fonts_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const auto source = folder / "local.conf";
+  std::ofstream(source) << "<fontconfig/>";
+
+  KeptFontList withSource = kept;
+  withSource.sources.push_back(source.string());
+  withSource.stamp = stampOf(withSource.sources);
+  EXPECT_TRUE(Config(configListingKept(withSource))) << "a list that holds was refused";
+
+  std::ofstream(source, std::ios::app) << "<!-- changed -->";
+  EXPECT_FALSE(Config(configListingKept(withSource))) << "a changed source went unnoticed";
+
+  KeptFontList fontGone = kept;
+  fontGone.fonts.pop_back();
+  EXPECT_FALSE(Config(configListingKept(fontGone))) << "a font the folders hold went unnoticed";
+
+  // A folder whose name XML would take apart lists as any other.
+  KeptFontList oddFolder = kept;
+  const auto odd = folder / "fonts & <more> \"here\"";
+  std::filesystem::create_directories(odd);
+  oddFolder.fontDirs.push_back(odd.string());
+  EXPECT_TRUE(Config(configListingKept(oddFolder)));
+  std::filesystem::remove_all(folder);
+
+  for (const char* text : {"", "font /a.ttf#0", "qmv kept font list 1\nfont /a.ttf#0",
+                           "qmv kept font list 1\nstamp 1\nsomething else"}) {
+    EXPECT_FALSE(KeptFontList::read(text)) << text;
+  }
 }
 
 }  // namespace

@@ -59,10 +59,13 @@ int runDesktop(int argc, char** argv, const DesktopApp& app) {
     std::cout << commandLineUsage(program);
     return 0;
   }
+  QCoreApplication::setApplicationName(QString::fromStdString(app.name));
+  const std::filesystem::path cacheDir =
+      QStandardPaths::writableLocation(QStandardPaths::CacheLocation).toStdString();
   // Reading the fonts' configuration needs no Qt, so it goes on while Qt starts.
-  std::jthread fontConfig(useSystemFontConfig);
+  const std::filesystem::path fontList = cacheDir / "font-list";
+  std::jthread fontConfig([fontList] { loadFontConfigs(fontList); });
   QApplication application(argc, argv);
-  application.setApplicationName(QString::fromStdString(app.name));
 
   // Qt has taken its own arguments (-platform and the like) out of argv by now.
   const CommandLineResult parsed = parseCommandLine(arguments(argc, argv));
@@ -72,14 +75,11 @@ int runDesktop(int argc, char** argv, const DesktopApp& app) {
   }
   const DesktopOptions& options = *parsed.options;
   // On a thread of the pool while the first screen is built, and only once the run is certain.
-  QThreadPool::globalInstance()->start(loadSystemFont);
+  QThreadPool::globalInstance()->start([fontList] { buildFontDatabase(fontList); });
 
   QtLoop loop;
   QtGraphics graphics(app.assetDir);
-  graphics.keepDecodedImagesIn(
-      std::filesystem::path(
-          QStandardPaths::writableLocation(QStandardPaths::CacheLocation).toStdString()) /
-      "decoded-images");
+  graphics.keepDecodedImagesIn(cacheDir / "decoded-images");
   Platform platform(loop, graphics, *findDeviceProfile(options.device));
   std::string locationError;
   auto location = makeDesktopLocation(loop, options.others, locationError);

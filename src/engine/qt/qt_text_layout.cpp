@@ -93,7 +93,10 @@ QFont systemFont(double size, bool bold) {
   return font;
 }
 
-void loadSystemFont() { QFontMetricsF(systemFont(13, false)).height(); }
+void buildFontDatabase(const std::filesystem::path& keptFontList) {
+  awaitFontList(keptFontList);
+  QFontDatabase::families();
+}
 
 QtTextLayout::QtTextLayout(const std::string& utf8, const TextStyle& style, double wrapWidth)
     : utf8_(utf8), text_(shownText(utf8)) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTextLayout>
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,10 @@ namespace qmv::engine {
 // the font lacks (emoji) come from the fonts the system offers for them.
 QFont systemFont(double size, bool bold);
 
-// Looks the system font up, so that Qt's font database is built: on a thread while start-up goes
-// on, the first text measured then waits only for what is left of it. Once the Qt application
-// exists.
-void loadSystemFont();
+// Builds Qt's font database once a configuration that lists the system's fonts is current (see
+// `awaitFontList`): on a thread while start-up goes on, the first text measured then waits only
+// for what is left of the system's configuration. Once the Qt application exists.
+void buildFontDatabase(const std::filesystem::path& keptFontList);
 
 // A text laid out as every screen sees it: "\n" breaks a line; with a wrap width, lines break
 // between words, and inside a word only where the word alone is wider than the line, so no part

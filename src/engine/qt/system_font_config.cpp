@@ -1,16 +1,117 @@
 #include "engine/qt/system_font_config.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
 #include <mutex>
+#include <set>
+#include <sstream>
+#include <utility>
+
+#include "engine/files.h"
+#include "engine/log.h"
 
 namespace qmv::engine {
 namespace {
 
-bool namesACache(FcConfig* config) {
-  FcStrList* caches = FcConfigGetCacheDirs(config);
-  if (!caches) return false;
-  const bool any = FcStrListNext(caches) != nullptr;
-  FcStrListDone(caches);
-  return any;
+constexpr std::string_view kHeader = "qmv kept font list 1";
+
+// What fontconfig reads besides the files a configuration names: where its files are, and the
+// folders its user configuration and `xdg` prefixes stand for.
+constexpr const char* kEnvironment[] = {
+    "FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",
+    "XDG_CONFIG_HOME", "XDG_DATA_HOME",   "XDG_CACHE_HOME"};
+
+std::vector<std::string> listed(FcStrList* list) {
+  std::vector<std::string> items;
+  if (!list) return items;
+  while (FcChar8* item = FcStrListNext(list)) items.emplace_back(reinterpret_cast<char*>(item));
+  FcStrListDone(list);
+  return items;
+}
+
+// The user's own configuration, which the system's reads when it is there: a file or folder
+// that appears later is a change too.
+std::vector<std::string> userConfigPaths() {
+  const char* home = std::getenv("HOME");
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  std::vector<std::string> paths;
+  const std::string config = configHome && *configHome ? std::string(configHome)
+                             : home                    ? std::string(home) + "/.config"
+                                                       : std::string();
+  if (!config.empty()) {
+    paths.push_back(config + "/fontconfig/fonts.conf");
+    paths.push_back(config + "/fontconfig/conf.d");
+  }
+  if (home) {
+    paths.push_back(std::string(home) + "/.fonts.conf");
+    paths.push_back(std::string(home) + "/.fonts.conf.d");
+  }
+  return paths;
+}
+
+std::string escapedForXml(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+bool namesACache(FcConfig* config) { return !listed(FcConfigGetCacheDirs(config)).empty(); }
+
+// How far this process has come with its configuration.
+struct Loading {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool reading = false;        // somebody reads the system's configuration
+  bool listCurrent = false;    // a configuration that lists the system's fonts is current
+  bool systemCurrent = false;  // the system's configuration is current
+  // The kept list's configuration, when it was made current, and the fonts it listed. It is kept
+  // for good: what Qt took from it while it was current (a font set) must stay readable.
+  FcConfig* early = nullptr;
+  std::vector<std::string> listedEarly;
+};
+
+Loading& loading() {
+  static Loading state;
+  return state;
+}
+
+// Claims the reading of the system's configuration; false when somebody has claimed it.
+bool claimReading() {
+  Loading& state = loading();
+  const std::lock_guard lock(state.mutex);
+  return !std::exchange(state.reading, true);
+}
+
+// Reads the system's configuration and makes it current; returns it (the caller's reference),
+// or nothing when it does not load.
+FcConfig* makeSystemCurrent() {
+  FcConfig* config = loadSystemFontConfig();
+  Loading& state = loading();
+  const std::lock_guard lock(state.mutex);
+  if (config) FcConfigSetCurrent(config);
+  state.listCurrent = state.systemCurrent = true;
+  state.changed.notify_all();
+  return config;
 }
 
 }  // namespace
@@ -27,15 +128,185 @@ FcConfig* loadSystemFontConfig() {
   return nullptr;
 }
 
-void useSystemFontConfig() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    FcConfig* config = loadSystemFontConfig();
-    if (!config) return;
-    FcConfigSetCurrent(config);
-    // The current configuration holds a reference of its own.
+std::vector<std::string> fontsOf(FcConfig* config) {
+  std::vector<std::string> fonts;
+  const FcFontSet* set = FcConfigGetFonts(config, FcSetSystem);
+  for (int i = 0; set && i < set->nfont; ++i) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+    FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+    fonts.push_back(std::string(reinterpret_cast<char*>(file)) + "#" + std::to_string(index));
+  }
+  std::sort(fonts.begin(), fonts.end());
+  return fonts;
+}
+
+std::string stampOf(const std::vector<std::string>& sources) {
+  std::ostringstream stamp;
+  for (const char* name : kEnvironment) {
+    const char* value = std::getenv(name);
+    stamp << name << '=' << (value ? value : "") << ';';
+  }
+  for (const std::string& source : sources) {
+    struct stat facts {};
+    if (::stat(source.c_str(), &facts) != 0) {
+      stamp << source << " missing;";
+    } else {
+      stamp << source << ' ' << facts.st_mtim.tv_sec << '.' << facts.st_mtim.tv_nsec << ' '
+            << facts.st_size << ';';
+    }
+  }
+  // A hash keeps the kept text to a line; a collision would need a change that keeps it.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const unsigned char c : stamp.str()) hash = (hash ^ c) * 1099511628211ull;
+  std::ostringstream hex;
+  hex << std::hex << hash;
+  return hex.str();
+}
+
+KeptFontList KeptFontList::of(FcConfig* config) {
+  KeptFontList kept;
+  std::set<std::string> sources;
+  for (const std::string& file : listed(FcConfigGetConfigFiles(config))) {
+    sources.insert(file);
+    // A file added beside the others changes their folder.
+    sources.insert(std::filesystem::path(file).parent_path().string());
+  }
+  for (const std::string& path : userConfigPaths()) sources.insert(path);
+  kept.sources.assign(sources.begin(), sources.end());
+  kept.stamp = stampOf(kept.sources);
+  kept.fontDirs = listed(FcConfigGetFontDirs(config));
+  kept.cacheDirs = listed(FcConfigGetCacheDirs(config));
+  kept.fonts = fontsOf(config);
+  return kept;
+}
+
+std::string KeptFontList::text() const {
+  std::string text = std::string(kHeader) + "\n";
+  const auto add = [&text](std::string_view key, const std::string& value) {
+    text.append(key).append(" ").append(value).append("\n");
+  };
+  for (const auto& source : sources) add("source", source);
+  add("stamp", stamp);
+  for (const auto& dir : fontDirs) add("dir", dir);
+  for (const auto& dir : cacheDirs) add("cachedir", dir);
+  for (const auto& font : fonts) add("font", font);
+  return text;
+}
+
+std::optional<KeptFontList> KeptFontList::read(std::string_view text) {
+  std::istringstream lines{std::string(text)};
+  std::string line;
+  if (!std::getline(lines, line) || line != kHeader) return std::nullopt;
+  KeptFontList kept;
+  while (std::getline(lines, line)) {
+    const auto space = line.find(' ');
+    if (space == std::string::npos) return std::nullopt;
+    const std::string key = line.substr(0, space);
+    std::string value = line.substr(space + 1);
+    if (key == "source") {
+      kept.sources.push_back(std::move(value));
+    } else if (key == "stamp") {
+      kept.stamp = std::move(value);
+    } else if (key == "dir") {
+      kept.fontDirs.push_back(std::move(value));
+    } else if (key == "cachedir") {
+      kept.cacheDirs.push_back(std::move(value));
+    } else if (key == "font") {
+      kept.fonts.push_back(std::move(value));
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (kept.stamp.empty()) return std::nullopt;
+  return kept;
+}
+
+FcConfig* configListingKept(const KeptFontList& kept) {
+  if (kept.fontDirs.empty() || kept.cacheDirs.empty() || kept.fonts.empty()) return nullptr;
+  if (stampOf(kept.sources) != kept.stamp) return nullptr;
+  std::string xml = "<?xml version=\"1.0\"?>\n<fontconfig>\n";
+  for (const auto& dir : kept.fontDirs) xml += "<dir>" + escapedForXml(dir) + "</dir>\n";
+  for (const auto& dir : kept.cacheDirs) xml += "<cachedir>" + escapedForXml(dir) + "</cachedir>\n";
+  xml += "</fontconfig>\n";
+  FcConfig* config = FcConfigCreate();
+  if (!config) return nullptr;
+  if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.c_str()),
+                                      FcFalse) ||
+      !FcConfigBuildFonts(config) || fontsOf(config) != kept.fonts) {
     FcConfigDestroy(config);
-  });
+    return nullptr;
+  }
+  return config;
+}
+
+void loadFontConfigs(const std::filesystem::path& keptIn) {
+  if (!claimReading()) return;
+  FcConfig* system = makeSystemCurrent();
+  if (!system) return;
+  const KeptFontList now = KeptFontList::of(system);
+  FcConfigDestroy(system);
+  std::vector<std::string> listedEarly;
+  {
+    Loading& state = loading();
+    const std::lock_guard lock(state.mutex);
+    listedEarly = state.listedEarly;
+  }
+  if (!listedEarly.empty() && listedEarly != now.fonts) {
+    log::warn(
+        "the system's fonts changed as the app started; until the next start the font "
+        "list is the last start's");
+  }
+  const std::string text = now.text();
+  // A path with a line break in it cannot be kept in a line.
+  const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  if (lines !=
+      2 + now.sources.size() + now.fontDirs.size() + now.cacheDirs.size() + now.fonts.size()) {
+    return;
+  }
+  if (readFile(keptIn) == text) return;
+  std::error_code ignored;
+  std::filesystem::create_directories(keptIn.parent_path(), ignored);
+  if (!writeFileAtomically(keptIn, text)) log::info("could not keep the font list");
+}
+
+void awaitFontList(const std::filesystem::path& keptIn) {
+  Loading& state = loading();
+  {
+    std::unique_lock lock(state.mutex);
+    if (state.listCurrent) return;
+    if (!state.reading) {
+      lock.unlock();
+      useSystemFontConfig();
+      return;
+    }
+  }
+  const auto keptText = readFile(keptIn);
+  const auto kept = keptText ? KeptFontList::read(*keptText) : std::nullopt;
+  FcConfig* early = kept ? configListingKept(*kept) : nullptr;
+  std::unique_lock lock(state.mutex);
+  // The system's configuration, once current, stays so.
+  if (early && !state.listCurrent) {
+    FcConfigSetCurrent(early);
+    state.early = early;
+    state.listCurrent = true;
+    state.listedEarly = kept->fonts;
+    state.changed.notify_all();
+  } else if (early) {
+    FcConfigDestroy(early);
+  }
+  state.changed.wait(lock, [&] { return state.listCurrent; });
+}
+
+void useSystemFontConfig() {
+  if (claimReading()) {
+    if (FcConfig* system = makeSystemCurrent()) FcConfigDestroy(system);
+    return;
+  }
+  Loading& state = loading();
+  std::unique_lock lock(state.mutex);
+  state.changed.wait(lock, [&] { return state.systemCurrent; });
 }
 
 }  // namespace qmv::engine

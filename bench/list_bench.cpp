@@ -1,11 +1,12 @@
 // A therapist's conversation list of thousands of parents: from the backend's answer to the
 // therapist's own record (its `parentIDs`, two places per parent) to the first frame of the list
 // painted as the simulator window paints it (its render hints, the whole stage) at the full pixels
-// of the tall iOS profile. The same for twice the parents tells whether the cost grows in step.
+// of the tall iOS profile. The same for twice the parents tells whether the cost grows in step:
+// builds of the two sizes go in turn, so that each pair meets the same moods of a shared machine,
+// and the median of the pairs' ratios counts.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -106,8 +107,9 @@ class HoldingHttp : public engine::Http {
 
 class TherapistPhone {
  public:
-  TherapistPhone()
-      : folder_(std::filesystem::temp_directory_path() / "qmv-list-bench"),
+  explicit TherapistPhone(int parents)
+      : folder_(std::filesystem::temp_directory_path() /
+                ("qmv-list-bench-" + std::to_string(parents))),
         platform_(sourceDir() + "/assets", "iphone"),
         http_(platform_.manualLoop()),
         keychain_(folder_ / "keychain.json") {
@@ -185,47 +187,49 @@ const Goal kFiveThousand{"list of 5,000 parents, backend answer to first frame",
 const Goal kLinear{"list of 10,000 / 5,000 parents, answer to first frame", "ratio",
                    "<= 2.2 (linear)"};
 
-// The median build of each size, by the number of parents.
-std::map<int, double>& medians() {
-  static std::map<int, double> figures;
-  return figures;
+// Milliseconds from the answer to the first frame of one build of the list; nothing, after the
+// benchmark is told, when the build went wrong.
+std::optional<double> build(TherapistPhone& phone, const std::string& answer, int parents,
+                            benchmark::State& state) {
+  if (!phone.openList()) {
+    state.SkipWithError("the list asked for no therapist record");
+    return std::nullopt;
+  }
+  const double ms = phone.answerToFirstFrame(answer);
+  if (!phone.showsParents(parents)) {
+    state.SkipWithError("the list does not show a row per parent below its header");
+    return std::nullopt;
+  }
+  return ms;
 }
 
 void BM_TherapistListAnswerToFirstFrame(benchmark::State& state) {
-  const int parents = static_cast<int>(state.range(0));
   useOffscreenQt();
-  TherapistPhone phone;
-  const std::string answer = therapistRecordAnswer(parents);
-  std::vector<double> builds;
+  TherapistPhone five(5000);
+  TherapistPhone ten(10000);
+  const std::string fiveAnswer = therapistRecordAnswer(5000);
+  const std::string tenAnswer = therapistRecordAnswer(10000);
+  std::vector<double> fives;
+  std::vector<double> tens;
+  std::vector<double> ratios;
   for (auto _ : state) {
-    if (!phone.openList()) {
-      state.SkipWithError("the list asked for no therapist record");
-      return;
-    }
-    const double ms = phone.answerToFirstFrame(answer);
-    if (!phone.showsParents(parents)) {
-      state.SkipWithError("the list does not show a row per parent below its header");
-      return;
-    }
-    state.SetIterationTime(ms / 1000);
-    builds.push_back(ms);
+    const auto fiveMs = build(five, fiveAnswer, 5000, state);
+    if (!fiveMs) return;
+    const auto tenMs = build(ten, tenAnswer, 10000, state);
+    if (!tenMs) return;
+    state.SetIterationTime((*fiveMs + *tenMs) / 1000);
+    fives.push_back(*fiveMs);
+    tens.push_back(*tenMs);
+    ratios.push_back(*tenMs / *fiveMs);
   }
-  const double ms = medianOf(builds);
-  state.counters["median_ms"] = ms;
-  medians()[parents] = ms;
-  if (parents == 5000) {
-    kFiveThousand.report(ms);
-  } else {
-    reportFigure("list of " + std::to_string(parents) + " parents, answer to first frame", ms, "ms",
-                 "median of " + std::to_string(builds.size()) + " builds");
-  }
-  if (medians().count(5000) && medians().count(10000)) {
-    kLinear.report(medians()[10000] / medians()[5000]);
-  }
+  state.counters["median_5000_ms"] = medianOf(fives);
+  state.counters["median_10000_ms"] = medianOf(tens);
+  kFiveThousand.report(medianOf(fives));
+  reportFigure("list of 10000 parents, answer to first frame", medianOf(tens), "ms",
+               "median of " + std::to_string(tens.size()) + " builds");
+  kLinear.report(medianOf(ratios));
 }
 BENCHMARK(BM_TherapistListAnswerToFirstFrame)
-    ->Arg(5000)
-    ->Arg(10000)
     ->UseManualTime()
     ->Iterations(kBuilds)
     ->Unit(benchmark::kMillisecond);

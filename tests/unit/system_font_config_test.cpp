@@ -82,7 +82,8 @@ TEST(KeptFontListTest, ListsTheSystemsFontsFromJustTheFoldersItNamed) {
   ASSERT_TRUE(system);
   const KeptFontList kept = KeptFontList::of(system.get());
   EXPECT_FALSE(kept.sources.empty());
-  const auto read = KeptFontList::read(kept.text());
+  ASSERT_TRUE(kept.text());
+  const auto read = KeptFontList::read(*kept.text());
   ASSERT_TRUE(read);
   EXPECT_EQ(read->text(), kept.text());
   const Config listing(configListingKept(*read));

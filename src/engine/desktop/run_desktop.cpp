@@ -63,8 +63,7 @@ int runDesktop(int argc, char** argv, const DesktopApp& app) {
   const std::filesystem::path cacheDir =
       QStandardPaths::writableLocation(QStandardPaths::CacheLocation).toStdString();
   // Reading the fonts' configuration needs no Qt, so it goes on while Qt starts.
-  const std::filesystem::path fontList = cacheDir / "font-list";
-  std::jthread fontConfig([fontList] { loadFontConfigs(fontList); });
+  std::jthread fontConfig([fontList = cacheDir / "font-list"] { loadFontConfigs(fontList); });
   QApplication application(argc, argv);
 
   // Qt has taken its own arguments (-platform and the like) out of argv by now.
@@ -75,7 +74,7 @@ int runDesktop(int argc, char** argv, const DesktopApp& app) {
   }
   const DesktopOptions& options = *parsed.options;
   // On a thread of the pool while the first screen is built, and only once the run is certain.
-  QThreadPool::globalInstance()->start([fontList] { buildFontDatabase(fontList); });
+  QThreadPool::globalInstance()->start(buildFontDatabase);
 
   QtLoop loop;
   QtGraphics graphics(app.assetDir);

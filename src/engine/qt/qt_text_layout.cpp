@@ -93,8 +93,8 @@ QFont systemFont(double size, bool bold) {
   return font;
 }
 
-void buildFontDatabase(const std::filesystem::path& keptFontList) {
-  awaitFontList(keptFontList);
+void buildFontDatabase() {
+  awaitFontList();
   QFontDatabase::families();
 }
 

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QTextLayout>
 #include <cstddef>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,7 @@ QFont systemFont(double size, bool bold);
 // Builds Qt's font database once a configuration that lists the system's fonts is current (see
 // `awaitFontList`): on a thread while start-up goes on, the first text measured then waits only
 // for what is left of the system's configuration. Once the Qt application exists.
-void buildFontDatabase(const std::filesystem::path& keptFontList);
+void buildFontDatabase();
 
 // A text laid out as every screen sees it: "\n" breaks a line; with a wrap width, lines break
 // between words, and inside a word only where the word alone is wider than the line, so no part

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -82,13 +83,15 @@ bool namesACache(FcConfig* config) { return !listed(FcConfigGetCacheDirs(config)
 struct Loading {
   std::mutex mutex;
   std::condition_variable changed;
-  bool reading = false;        // somebody reads the system's configuration
-  bool listCurrent = false;    // a configuration that lists the system's fonts is current
-  bool systemCurrent = false;  // the system's configuration is current
-  // The kept list's configuration, when it was made current, and the fonts it listed. It is kept
-  // for good: what Qt took from it while it was current (a font set) must stay readable.
+  bool reading = false;      // somebody reads the system's configuration
+  bool keptRead = false;     // its reader has read the kept list
+  bool listCurrent = false;  // a configuration that lists the system's fonts is current
+  // The system's configuration is current; read without the lock by every font lookup.
+  std::atomic<bool> systemCurrent = false;
+  std::optional<KeptFontList> kept;
+  // The kept list's configuration, when it was made current. It is kept for good: what Qt took
+  // from it while it was current (a font set) must stay readable.
   FcConfig* early = nullptr;
-  std::vector<std::string> listedEarly;
 };
 
 Loading& loading() {
@@ -110,7 +113,8 @@ FcConfig* makeSystemCurrent() {
   Loading& state = loading();
   const std::lock_guard lock(state.mutex);
   if (config) FcConfigSetCurrent(config);
-  state.listCurrent = state.systemCurrent = true;
+  state.listCurrent = true;
+  state.systemCurrent = true;
   state.changed.notify_all();
   return config;
 }
@@ -183,7 +187,16 @@ KeptFontList KeptFontList::of(FcConfig* config) {
   return kept;
 }
 
-std::string KeptFontList::text() const {
+std::optional<std::string> KeptFontList::text() const {
+  const auto breaksALine = [](const std::vector<std::string>& values) {
+    return std::any_of(values.begin(), values.end(), [](const std::string& value) {
+      return value.find('\n') != std::string::npos;
+    });
+  };
+  if (breaksALine(sources) || breaksALine(fontDirs) || breaksALine(cacheDirs) ||
+      breaksALine(fonts)) {
+    return std::nullopt;
+  }
   std::string text = std::string(kHeader) + "\n";
   const auto add = [&text](std::string_view key, const std::string& value) {
     text.append(key).append(" ").append(value).append("\n");
@@ -244,55 +257,56 @@ FcConfig* configListingKept(const KeptFontList& kept) {
 
 void loadFontConfigs(const std::filesystem::path& keptIn) {
   if (!claimReading()) return;
+  const auto keptText = readFile(keptIn);
+  Loading& state = loading();
+  {
+    const std::lock_guard lock(state.mutex);
+    if (keptText) state.kept = KeptFontList::read(*keptText);
+    state.keptRead = true;
+    state.changed.notify_all();
+  }
   FcConfig* system = makeSystemCurrent();
   if (!system) return;
   const KeptFontList now = KeptFontList::of(system);
   FcConfigDestroy(system);
-  std::vector<std::string> listedEarly;
   {
-    Loading& state = loading();
     const std::lock_guard lock(state.mutex);
-    listedEarly = state.listedEarly;
-  }
-  if (!listedEarly.empty() && listedEarly != now.fonts) {
-    log::warn(
-        "the system's fonts changed as the app started; until the next start the font "
-        "list is the last start's");
-  }
-  const std::string text = now.text();
-  // A path with a line break in it cannot be kept in a line.
-  const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-  if (lines !=
-      2 + now.sources.size() + now.fontDirs.size() + now.cacheDirs.size() + now.fonts.size()) {
-    return;
-  }
-  if (readFile(keptIn) == text) return;
-  std::error_code ignored;
-  std::filesystem::create_directories(keptIn.parent_path(), ignored);
-  if (!writeFileAtomically(keptIn, text)) log::info("could not keep the font list");
-}
-
-void awaitFontList(const std::filesystem::path& keptIn) {
-  Loading& state = loading();
-  {
-    std::unique_lock lock(state.mutex);
-    if (state.listCurrent) return;
-    if (!state.reading) {
-      lock.unlock();
-      useSystemFontConfig();
-      return;
+    if (state.early && state.kept->fonts != now.fonts) {
+      log::warn(
+          "the system's fonts changed as the app started; until the next start the font "
+          "list is the last start's");
     }
   }
-  const auto keptText = readFile(keptIn);
-  const auto kept = keptText ? KeptFontList::read(*keptText) : std::nullopt;
-  FcConfig* early = kept ? configListingKept(*kept) : nullptr;
+  const auto text = now.text();
+  if (!text || keptText == text) return;
+  std::error_code ignored;
+  std::filesystem::create_directories(keptIn.parent_path(), ignored);
+  if (!writeFileAtomically(keptIn, *text)) log::info("could not keep the font list");
+}
+
+void awaitFontList() {
+  Loading& state = loading();
   std::unique_lock lock(state.mutex);
+  if (state.listCurrent) return;
+  if (!state.reading) {
+    lock.unlock();
+    useSystemFontConfig();
+    return;
+  }
+  state.changed.wait(lock, [&] { return state.keptRead || state.listCurrent; });
+  if (state.listCurrent || !state.kept) {
+    state.changed.wait(lock, [&] { return state.listCurrent; });
+    return;
+  }
+  const KeptFontList kept = *state.kept;
+  lock.unlock();
+  FcConfig* early = configListingKept(kept);
+  lock.lock();
   // The system's configuration, once current, stays so.
   if (early && !state.listCurrent) {
     FcConfigSetCurrent(early);
     state.early = early;
     state.listCurrent = true;
-    state.listedEarly = kept->fonts;
     state.changed.notify_all();
   } else if (early) {
     FcConfigDestroy(early);
@@ -301,13 +315,14 @@ void awaitFontList(const std::filesystem::path& keptIn) {
 }
 
 void useSystemFontConfig() {
+  Loading& state = loading();
+  if (state.systemCurrent) return;
   if (claimReading()) {
     if (FcConfig* system = makeSystemCurrent()) FcConfigDestroy(system);
     return;
   }
-  Loading& state = loading();
   std::unique_lock lock(state.mutex);
-  state.changed.wait(lock, [&] { return state.systemCurrent; });
+  state.changed.wait(lock, [&] { return state.systemCurrent.load(); });
 }
 
 }  // namespace qmv::engine

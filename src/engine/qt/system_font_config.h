@@ -34,7 +34,8 @@ struct KeptFontList {
   std::vector<std::string> fonts;
 
   static KeptFontList of(FcConfig* config);
-  std::string text() const;
+  // Nothing when a path holds a line break, which a line cannot keep.
+  std::optional<std::string> text() const;
   // Nothing from a text that is not one this wrote.
   static std::optional<KeptFontList> read(std::string_view text);
 };
@@ -47,14 +48,15 @@ std::string stampOf(const std::vector<std::string>& sources);
 // exactly the kept fonts; else nothing. The caller owns the reference.
 FcConfig* configListingKept(const KeptFontList& kept);
 
-// Reads the system's configuration for this process, on the calling thread, makes it current and
-// keeps its list in `keptIn` for the next start.
+// Reads the system's configuration for this process, on the calling thread: first the list kept
+// in `keptIn`, for `awaitFontList`, then the system's configuration, which it makes current and
+// whose list it keeps for the next start.
 void loadFontConfigs(const std::filesystem::path& keptIn);
 
 // Waits until a configuration that lists the system's fonts is current. While the system's is
-// being read, that is the configuration of the list kept in `keptIn` when it holds, made current
-// at once; when nothing reads the system's, reads it.
-void awaitFontList(const std::filesystem::path& keptIn);
+// being read, that is the configuration of the kept list when it holds, made current at once;
+// when nothing reads the system's, reads it.
+void awaitFontList();
 
 // Waits until the system's configuration is current, which matching a font needs; when nothing
 // is reading it, reads it.

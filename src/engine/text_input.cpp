@@ -189,10 +189,13 @@ TextStyle TextInput::textStyle() const {
   // A field lower than its line takes smaller letters rather than cutting them off, as a phone's
   // own fields do. Letters come in whole units, so the step is one unit.
   const double room = height();
+  // Asked for on every frame and keystroke, and each answer lays a line out.
+  if (fitted_ && fitted_->room == room) return fitted_->style;
   Graphics& graphics = stage().graphics();
   while (style.fontSize > 1 && graphics.measureText("Ágy", style, 0).height > room) {
     style.fontSize = std::round(style.fontSize) - 1;
   }
+  fitted_ = FittedStyle{room, style};
   return style;
 }
 

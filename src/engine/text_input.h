@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/color.h"
@@ -105,6 +106,12 @@ class TextInput : public DisplayObject {
   std::function<void(const EditEvent&)> onEdit_;
   std::size_t cursor_ = 0;
   double scroll_ = 0;  // how far the text is moved: left in a field, up in a box
+  // A field's letters, as fitted to the height they were fitted to.
+  struct FittedStyle {
+    double room;
+    TextStyle style;
+  };
+  mutable std::optional<FittedStyle> fitted_;
 };
 
 }  // namespace qmv::engine

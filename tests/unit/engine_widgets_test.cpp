@@ -367,6 +367,27 @@ TEST_F(WidgetsTest, TheTextScrollsToKeepTheCaretInView) {
   EXPECT_EQ(field->cursor(), 0u);
 }
 
+// A field's letters follow its height both ways: a lower field takes smaller ones, and a field
+// made tall again has its own size back.
+TEST_F(WidgetsTest, AFieldsLettersFollowItsHeight) {
+  TextInputOptions options;
+  options.width = 200;
+  options.height = 40;
+  options.fontSize = 16;
+  TextInput* field = stage.root().newTextInput(options);
+  const auto lineHeight = [&] {
+    return phone.graphics().measureText("Ágy", field->textStyle(), 0).height;
+  };
+  EXPECT_EQ(field->textStyle().fontSize, 16);
+
+  field->setSize(200, 12);
+  EXPECT_LT(field->textStyle().fontSize, 16);
+  EXPECT_LE(lineHeight(), 12) << "the whole line fits the lower field";
+
+  field->setSize(200, 40);
+  EXPECT_EQ(field->textStyle().fontSize, 16);
+}
+
 TEST_F(WidgetsTest, TextBoxTakesLineBreaksAndFieldsShowInScreenshots) {
   TextInputOptions options;
   options.x = 160;

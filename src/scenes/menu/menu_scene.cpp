@@ -88,12 +88,6 @@ void MenuScene::buildForm(engine::Group& view) {
   errorImage_ = view.newImage(error);
   errorImage_->setPosition(centerX, cardY - kCardHeight / 2 - kErrorHeight / 2 - 4);
   errorImage_->setVisible(false);
-  engine::TextOptions errorText;
-  errorText.width = kErrorWidth - 100;  // the warning sign takes the left part of the image
-  errorText.style = {13, true, engine::TextAlign::Center};
-  errorText.color = kErrorRed;
-  errorLine_ = view.newText(errorText);
-  errorLine_->setPosition(centerX + 28, errorImage_->y());
 
   engine::TextInputOptions field;
   field.width = kFieldWidth;
@@ -248,7 +242,19 @@ void MenuScene::clearPassword() {
 }
 
 void MenuScene::setErrorLine(const std::string& text) {
-  if (!errorLine_) return;
+  if (!errorImage_) return;
+  // Made with the first error: its letters are a font of their own, which a first frame without
+  // an error would load for nothing.
+  if (!errorLine_) {
+    if (text.empty()) return;
+    engine::TextOptions line;
+    line.text = text;
+    line.width = kErrorWidth - 100;  // the warning sign takes the left part of the image
+    line.style = {13, true, engine::TextAlign::Center};
+    line.color = kErrorRed;
+    errorLine_ = errorImage_->parent()->newText(line);
+    errorLine_->setPosition(errorImage_->x() + 28, errorImage_->y());
+  }
   errorLine_->setText(text);
   // An attempt under way empties the line; a banner without its words would read as an error.
   errorImage_->setVisible(!text.empty());

@@ -1,5 +1,7 @@
-// The reference of a cold start: the least a Qt program does to show a window, a plain widget the
-// size of the simulator's, and to paint its first frame, after which it exits.
+// The reference of a cold start: an empty Qt window, the plain Qt Widgets window a Qt program
+// shows with the least code, the size of the simulator's; it paints its first frame and exits.
+// The app itself no longer loads Qt Widgets; the reference stays the window the goal was set
+// against.
 #include <QApplication>
 #include <QPainter>
 #include <QWidget>

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScreen>
 #include <vector>
 
 #include "engine/desktop/command_line.h"
@@ -81,6 +82,18 @@ class SimulatorWindowTest : public ::testing::Test {
     QKeyEvent event(QEvent::KeyPress, code, Qt::NoModifier, text);
     QCoreApplication::sendEvent(&window, &event);
   }
+  // What the window shows once Qt has painted it: shown, its first exposure paints it, and a
+  // shown window paints again when Qt asks it to.
+  QImage painted() {
+    if (!window.isVisible()) {
+      window.show();
+      QCoreApplication::processEvents();
+    } else {
+      QEvent update(QEvent::UpdateRequest);
+      QCoreApplication::sendEvent(&window, &update);
+    }
+    return window.screen()->grabWindow(window.winId()).toImage();
+  }
 
   testing::TestAssets assets;
   HeadlessPlatform phone{assets.dir()};
@@ -106,7 +119,7 @@ TEST_F(SimulatorWindowTest, MouseBecomesTouchesInContentCoordinates) {
 
 TEST_F(SimulatorWindowTest, PaintsTheStageBetweenBlackBars) {
   phone.stage().root().newRect(160, 346, 320, 693)->setFillColor({0, 0.5, 0, 1});
-  const QImage shown = window.grab().toImage();
+  const QImage shown = painted();
   EXPECT_EQ(shown.pixelColor(10, 300), QColor(Qt::black));
   EXPECT_EQ(shown.pixelColor(590, 300), QColor(Qt::black));
   EXPECT_EQ(shown.pixelColor(300, 300), QColor(0, 128, 0));
@@ -116,8 +129,8 @@ TEST_F(SimulatorWindowTest, HearsOfItsFirstFrameOnceItIsPainted) {
   int heard = 0;
   window.setFirstFrameListener([&] { ++heard; });
   EXPECT_EQ(heard, 0);
-  window.grab();
-  window.grab();
+  painted();
+  painted();
   EXPECT_EQ(heard, 1);
 }
 
@@ -145,11 +158,23 @@ TEST_F(SimulatorWindowTest, KeysTypeIntoTheFocusedFieldAndSuspendOrResume) {
   EXPECT_EQ(heard, (std::vector<std::string>{"suspend", "resume"}));
 }
 
+TEST_F(SimulatorWindowTest, MinimisingSuspendsAndRestoringResumes) {
+  std::vector<SystemEvent> heard;
+  const Subscription listening =
+      phone.events().onSystem([&](SystemEvent e) { heard.push_back(e); });
+  painted();
+  window.setWindowState(Qt::WindowMinimized);
+  QCoreApplication::processEvents();
+  window.setWindowState(Qt::WindowNoState);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(heard, (std::vector<SystemEvent>{SystemEvent::Suspend, SystemEvent::Resume}));
+}
+
 TEST_F(SimulatorWindowTest, BadgeShowsInTheTitle) {
   window.showBadge(4);
-  EXPECT_TRUE(window.windowTitle().contains("(4)"));
+  EXPECT_TRUE(window.title().contains("(4)"));
   window.showBadge(0);
-  EXPECT_FALSE(window.windowTitle().contains("("));
+  EXPECT_FALSE(window.title().contains("("));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "engine/desktop/run_desktop.h"
 
-#include <QApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QUrl>
@@ -64,7 +64,7 @@ int runDesktop(int argc, char** argv, const DesktopApp& app) {
       QStandardPaths::writableLocation(QStandardPaths::CacheLocation).toStdString();
   // Reading the fonts' configuration needs no Qt, so it goes on while Qt starts.
   std::jthread fontConfig([fontList = cacheDir / "font-list"] { loadFontConfigs(fontList); });
-  QApplication application(argc, argv);
+  QGuiApplication application(argc, argv);
 
   // Qt has taken its own arguments (-platform and the like) out of argv by now.
   const CommandLineResult parsed = parseCommandLine(arguments(argc, argv));

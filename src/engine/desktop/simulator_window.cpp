@@ -1,8 +1,8 @@
 #include "engine/desktop/simulator_window.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -53,9 +53,11 @@ SimulatorWindow::SimulatorWindow(Platform& platform, QtGraphics& graphics, QStri
   const double scale = kInitialWindowHeight / profile.contentHeight;
   resize(static_cast<int>(std::lround(profile.contentWidth * scale)),
          static_cast<int>(std::lround(profile.contentHeight * scale)));
-  setAttribute(Qt::WA_AcceptTouchEvents);
-  setFocusPolicy(Qt::StrongFocus);
   showBadge(0);
+  // Minimising suspends the app and restoring resumes it, as leaving a phone's app and coming
+  // back does.
+  connect(this, &QWindow::windowStateChanged, this,
+          [this](Qt::WindowState state) { setSuspended(state == Qt::WindowMinimized); });
   lastChangeMs_ = platform.loop().now();
   platform.stage().setChangeListener([this] {
     lastChangeMs_ = platform_.loop().now();
@@ -71,8 +73,8 @@ void SimulatorWindow::setFirstFrameListener(std::function<void()> listener) {
 
 void SimulatorWindow::showBadge(int badge) {
   const QString device = QString::fromStdString(platform_.profile().name);
-  setWindowTitle(badge > 0 ? QString("%1 (%2) - %3").arg(appName_).arg(badge).arg(device)
-                           : QString("%1 - %2").arg(appName_, device));
+  setTitle(badge > 0 ? QString("%1 (%2) - %3").arg(appName_).arg(badge).arg(device)
+                     : QString("%1 - %2").arg(appName_, device));
 }
 
 SimulatorWindow::Placement SimulatorWindow::placement() const {
@@ -90,7 +92,8 @@ QPointF SimulatorWindow::toContent(QPointF windowPoint) const {
 void SimulatorWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const Placement place = placement();
-  graphics_.paintWindow(painter, rect(), platform_.stage(), place.scale, place.offset);
+  graphics_.paintWindow(painter, QRect(QPoint(), size()), platform_.stage(), place.scale,
+                        place.offset);
   if (firstFrameListener_) std::exchange(firstFrameListener_, {})();
 }
 
@@ -119,38 +122,27 @@ void SimulatorWindow::wheelEvent(QWheelEvent* event) {
   platform_.stage().wheel(point.x(), point.y(), -event->angleDelta().y() / 120.0 * kWheelStep);
 }
 
-bool SimulatorWindow::event(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel: {
-      auto* touch = static_cast<QTouchEvent*>(event);
-      for (const QEventPoint& point : touch->points()) {
-        const int id = kFirstFingerId + point.id();
-        if (event->type() == QEvent::TouchCancel) {
-          touchAt(TouchPhase::Cancelled, point.position(), id);
-        } else if (point.state() == QEventPoint::Pressed) {
-          touchAt(TouchPhase::Began, point.position(), id);
-        } else if (point.state() == QEventPoint::Released) {
-          touchAt(TouchPhase::Ended, point.position(), id);
-        } else if (point.state() == QEventPoint::Updated) {
-          touchAt(TouchPhase::Moved, point.position(), id);
-        }
-      }
-      event->accept();
-      return true;
+void SimulatorWindow::touchEvent(QTouchEvent* event) {
+  for (const QEventPoint& point : event->points()) {
+    const int id = kFirstFingerId + point.id();
+    if (event->type() == QEvent::TouchCancel) {
+      touchAt(TouchPhase::Cancelled, point.position(), id);
+    } else if (point.state() == QEventPoint::Pressed) {
+      touchAt(TouchPhase::Began, point.position(), id);
+    } else if (point.state() == QEventPoint::Released) {
+      touchAt(TouchPhase::Ended, point.position(), id);
+    } else if (point.state() == QEventPoint::Updated) {
+      touchAt(TouchPhase::Moved, point.position(), id);
     }
-    default:
-      return QWidget::event(event);
   }
+  event->accept();
 }
 
 void SimulatorWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F5) return setSuspended(true);
   if (event->key() == Qt::Key_F6) return setSuspended(false);
   TextInput* input = platform_.stage().keyboardFocus();
-  if (!input) return QWidget::keyPressEvent(event);
+  if (!input) return QRasterWindow::keyPressEvent(event);
   if (event->matches(QKeySequence::Paste)) {
     input->typeText(QGuiApplication::clipboard()->text().toStdString());
   } else if (event->key() == Qt::Key_Backspace) {
@@ -166,11 +158,6 @@ void SimulatorWindow::keyPressEvent(QKeyEvent* event) {
   } else if (!event->text().isEmpty() && event->text().at(0).isPrint()) {
     input->typeText(event->text().toStdString());
   }
-}
-
-void SimulatorWindow::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::WindowStateChange) setSuspended(isMinimized());
-  QWidget::changeEvent(event);
 }
 
 void SimulatorWindow::setSuspended(bool suspended) {

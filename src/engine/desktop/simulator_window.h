@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QRasterWindow>
 #include <cstdint>
 #include <functional>
 
@@ -13,7 +13,7 @@ enum class TouchPhase;
 // The phone on the desktop: the stage letterboxed into the window, mouse and touches as touch
 // phases in content coordinates, keys to the focused text input. F5 and minimising suspend the
 // app, F6 and restoring resume it, closing the window sends the exit event and quits.
-class SimulatorWindow : public QWidget {
+class SimulatorWindow : public QRasterWindow {
  public:
   SimulatorWindow(Platform& platform, QtGraphics& graphics, QString appName);
   ~SimulatorWindow() override;
@@ -31,9 +31,8 @@ class SimulatorWindow : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void changeEvent(QEvent* event) override;
+  void touchEvent(QTouchEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  bool event(QEvent* event) override;
 
  private:
   struct Placement {

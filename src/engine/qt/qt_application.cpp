@@ -1,6 +1,6 @@
 #include "engine/qt/qt_application.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 
 namespace qmv::engine {
 
@@ -11,7 +11,7 @@ void ensureQtApplication() {
   static char* argv[] = {name, nullptr};
   // Never deleted: destroying it during exit would run after Qt's own process-wide objects are
   // gone, and crash.
-  new QApplication(argc, argv);
+  new QGuiApplication(argc, argv);
 }
 
 }  // namespace qmv::engine

@@ -34,7 +34,9 @@ class PaintedLayer {
   // leave most of its box clear too.
   void drawInked(QPainter& painter) const;
 
-  static constexpr int kTile = 32;  // device pixels
+  // Device pixels. A stroke a few pixels wide leaves most of a larger tile clear, and every frame
+  // blends all of each inked tile again.
+  static constexpr int kTile = 16;
 
   std::weak_ptr<const DisplayObject> group_;
   QImage image_;

@@ -196,7 +196,12 @@ void BM_OpenConversationOf1000(benchmark::State& state) {
                "the reference of the opening");
   kOpenConversation.report(medianOf(ratios));
 }
-BENCHMARK(BM_OpenConversationOf1000)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+// An opening and its reference are a few tens of milliseconds each, and either can meet a busy
+// moment of a shared machine: the median of many pairs holds still.
+BENCHMARK(BM_OpenConversationOf1000)
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ScrollFrameOfConversationOf1000(benchmark::State& state) {
   useOffscreenQt();

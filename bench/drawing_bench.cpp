@@ -15,12 +15,14 @@
 #include "engine/platform.h"
 #include "engine/qt/qt_graphics.h"
 #include "goals.h"
+#include "phone_frame.h"
 #include "signature_trace.h"
 
 namespace qmv::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Each sample on the thread's own clock: a moment another process had the core is not the pen's.
+using Clock = ThreadClock;
 using engine::TouchPhase;
 
 constexpr double kSampleIntervalNs = kSampleIntervalMs * 1e6;

@@ -22,10 +22,14 @@ double PhoneFrame::paint(engine::QtGraphics& graphics) {
   return threadMs() - start;
 }
 
-double threadMs() {
+ThreadClock::time_point ThreadClock::now() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+  return time_point(duration(static_cast<rep>(now.tv_sec) * 1'000'000'000 + now.tv_nsec));
+}
+
+double threadMs() {
+  return std::chrono::duration<double, std::milli>(ThreadClock::now().time_since_epoch()).count();
 }
 
 }  // namespace qmv::bench

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <chrono>
 
 #include "engine/qt/qt_graphics.h"
 #include "engine/stage.h"
@@ -23,6 +24,14 @@ class PhoneFrame {
 
 // The calling thread's own time: on a shared machine the wall clock also counts the moments
 // another process had the core.
+struct ThreadClock {
+  using duration = std::chrono::nanoseconds;
+  using rep = duration::rep;
+  using period = duration::period;
+  using time_point = std::chrono::time_point<ThreadClock>;
+  static constexpr bool is_steady = true;
+  static time_point now();
+};
 double threadMs();
 
 }  // namespace qmv::bench

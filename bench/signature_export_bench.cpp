@@ -1,7 +1,8 @@
 // The signature image at the full pixel size of the tall iOS profile (960 x 2079): the shared
 // trace signed on the signature screen's canvas while a phone's window shows it, then its picture
 // drawn and written as OK has it done (the ink taken off the canvas, the job that writes the PNG),
-// beside a plain PNG encode of an image of the same size, measured in the same run.
+// against a plain PNG encode of an image of the same size written right after it, so that each
+// pair meets the same moods of a shared machine; on the thread's own clock.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -16,7 +17,7 @@
 namespace qmv::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = ThreadClock;
 
 constexpr int kRuns = 5;
 
@@ -45,56 +46,42 @@ struct SignedPhone {
 const Goal kExportOverEncode{"signature PNG export / plain PNG encode at 960x2079", "ratio",
                              "<= 1.5"};
 
-double exportMs = 0;
-double plainMs = 0;
-
-void reportRatio() {
-  if (exportMs > 0 && plainMs > 0) {
-    kExportOverEncode.report(exportMs / plainMs);
-  }
-}
-
 void BM_SignatureExportPng(benchmark::State& state) {
   const SignatureTrace* trace = traceToDraw(state);
   if (!trace) return;
   const auto path = outputDir() / "saveBtn.png";
-  std::vector<double> spent;
+  QImage plain(960, 2079, QImage::Format_ARGB32_Premultiplied);
+  plain.fill(Qt::transparent);
+  const QString plainPath = QString::fromStdString((outputDir() / "plain.png").string());
+  std::vector<double> exports;
+  std::vector<double> encodes;
+  std::vector<double> ratios;
   for (auto _ : state) {
     state.PauseTiming();
     SignedPhone signedPhone(*trace);  // the picture takes the ink: each run signs anew
     state.ResumeTiming();
-    const auto start = Clock::now();
+    auto start = Clock::now();
     const engine::PngJob picture = signedPhone.phone.canvas().takeStrokesAsPng();
     if (!picture(path)) {
       state.SkipWithError("the signature could not be written");
       return;
     }
-    spent.push_back(msSince(start));
-  }
-  exportMs = medianOf(spent);
-  reportFigure("signature PNG export at 960x2079", exportMs, "ms", "its goal is the ratio");
-  reportRatio();
-}
-BENCHMARK(BM_SignatureExportPng)->Iterations(kRuns)->Unit(benchmark::kMillisecond);
-
-void BM_PlainPngEncode(benchmark::State& state) {
-  QImage image(960, 2079, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  const QString path = QString::fromStdString((outputDir() / "plain.png").string());
-  std::vector<double> spent;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    if (!image.save(path, "PNG")) {
+    exports.push_back(msSince(start));
+    start = Clock::now();
+    if (!plain.save(plainPath, "PNG")) {
       state.SkipWithError("the plain image could not be written");
       return;
     }
-    spent.push_back(msSince(start));
+    encodes.push_back(msSince(start));
+    ratios.push_back(exports.back() / encodes.back());
   }
-  plainMs = medianOf(spent);
-  reportFigure("plain PNG encode at 960x2079", plainMs, "ms", "the reference of the export");
-  reportRatio();
+  reportFigure("signature PNG export at 960x2079", medianOf(exports), "ms",
+               "its goal is the ratio");
+  reportFigure("plain PNG encode at 960x2079", medianOf(encodes), "ms",
+               "the reference of the export");
+  kExportOverEncode.report(medianOf(ratios));
 }
-BENCHMARK(BM_PlainPngEncode)->Iterations(kRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SignatureExportPng)->Iterations(kRuns)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qmv::bench

@@ -103,7 +103,6 @@ void BM_SigningFrame(benchmark::State& state) {
   kSlowestFrame.report(medianOf(slowest));
   kLastOverFirst.report(medianOf(ratios));
 }
-
 BENCHMARK(BM_SigningFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,9 +4,10 @@
 
 #include "engine/http.h"
 #include "engine/location.h"
-#include "engine/loop.h"
 
 namespace qmv::engine {
+
+class Loop;
 
 // The engine's parts over Qt Network and Qt Positioning, built as a module of their own
 // (network_module/): loading and linking those libraries costs a start milliseconds, and the

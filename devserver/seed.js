@@ -21,7 +21,7 @@
 // QMV_SEED_DIR names another folder of the same form (a load run's generated practice).
 //
 // node seed.js             load the seed
-// node seed.js --if-empty  load it only when the database has no app class yet
+// node seed.js --if-empty  load it only when the database holds no practice yet
 
 const fs = require('fs');
 const path = require('path');
@@ -143,9 +143,10 @@ function withoutIdleDeletes(data, existing) {
   );
 }
 
+// The classes exist from the server's start on (schema/); the version record comes with any seed.
 async function isEmpty() {
-  const { results } = await call('GET', 'schemas');
-  return !results.some(s => !s.className.startsWith('_'));
+  const { count } = await call('GET', 'classes/TherapistFile?count=1&limit=0');
+  return count === 0;
 }
 
 async function seed() {

@@ -17,6 +17,7 @@ const { KeepingPushAdapter, handOver, forwardTo } = require('./push_adapter');
 const { createGateway } = require('./gateway');
 const { createDevices } = require('./devices');
 const { createDirectory } = require('./directory');
+const { definitions } = require('./schema/definitions');
 
 // Keys never reach this log: only our own short messages and Parse Server warnings go here.
 function log(message) {
@@ -45,8 +46,12 @@ async function startBackend(port, pushAdapter) {
     masterKeyIps: ['127.0.0.1', '::1'],
     cloud: path.join(__dirname, 'cloud', 'main.js'),
     filesAdapter: new FSFilesAdapter(),
-    fileUpload: { enableForPublic: true, enableForAnonymousUser: true, enableForAuthenticatedUser: true },
-    allowClientClassCreation: true,
+    fileUpload: { enableForPublic: false, enableForAnonymousUser: false, enableForAuthenticatedUser: true },
+    allowClientClassCreation: false,
+    // The project's classes, their indexes and permissions, applied at every start. The schemas
+    // API stays open to the master key, so `ctl apply-schema` can be tried against this server;
+    // indexes a practice added by hand are kept.
+    schema: { definitions, lockSchemas: false, strict: false, keepUnknownIndexes: true },
     allowHeaders: ['X-Parse-REST-Client-Key'],
     push: { adapter: pushAdapter },
     logsFolder: path.join(settings.stateDir, 'logs'),

@@ -1,26 +1,28 @@
 'use strict';
 // Cloud Code of the local backend.
 
-const path = require('path');
-const { readDirectory } = require('../directory');
 const settings = require('../settings').load();
 const { masterRequest } = require('./backend_calls');
 const { createSignIn } = require('./sign_in');
 const { createSendPush } = require('./push_rules');
+const { createFacts } = require('./facts');
+const { createRoles } = require('./roles');
+const { createDirectoryClient } = require('./directory_client');
+const { createDirectoryFunctions } = require('./directory_relay');
+const { registerAccessTriggers } = require('./access_triggers');
+const { createMigrateAcl } = require('./migrate_acl');
 
 // Functions the app's tests call to prove that cloud functions reach the server and back.
 Parse.Cloud.define('hello', () => 'Hello from QMV devserver');
 
 Parse.Cloud.define('echo', req => ({ echoed: req.params }));
 
-// The ids and names a session's user carries are set by signIn alone: a phone that edits its own
-// user record must not become somebody else.
-const IDENTITY_FIELDS = ['parentID', 'therapistID', 'signInName', 'name', 'firstName'];
-Parse.Cloud.beforeSave(Parse.User, request => {
-  if (request.master) return;
-  const changed = IDENTITY_FIELDS.filter(f => request.object.dirty(f));
-  if (changed.length) throw new Parse.Error(Parse.Error.OPERATION_FORBIDDEN, `${changed.join(', ')} cannot be set`);
-});
+const facts = createFacts(Parse);
+const keepRoles = createRoles(Parse, facts);
+// The practice the directory serves, with the backend's key: the demo one, a load run's, a real one.
+const directory = createDirectoryClient({ url: settings.directoryUrl, apiKey: settings.directoryApiKey });
+
+registerAccessTriggers(Parse, facts);
 
 function today() {
   const d = new Date();
@@ -28,37 +30,23 @@ function today() {
   return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
 }
 
-async function visitorUsername(code) {
+// The parent a visitor code valid today stands for, or null.
+async function visitorOf(code) {
   const found = await new Parse.Query('VisitorCode')
     .equalTo('visitorCode', code)
     .greaterThanOrEqualTo('validDate', today())
     .first({ useMasterKey: true });
-  return found ? found.get('username') : null;
+  return found && found.get('username') ? { username: found.get('username'), parentID: found.get('parentID') } : null;
 }
 
-Parse.Cloud.define(
-  'signIn',
-  createSignIn({
-    // The practice the directory serves: the demo one, or a load run's generated one.
-    readDirectory: () => readDirectory(path.join(settings.seedDir, 'directory.json')),
-    visitorUsername,
-    request: masterRequest,
-    ParseError: Parse.Error,
-  }),
-);
+Parse.Cloud.define('signIn', createSignIn({ directory, visitorOf, request: masterRequest, keepRoles, ParseError: Parse.Error }));
 
-const facts = {
-  therapistFile: async tid => {
-    const found = await new Parse.Query('TherapistFile').equalTo('ID', tid).first({ useMasterKey: true });
-    return found ? found.toJSON() : null;
-  },
-  patientFiles: async parentId =>
-    (await new Parse.Query('PatientFile').equalTo('parentID', parentId).limit(1000).find({ useMasterKey: true })).map(f =>
-      f.toJSON(),
-    ),
-};
+const relay = createDirectoryFunctions({ directory, facts, visitorOf, ParseError: Parse.Error });
+for (const [name, handler] of Object.entries(relay)) Parse.Cloud.define(name, handler);
 
 Parse.Cloud.define(
   'sendPush',
   createSendPush({ facts, send: body => masterRequest('POST', 'push', body), ParseError: Parse.Error }),
 );
+
+Parse.Cloud.define('migrateAcl', createMigrateAcl(Parse, () => createFacts(Parse), keepRoles), { requireMaster: true });

@@ -4,7 +4,8 @@
 //  - in one of the forms the app sends, naming no one but its sender, and
 //  - to the sender's own channel, or between a parent and a therapist who care for one child:
 //    the therapist's file lists the parent, or a current patient file of the parent names the
-//    therapist. The practice's offices (office files that are active) speak with every parent.
+//    therapist. The practice's offices (office files that are active) speak with every parent,
+//    and every parent may write to the developer.
 // Anything else is refused with an error saying which rule it broke.
 
 const { nameKey } = require('../directory');
@@ -75,6 +76,13 @@ function checkedTarget(body, sender) {
   return target;
 }
 
+// An office of the practice that speaks with every parent.
+const isActiveOffice = therapistFile =>
+  Boolean(therapistFile) && Number(therapistFile.office) === 1 && therapistFile.notActive !== true;
+
+// The developer's account, offered to every parent.
+const DEVELOPER_ID = 5;
+
 const listsParent = (therapistFile, parentId) =>
   Array.isArray(therapistFile.parentIDs) && therapistFile.parentIDs.some((v, i) => i % 2 === 1 && Number(v) === parentId);
 
@@ -85,8 +93,9 @@ async function mayReach(sender, target, facts) {
   if (sender.kind === target.kind) return false;
   const parentId = sender.kind === 'parent' ? sender.id : target.id;
   const therapistId = sender.kind === 'parent' ? target.id : sender.id;
+  if (therapistId === DEVELOPER_ID && sender.kind === 'parent') return true;
   const therapist = await facts.therapistFile(therapistId);
-  if (therapist && Number(therapist.office) === 1 && therapist.notActive !== true) return true;
+  if (isActiveOffice(therapist)) return true;
   if (therapist && listsParent(therapist, parentId)) return true;
   const files = await facts.patientFiles(parentId);
   return files.some(f => Number(f.discharged) !== 1 && THERAPIST_FIELDS.some(k => Number(f[k]) === therapistId));
@@ -112,4 +121,6 @@ function createSendPush({ facts, send, ParseError }) {
   };
 }
 
-module.exports = { createSendPush, senderOf, checkedTarget, mayReach, THERAPIST_FIELDS };
+module.exports = {
+  createSendPush, senderOf, parseChannel, checkedTarget, mayReach, isActiveOffice, DEVELOPER_ID, THERAPIST_FIELDS,
+};

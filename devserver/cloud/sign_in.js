@@ -1,50 +1,64 @@
 'use strict';
 // The backend's half of signing in. The phone names the person it has just signed in on the login
 // screen (user name and password, or a visitor code); the backend checks that against the same
-// directory and visitor codes and only then issues a session whose user carries the person's ids.
-// Those ids are what the push function trusts: a phone cannot set them (see main.js).
+// directory, over HTTP with its own key, and only then issues a session whose user carries the
+// person's ids and belongs to the person's roles. Those ids and roles are what the access rules
+// and the push function trust: a phone cannot set them (see access_triggers.js).
 
 const crypto = require('crypto');
-const { nameKey } = require('../directory');
+const { tagValue, tagNumber, failed, SIGN_IN_FAILURE_MARKER } = require('./directory_text');
+const { callerEntries, callerOf, samePassword, UNREADABLE } = require('./directory_relay');
 
 const SESSION_MS = 365 * 24 * 3600 * 1000;
 
-// A parent signs in with the parent's password or with the one an entry of a child still holds.
-function parentPasswords(parent) {
-  return [parent.password, ...parent.children.map(c => c.password)].filter(p => typeof p === 'string');
+class Unreadable extends Error {}
+
+// The directory's texts keep XML's escapes; the user record holds the names themselves.
+const unescaped = text =>
+  text === undefined ? undefined : text.replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&amp;/g, '&');
+
+async function read(request) {
+  const answer = await request();
+  if (failed(answer, [SIGN_IN_FAILURE_MARKER])) throw new Unreadable(UNREADABLE);
+  return answer.text;
 }
 
-function asParent(parent) {
-  return { kind: 'parent', id: parent.parentid, username: parent.username, name: parent.name };
-}
-
-// The directory's person for a user name and password, or null.
-function directoryPerson(directory, { username, password }) {
-  if (typeof username !== 'string' || typeof password !== 'string' || password === '') return null;
-  const key = nameKey(username);
-  const parent = directory.parents.find(p => nameKey(p.username) === key);
-  if (parent && parentPasswords(parent).includes(password)) return asParent(parent);
-  const therapist = directory.therapists.find(t => nameKey(t.username) === key);
-  if (therapist && therapist.password === password) {
-    return {
-      kind: 'therapist',
-      id: therapist.tid,
-      username: therapist.username,
-      name: `${therapist.firstName} ${therapist.lastName}`,
-      firstName: therapist.firstName,
-    };
+// The parent the caller stands for in a parent list answer, or null.
+function parentOf(text, caller) {
+  const found = callerEntries(text, caller);
+  const username = caller.visitor ? caller.visitor.username : caller.username;
+  if (found.form === 'list') {
+    const entry = found.entries.find(e => e.matches);
+    const id = entry && tagNumber(entry.piece, 'parentid');
+    if (!(id > 0)) return null;
+    const name = unescaped(tagValue(entry.piece, 'username')) || username;
+    return { kind: 'parent', id, username: name, name: unescaped(tagValue(entry.piece, 'name')) || name };
+  }
+  if (found.form === 'account' && found.matches && Number(found.record.parentid) > 0) {
+    return { kind: 'parent', id: Number(found.record.parentid), username, name: username };
   }
   return null;
 }
 
-// The parent a visitor code stands for, or null; `visitorUsername(code)` finds the code's parent
-// among the codes still valid today.
-async function visitorPerson(directory, code, visitorUsername) {
-  if (typeof code !== 'string' || code === '') return null;
-  const username = await visitorUsername(code);
-  if (!username) return null;
-  const parent = directory.parents.find(p => nameKey(p.username) === nameKey(username));
-  return parent ? asParent(parent) : null;
+// The directory's person for a sign-in's parameters, or null; throws Unreadable when the
+// directory gives no usable answer.
+async function directoryPerson(directory, params, visitorOf) {
+  const caller = await callerOf(params, visitorOf);
+  if (!caller) return null;
+  if (!caller.visitor && (caller.username === '' || typeof caller.password !== 'string' || caller.password === '')) return null;
+  const parent = parentOf(await read(directory.parentList), caller);
+  if (parent || caller.visitor) return parent;
+  const record = await read(() => directory.therapist(caller.username));
+  const tid = tagNumber(record, 'tid');
+  if (!samePassword(tagValue(record, 'passwd'), caller.password) || !(tid > 0)) return null;
+  const firstName = unescaped(tagValue(record, 'firstName')) || '';
+  return {
+    kind: 'therapist',
+    id: tid,
+    username: unescaped(tagValue(record, 'username')) || caller.username,
+    name: `${firstName} ${unescaped(tagValue(record, 'lastName')) || ''}`.trim(),
+    firstName,
+  };
 }
 
 function userFields(person) {
@@ -57,8 +71,9 @@ function userFields(person) {
   };
 }
 
-// One backend user per person, found by a name made of the person's ids, and a new session for it.
-// `request(method, route, body)` is a master-key request to this server.
+// One backend user per person, found by a name made of the person's ids, readable and writable by
+// itself only, and a new session for it. `request(method, route, body)` is a master-key request
+// to this server. Answers the user's objectId and the session token.
 async function issueSession(person, request) {
   const username = `${person.kind}${person.id}`;
   const find = async () =>
@@ -74,9 +89,9 @@ async function issueSession(person, request) {
       user = await find();
       if (!user) throw err;
     }
-  } else {
-    await request('PUT', `users/${user.objectId}`, userFields(person));
   }
+  const ownOnly = { [user.objectId]: { read: true, write: true } };
+  await request('PUT', `users/${user.objectId}`, { ...userFields(person), ACL: ownOnly });
   const sessionToken = `r:${crypto.randomBytes(24).toString('hex')}`;
   await request('POST', 'classes/_Session', {
     sessionToken,
@@ -85,21 +100,25 @@ async function issueSession(person, request) {
     restricted: false,
     expiresAt: { __type: 'Date', iso: new Date(Date.now() + SESSION_MS).toISOString() },
   });
-  return sessionToken;
+  return { userId: user.objectId, sessionToken };
 }
 
 // The function's handler: { sessionToken } for a person the directory knows, else an error that
-// tells nothing about which part was wrong.
-function createSignIn({ readDirectory, visitorUsername, request, ParseError }) {
+// tells nothing about which part was wrong. keepRoles(userId, person) puts the user into the
+// person's roles (roles.js).
+function createSignIn({ directory, visitorOf, request, keepRoles, ParseError }) {
   return async req => {
-    const params = req.params || {};
-    const directory = readDirectory();
-    const person =
-      params.visitorCode !== undefined
-        ? await visitorPerson(directory, params.visitorCode, visitorUsername)
-        : directoryPerson(directory, params);
+    let person;
+    try {
+      person = await directoryPerson(directory, req.params || {}, visitorOf);
+    } catch (err) {
+      if (err instanceof Unreadable) throw new ParseError(ParseError.SCRIPT_FAILED, UNREADABLE);
+      throw err;
+    }
     if (!person) throw new ParseError(ParseError.OBJECT_NOT_FOUND, 'Invalid username/password.');
-    return { sessionToken: await issueSession(person, request) };
+    const { userId, sessionToken } = await issueSession(person, request);
+    await keepRoles(userId, person);
+    return { sessionToken };
   };
 }
 

@@ -6,7 +6,9 @@
 const TIMEOUT_MS = 15000;
 
 // ""/"."/".." cannot be percent-encoded into one path step: they would name another resource.
+// Nobody has such a name, so they get the directory's answer for an unknown one.
 const changesThePath = name => name === '' || name === '.' || name === '..';
+const NOBODY = { status: 200, text: '<therapist></therapist>' };
 
 function createDirectoryClient({ url, apiKey, fetchImpl = fetch }) {
   const base = url.endsWith('/') ? url : `${url}/`;
@@ -24,7 +26,7 @@ function createDirectoryClient({ url, apiKey, fetchImpl = fetch }) {
   return {
     parentList: () => get('parents/patientdetails'),
     therapist: async username =>
-      changesThePath(username) ? { status: 404, text: '' } : get(`therapists/username/${encodeURIComponent(username)}`),
+      changesThePath(username) ? NOBODY : get(`therapists/username/${encodeURIComponent(username)}`),
     therapistList: () => get('therapists'),
   };
 }

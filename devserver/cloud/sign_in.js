@@ -17,6 +17,10 @@ class Unreadable extends Error {}
 const unescaped = text =>
   text === undefined ? undefined : text.replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&amp;/g, '&');
 
+// The parent's full name, which the app never reads: by tagValue's rule "name>" would be found at
+// the end of "<username>" first.
+const fullName = piece => /<name>([^<]*)<\/name>/.exec(piece)?.[1];
+
 async function read(request) {
   const answer = await request();
   if (failed(answer, [SIGN_IN_FAILURE_MARKER])) throw new Unreadable(UNREADABLE);
@@ -32,7 +36,7 @@ function parentOf(text, caller) {
     const id = entry && tagNumber(entry.piece, 'parentid');
     if (!(id > 0)) return null;
     const name = unescaped(tagValue(entry.piece, 'username')) || username;
-    return { kind: 'parent', id, username: name, name: unescaped(tagValue(entry.piece, 'name')) || name };
+    return { kind: 'parent', id, username: name, name: unescaped(fullName(entry.piece)) || name };
   }
   if (found.form === 'account' && found.matches && Number(found.record.parentid) > 0) {
     return { kind: 'parent', id: Number(found.record.parentid), username, name: username };

@@ -2,21 +2,9 @@
 // How the app reads directory answers: it cuts the text at markers instead of parsing XML.
 // Tests read the answers this way to prove the app gets the values meant.
 
-function split(text, delimiter) {
-  const pieces = text.split(delimiter);
-  if (pieces.length > 1 && pieces[0] === '') pieces.shift();
-  if (pieces.length && pieces[pieces.length - 1] === '') pieces.pop();
-  return pieces;
-}
+const { split, tagValue, failed, SIGN_IN_FAILURE_MARKER } = require('../cloud/directory_text');
 
-function tagValue(piece, tag) {
-  const parts = split(piece, `${tag}>`);
-  if (parts.length < 2) return undefined;
-  return parts[1].replaceAll('>', '').replaceAll('</', '');
-}
-
-const FAILURE_MARKERS = ['404 Not Found', 'Error', 'Access denied', 'failed', 'Failed', 'eeeeeee'];
-const isFailure = text => FAILURE_MARKERS.some(m => text.includes(m));
+const isFailure = text => failed({ status: 200, text }, [SIGN_IN_FAILURE_MARKER]);
 
 function parentEntries(text) {
   return split(text, '<parent>')

@@ -8,7 +8,13 @@
 
 const { definitions } = require('./definitions');
 
-const sameIndex = (a, b) => JSON.stringify(Object.entries(a)) === JSON.stringify(Object.entries(b || {}));
+// Parse Server keeps an index's definition as PostgreSQL jsonb, which does not keep the order of
+// its columns: an index is compared by its columns as a set, as Parse Server's own start does.
+// The index itself is created with the columns in the order of the definitions.
+const sameIndex = (a, b) => {
+  const sorted = index => JSON.stringify(Object.entries(index || {}).sort(([x], [y]) => (x < y ? -1 : 1)));
+  return sorted(a) === sorted(b);
+};
 
 // The requests that bring `remote` (GET schemas' results) to the definitions, in order, and the
 // differences left for a person to decide.

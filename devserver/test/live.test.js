@@ -30,6 +30,13 @@ async function api(method, route, body, { master = true, headers = {} } = {}) {
 
 const where = w => `where=${encodeURIComponent(JSON.stringify(w))}`;
 
+async function sessionOf(credential) {
+  const signedIn = await api('POST', 'functions/signIn', credential, { master: false });
+  assert.equal(signedIn.status, 200, JSON.stringify(signedIn.body));
+  return signedIn.body.result.sessionToken;
+}
+const as = token => ({ master: false, headers: { 'X-Parse-Session-Token': token } });
+
 async function keptPushFor(alert) {
   const deadline = Date.now() + 10000;
   for (;;) {
@@ -68,13 +75,16 @@ test('array equality works in queries and pushes, and the push is kept as sent',
   assert.equal(after.body.results[0].badge, 1);
 });
 
-test('a public upload is downloadable and can be attached to a record', async () => {
+test('an upload with a session is downloadable and can be attached to a record; without one it is refused', async () => {
   const bytes = crypto.randomBytes(300);
-  const up = await fetch(`${s.backendUrl}files/sig.png`, {
-    method: 'POST',
-    headers: { 'X-Parse-Application-Id': s.appId, 'X-Parse-REST-API-Key': s.restAPIKey, 'Content-Type': 'image/png' },
-    body: bytes,
-  });
+  const upload = headers =>
+    fetch(`${s.backendUrl}files/sig.png`, {
+      method: 'POST',
+      headers: { 'X-Parse-Application-Id': s.appId, 'X-Parse-REST-API-Key': s.restAPIKey, 'Content-Type': 'image/png', ...headers },
+      body: bytes,
+    });
+  assert.equal((await upload({})).status, 400);
+  const up = await upload({ 'X-Parse-Session-Token': await sessionOf({ username: 'ana.pena', password: 'demo1234' }) });
   assert.equal(up.status, 201);
   const file = await up.json();
   const down = Buffer.from(await (await fetch(file.url)).arrayBuffer());
@@ -82,7 +92,7 @@ test('a public upload is downloadable and can be attached to a record', async ()
 
   const rec = await api('POST', 'classes/LiveCheck', { run });
   await api('PUT', `classes/LiveCheck/${rec.body.objectId}`, { imgFile: { __type: 'File', name: file.name, url: file.url } });
-  const q = await api('GET', `classes/LiveCheck?${where({ run })}`, undefined, { master: false });
+  const q = await api('GET', `classes/LiveCheck?${where({ run })}`);
   assert.equal(q.body.results[0].imgFile.name, file.name);
 });
 
@@ -124,24 +134,69 @@ test('the directory answers its three requests with the key, and "Access denied"
 });
 
 test('the seed answers the queries of sign-in, update check, list building and calendar', async () => {
-  const find = async (cls, w) => (await api('GET', `classes/${cls}?${where(w)}`, undefined, { master: false })).body.results;
-  const [version] = await find('TherapistFile', { ID: 0 });
+  const ana = as(await sessionOf({ username: 'ana.pena', password: 'demo1234' }));
+  const begona = as(await sessionOf({ username: 'begona.ramirez', password: 'demo1234' }));
+  const find = async (cls, w, who) => (await api('GET', `classes/${cls}?${where(w)}`, undefined, who)).body.results;
+  const [version] = await find('TherapistFile', { ID: 0 }, { master: false });
   assert.equal(version.latestMessengerUpdate, 1.56);
 
-  const today = localDay(0);
-  assert.equal((await find('VisitorCode', { visitorCode: 'visit1', validDate: { $gte: today } }))[0].username, 'ana.pena');
-  assert.deepEqual(await find('VisitorCode', { visitorCode: 'visit0', validDate: { $gte: today } }), []);
+  const visitor = await api('POST', 'functions/directoryParentList', { visitorCode: 'visit1' }, { master: false });
+  assert.match(visitor.body.result.text, /<username>ana.pena<\/username><pid>1001<\/pid>/);
+  const expired = await api('POST', 'functions/directoryParentList', { visitorCode: 'visit0' }, { master: false });
+  assert.equal(expired.body.result.text, '<parents></parents>');
 
-  const offices = await find('TherapistFile', { office: 1, officeShow: 1 });
+  const offices = await find('TherapistFile', { office: 1, officeShow: 1 }, ana);
   assert.deepEqual(offices.filter(o => o.notActive !== true).map(o => o.ID).sort(), [156, 157]);
-  assert.deepEqual((await find('PatientFile', { ID: 1003 }))[0].ptTID1_1, 12);
+  assert.deepEqual((await find('PatientFile', { ID: 1003 }, begona))[0].ptTID1_1, 12);
 
-  const preemptive = await find('BackupVisit', { parentID: 501, type: 30, VDate: { $gte: today } });
+  const today = localDay(0);
+  const preemptive = await find('BackupVisit', { parentID: 501, type: 30, VDate: { $gte: today } }, ana);
   assert.deepEqual(preemptive.map(v => v.preEmpDateString).sort(), [localDay(10), localDay(40), localDay(40)]);
-  const days = await find('PatientCalDay', { parentID: 501, makeupType: 1, VDate: { $gte: localDay(-30) } });
+  const days = await find('PatientCalDay', { parentID: 501, makeupType: 1, VDate: { $gte: localDay(-30) } }, ana);
   assert.equal(days.length, 8);
   assert.equal(days[0].NSStartTime.__type, 'Date');
   assert.ok(days.some(d => (d.preEmpDates || []).includes(`${localDay(10)},${localDay(16)},Spring Break`)));
+});
+
+test('the backend lets each session read and write only its own family\'s and patients\' records', async () => {
+  const ana = as(await sessionOf({ username: 'ana.pena', password: 'demo1234' }));
+  const lucia = as(await sessionOf({ username: 'lucia', password: 'demo1234' }));
+  const carmen = as(await sessionOf({ username: 'carmen', password: 'demo1234' }));
+  const none = { master: false };
+  const text = (from, to, extra = {}) => ({ parentSenderID: from, parentReceiverID: to, text: `live ${run}`, MDate: localDay(0), read: false, ...extra });
+  const sent = await api('POST', 'classes/Message', text(501, 12), ana);
+  assert.equal(sent.status, 201, JSON.stringify(sent.body));
+  const id = sent.body.objectId;
+  const cases = [
+    ['no session counts messages', 'GET', 'classes/Message?count=1&limit=0', undefined, none, 101],
+    ['no session lists visitor codes', 'GET', 'classes/VisitorCode', undefined, none, 119],
+    ['no session sees an office file', 'GET', `classes/TherapistFile?${where({ ID: 157 })}`, undefined, none, []],
+    ['a parent lists visitor codes', 'GET', 'classes/VisitorCode', undefined, ana, 119],
+    ['a parent lists users', 'GET', 'users', undefined, ana, 119],
+    ['a client creates a class', 'POST', `classes/Live${run}`, { a: 1 }, ana, 119],
+    ['a client adds a field', 'POST', 'classes/Message', text(501, 12, { [`f${run}`]: 1 }), ana, 119],
+    ['a parent writes as another', 'POST', 'classes/Message', text(502, 12), ana, 119],
+    ['a parent writes to a stranger', 'POST', 'classes/Message', text(501, 18), ana, 119],
+    ['a text over 10,000 characters', 'POST', 'classes/Message', text(501, 12, { text: 'x'.repeat(10001) }), ana, 142],
+    ['another therapist reads it', 'GET', `classes/Message/${id}`, undefined, carmen, 101],
+    ['the sender marks it read', 'PUT', `classes/Message/${id}`, { read: true }, ana, 101],
+    ['the receiver rewrites it', 'PUT', `classes/Message/${id}`, { text: 'changed' }, lucia, 119],
+    ['the receiver deletes it', 'DELETE', `classes/Message/${id}`, undefined, lucia, 119],
+    ['the receiver marks it read', 'PUT', `classes/Message/${id}`, { read: true, onUpdate: 1.56 }, lucia, 200],
+    ['a parent signs for another family', 'POST', 'classes/Covid19Sig', { pid: 1002, parentID: 501 }, ana, 119],
+    ['a device takes another parent\'s channel', 'POST', 'installations', { deviceType: 'ios', installationId: crypto.randomUUID(), channels: ['parent502'] }, ana, 119],
+    ['a device without a session takes a person\'s channel', 'POST', 'installations', { deviceType: 'ios', installationId: crypto.randomUUID(), channels: ['parent501'] }, none, 119],
+  ];
+  for (const [what, method, route, body, who, want] of cases) {
+    const r = await api(method, route, body, who);
+    if (Array.isArray(want)) assert.deepEqual(r.body.results, want, what);
+    else if (want === 200) assert.equal(r.status, 200, `${what}: ${JSON.stringify(r.body)}`);
+    else assert.equal(r.body.code, want, `${what}: ${JSON.stringify(r.body)}`);
+  }
+  const seen = async who => (await api('GET', `classes/Message?${where({ text: `live ${run}` })}`, undefined, who)).body.results.length;
+  assert.deepEqual([await seen(ana), await seen(lucia), await seen(carmen)], [1, 1, 0]);
+  const lists = await api('POST', 'functions/directoryTherapistList', {}, ana);
+  assert.deepEqual([...lists.body.result.text.matchAll(/<tid>(\d+)</g)].map(m => Number(m[1])), [5, 12, 14, 16, 156, 157, 158, 159]);
 });
 
 test('a push reaches the device gateway queue of the installation token', async () => {

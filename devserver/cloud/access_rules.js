@@ -208,12 +208,13 @@ function checkLog(record, person) {
   own('therapistID', 'therapist');
 }
 
-// A log is written again by its own person and read by the practice only.
+// A log is read back and written again by its own person's phone, which looks it up before it
+// updates it (a log it cannot find it replaces), and read by the practice.
 function logAcl(record) {
   const parent = positiveId(record.parentID);
   const therapist = positiveId(record.therapistID);
   const owner = parent ? `parent${parent}` : therapist ? `therapist${therapist}` : null;
-  return acl({ write: owner ? [owner] : [] });
+  return acl({ read: owner ? [owner] : [], write: owner ? [owner] : [] });
 }
 
 // The roles a person belongs to: their own, and the office's for an active office's account.

@@ -54,7 +54,7 @@ const logFields = {
   installationId: STRING, appName: STRING, deviceType: STRING, deviceToken: STRING,
   parentID: NUMBER, therapistID: NUMBER, MDate: STRING, onUpdate: NUMBER,
 };
-const logClp = permissions({ create: SIGNED_IN, update: SIGNED_IN });
+const logClp = permissions({ get: SIGNED_IN, create: SIGNED_IN, update: SIGNED_IN });
 
 const definitions = [
   {

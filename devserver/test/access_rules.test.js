@@ -46,7 +46,7 @@ test('each class gets the ACL of the people its record concerns', async () => {
     ['a signature: its image is linked later', 'Covid19Sig', { parentID: 502, pid: 1003 }, ['parent502:rw', 'therapist12:r', 'therapist14:r']],
     ['an answer, not written again', 'Covid19SigConfirmation', { parentID: 502, pid: 1003 }, ['parent502:r', 'therapist12:r', 'therapist14:r']],
     ['a survey answer for no known patient', 'Client2022Survey', { parentID: 502, pid: 9999 }, ['parent502:r']],
-    ['an install log', 'InstallLog', { parentID: 0, therapistID: 12 }, ['therapist12:w']],
+    ['an install log', 'InstallLog', { parentID: 0, therapistID: 12 }, ['therapist12:rw']],
     ['a visitor code', 'VisitorCode', { visitorCode: 'visit1', parentID: 501 }, []],
   ];
   for (const [what, className, record, want] of cases) {

@@ -112,7 +112,6 @@ struct ConversationPhone {
     std::filesystem::create_directories(folder / "tmp");
     core::Settings settings;
     settings.backend.url = "https://bench.test/1/";
-    settings.directory.url = "https://directory.test/";
     app = std::make_unique<app::App>(
         platform, http, keychain,
         engine::Device{"ios", "bench", core::kAppName, folder / "documents", folder / "tmp"},

@@ -117,7 +117,6 @@ class TherapistPhone {
     std::filesystem::create_directories(folder_ / "tmp");
     core::Settings settings;
     settings.backend.url = "https://bench.test/1/";
-    settings.directory.url = "https://directory.test/";
     settings.staffName = "Maria Quintero";
     app_ = std::make_unique<app::App>(
         platform_, http_, keychain_,

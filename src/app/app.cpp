@@ -15,10 +15,10 @@ App::App(engine::Platform& platform, engine::Http& http, engine::Keychain& keych
       profiles_(device_.documentsDir, keychain),
       rest_(settings_.backend, http_, platform.loop(), device_.temporaryDir),
       saveNotice_(platform.loop(), platform.alerts(), profiles_, rest_),
-      directory_(settings_.directory, http_, platform.loop()),
+      directory_(rest_),
       installation_(rest_, profiles_, platform.loop(), device_,
                     [this] { return lifecycle_.pushToken(); }),
-      session_(rest_, platform.loop()),
+      session_(rest_, platform.loop(), settings_.networkTimeoutMs),
       updateCheck_(*this),
       lifecycle_(platform, saveNotice_, installation_),
       broadcastCheck_(*this) {}

@@ -9,6 +9,7 @@ void BackendSession::open(nlohmann::json credential) {
   credential_ = std::move(credential);
   // An answer to an earlier credential must not set that person's session.
   lifetime_.renew();
+  rest_.awaitSession(waitBoundMs_);
   ask();
 }
 
@@ -20,7 +21,8 @@ void BackendSession::ask() {
                                       : nlohmann::json::object();
     const std::string token = core::readText(result, "sessionToken");
     if (token.empty()) {
-      engine::log::warn("the backend refused the sign-in: pushes cannot be sent this run");
+      engine::log::warn("the backend refused the sign-in: requests go without a session");
+      rest_.endSessionWait();
       return;
     }
     credential_ = nlohmann::json();

@@ -2,23 +2,36 @@
 
 #include <algorithm>
 
-#include "backend/percent_encoding.h"
+#include "backend/sign_in_functions.h"
 #include "engine/log.h"
 
 namespace qmv::backend {
 namespace {
 
+using nlohmann::json;
+
 constexpr std::string_view kFailureMarkers[] = {"404 Not Found", "Error", "Access denied", "failed",
                                                 "Failed"};
-constexpr int kNotFound = 404;
+constexpr int kOk = 200;
 
 bool contains(std::string_view text, std::string_view marker) {
   return text.find(marker) != std::string_view::npos;
 }
 
-// Percent-encoding cannot keep these in their place: "%2E" is read as ".", and a path step
-// "", "." or ".." leads to another resource of the directory.
-bool changesThePath(const std::string& name) { return name.empty() || name == "." || name == ".."; }
+// The function's answer {"result": {"text": ...}}; anything else (no answer, the backend's
+// refusal, its report that the directory could not be read) reads as a directory that gave none.
+DirectoryAnswer directoryAnswer(const ParseResponse& answer) {
+  const json* text = nullptr;
+  if (answer.response && answer.response->is_object()) {
+    const auto result = answer.response->find("result");
+    if (result != answer.response->end() && result->is_object()) {
+      const auto found = result->find("text");
+      if (found != result->end() && found->is_string()) text = &*found;
+    }
+  }
+  if (!text) return DirectoryAnswer{.networkError = true, .status = 0, .text = {}};
+  return DirectoryAnswer{.networkError = false, .status = kOk, .text = text->get<std::string>()};
+}
 
 }  // namespace
 
@@ -34,40 +47,33 @@ bool DirectoryAnswer::isXmlOrJson() const {
   return first != std::string::npos && (text[first] == '<' || text[first] == '{');
 }
 
-DirectoryClient::DirectoryClient(core::DirectorySettings settings, engine::Http& http,
-                                 engine::Loop& loop)
-    : settings_(std::move(settings)), http_(http), loop_(loop) {
-  // The key rides in every request's URL: no log line may show it.
-  engine::log::addSecret(settings_.apiKey);
+void DirectoryClient::requestParentList(const std::string& username, const std::string& password,
+                                        DirectoryCallback callback) {
+  engine::log::addSecret(password);
+  ask(kDirectoryParentListFunction, json{{"username", username}, {"password", password}},
+      std::move(callback));
 }
 
-void DirectoryClient::requestParentList(DirectoryCallback callback) {
-  get("webapi/parents/patientdetails", std::move(callback));
+void DirectoryClient::requestVisitorParentList(const std::string& visitorCode,
+                                               DirectoryCallback callback) {
+  engine::log::addSecret(visitorCode);
+  ask(kDirectoryParentListFunction, json{{"visitorCode", visitorCode}}, std::move(callback));
 }
 
-void DirectoryClient::requestTherapistByUsername(const std::string& username,
-                                                 DirectoryCallback callback) {
-  if (changesThePath(username)) {
-    loop_.after(0, [callback = std::move(callback)] {
-      callback(DirectoryAnswer{.networkError = false, .status = kNotFound, .text = {}});
-    });
-    return;
-  }
-  get("webapi/therapists/username/" + percentEncode(username), std::move(callback));
+void DirectoryClient::requestTherapist(const std::string& username, const std::string& password,
+                                       DirectoryCallback callback) {
+  engine::log::addSecret(password);
+  ask(kDirectoryTherapistFunction, json{{"username", username}, {"password", password}},
+      std::move(callback));
 }
 
 void DirectoryClient::requestTherapistList(DirectoryCallback callback) {
-  get("webapi/therapists", std::move(callback));
+  ask(kDirectoryTherapistListFunction, json::object(), std::move(callback));
 }
 
-void DirectoryClient::get(const std::string& path, DirectoryCallback callback) {
-  engine::HttpRequest request;
-  request.method = "GET";
-  request.url = settings_.url + path + "?apiKey=" + percentEncode(settings_.apiKey);
-  http_.send(std::move(request), [callback = std::move(callback)](const engine::HttpEvent& event) {
-    if (event.kind != engine::HttpEvent::Kind::Ended) return;
-    callback(DirectoryAnswer{
-        .networkError = event.networkError, .status = event.status, .text = event.body});
+void DirectoryClient::ask(const char* function, const json& params, DirectoryCallback callback) {
+  rest_.run(function, params, [callback = std::move(callback)](const ParseResponse& answer) {
+    callback(directoryAnswer(answer));
   });
 }
 

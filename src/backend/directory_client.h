@@ -2,16 +2,16 @@
 
 #include <functional>
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
-#include "core/settings.h"
-#include "engine/http.h"
-#include "engine/loop.h"
+#include "backend/rest_client.h"
 
 namespace qmv::backend {
 
-// What the practice directory said: plain text, or nothing when no answer came.
+// What the practice directory said, as the backend passed it on: plain text, or nothing when no
+// answer came.
 struct DirectoryAnswer {
   bool networkError = false;
   int status = 0;
@@ -32,25 +32,30 @@ inline constexpr std::string_view kEmptyTherapistList = "<therapists></therapist
 
 using DirectoryCallback = std::function<void(const DirectoryAnswer&)>;
 
-// Reads the practice directory's web API. Each request calls its callback exactly once, later on
-// the loop, never inside the call. No queue and no retry: every caller keeps its own state.
+// Reads the practice directory through the backend's functions: the backend holds the
+// directory's address and key, and passes on of each answer only what the asker may see. Each
+// request calls its callback exactly once, later on the loop, never inside the call. No queue and
+// no retry: every caller keeps its own state.
 class DirectoryClient {
  public:
-  DirectoryClient(core::DirectorySettings settings, engine::Http& http, engine::Loop& loop);
+  explicit DirectoryClient(RestClient& rest) : rest_(rest) {}
 
-  void requestParentList(DirectoryCallback callback);
-  // The name travels as one percent-encoded path segment, so nothing in it can reach another
-  // path or the query. An empty name, "." or ".." would still be read as a path step, so it is not
-  // sent and answers as a name that the directory does not hold.
-  void requestTherapistByUsername(const std::string& username, DirectoryCallback callback);
+  // The parent list's entries of the user name; an entry carries its password only when it is
+  // the one given, which is all the phone learns of it.
+  void requestParentList(const std::string& username, const std::string& password,
+                         DirectoryCallback callback);
+  // The entries of the parent whom the visitor code stands for, without a password.
+  void requestVisitorParentList(const std::string& visitorCode, DirectoryCallback callback);
+  // The therapist record of the user name, empty unless the password is the therapist's.
+  void requestTherapist(const std::string& username, const std::string& password,
+                        DirectoryCallback callback);
+  // The therapists the session may write to; needs the session of a signed-in user.
   void requestTherapistList(DirectoryCallback callback);
 
  private:
-  void get(const std::string& path, DirectoryCallback callback);
+  void ask(const char* function, const nlohmann::json& params, DirectoryCallback callback);
 
-  core::DirectorySettings settings_;
-  engine::Http& http_;
-  engine::Loop& loop_;
+  RestClient& rest_;
 };
 
 }  // namespace qmv::backend

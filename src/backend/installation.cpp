@@ -70,8 +70,12 @@ json DeviceInstallation::channels(const json& profile, ChannelOrder order) const
 void DeviceInstallation::createInstallation(const std::string& token) {
   json profile = profiles_.loadGameData();
   const std::string installationId = storedId(profile, "installationID");
+  // The backend lets a person's channels be set only by that person's session: before a
+  // sign-in (a push token that arrives first) the device takes no channel of the user last
+  // signed in here, and leaves those it already has as they are.
+  const bool forUser = rest_.speaksForUser();
   if (installationId.empty()) {
-    json record{{"channels", channels(profile, ChannelOrder::PlainFirst)},
+    json record{{"channels", forUser ? channels(profile, ChannelOrder::PlainFirst) : json::array()},
                 {"installationId", deviceId_},
                 {"appName", appName_},
                 {"deviceType", platform_},
@@ -91,8 +95,8 @@ void DeviceInstallation::createInstallation(const std::string& token) {
     profile["deviceToken"] = platformToken_();
     profiles_.saveGameData(profile);
   }
-  json update{{"channels", channels(profile, ChannelOrder::PlatformFirst)},
-              {"onUpdate", core::kCurrentUpdate}};
+  json update{{"onUpdate", core::kCurrentUpdate}};
+  if (forUser) update["channels"] = channels(profile, ChannelOrder::PlatformFirst);
   // An empty token would erase the one the backend holds, and with it the device's pushes.
   if (const std::string stored = readText(profile, "deviceToken"); !stored.empty()) {
     update["deviceToken"] = stored;

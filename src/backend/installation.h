@@ -29,7 +29,8 @@ class DeviceInstallation {
                      const engine::Device& device, PlatformToken platformToken);
 
   // Creates the installation while the profile knows none, else updates it. `token` is the push
-  // token when the caller has one (a registration report), empty otherwise (sign-in).
+  // token when the caller has one (a registration report), empty otherwise (sign-in). The user's
+  // channels go only with a request that speaks for the user (RestClient::speaksForUser).
   void createInstallation(const std::string& token);
   // Creates the install log while the profile knows none, else updates it; a log that the backend
   // no longer has is replaced by a new one.

@@ -1,25 +1,57 @@
 #include "backend/request_queue.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace qmv::backend {
 
 RequestQueue::RequestQueue(engine::Http& http, engine::Loop& loop, Finish finish)
     : http_(http), loop_(loop), finish_(std::move(finish)) {}
 
-engine::RequestId RequestQueue::send(engine::HttpRequest request, std::string requestType,
-                                     ParseCallback cb, const RequestOptions& options,
-                                     ReadAnswer read) {
+RequestQueue::Entry& RequestQueue::enter(std::string requestType, ParseCallback cb,
+                                         const RequestOptions& options, ReadAnswer read) {
   Entry& entry = entries_.emplace_back();
   entry.requestType = std::move(requestType);
   entry.callback = std::move(cb);
   entry.read = std::move(read);
   entry.retriesLeft = std::max(0, options.retries);
   entry.timeoutMs = options.timeoutMs;
+  return entry;
+}
+
+engine::RequestId RequestQueue::send(engine::HttpRequest request, std::string requestType,
+                                     ParseCallback cb, const RequestOptions& options,
+                                     ReadAnswer read) {
+  Entry& entry = enter(std::move(requestType), std::move(cb), options, std::move(read));
   if (entry.retriesLeft > 0) entry.resend = request;
   transmit(entry, std::move(request));
   entry.id = entry.attempt;
   return entry.id;
+}
+
+engine::RequestId RequestQueue::hold(engine::HttpRequest request, std::string requestType,
+                                     ParseCallback cb, const RequestOptions& options,
+                                     ReadAnswer read) {
+  Entry& entry = enter(std::move(requestType), std::move(cb), options, std::move(read));
+  entry.id = nextHeldId_++;
+  entry.unsent = std::move(request);
+  return entry.id;
+}
+
+void RequestQueue::release(const std::function<void(engine::HttpRequest&)>& prepare) {
+  std::vector<engine::RequestId> held;
+  for (const Entry& entry : entries_) {
+    if (entry.unsent) held.push_back(entry.id);
+  }
+  for (const engine::RequestId id : held) {
+    const auto entry = findCall(id);
+    if (entry == entries_.end() || !entry->unsent) continue;
+    engine::HttpRequest request = std::move(*entry->unsent);
+    entry->unsent.reset();
+    prepare(request);
+    if (entry->retriesLeft > 0) entry->resend = request;
+    transmit(*entry, std::move(request));
+  }
 }
 
 void RequestQueue::transmit(Entry& entry, engine::HttpRequest request) {
@@ -40,6 +72,17 @@ void RequestQueue::cancel(engine::RequestId id) {
   }
   entry->retriesLeft = 0;
   entry->resend.reset();
+  if (entry->unsent) {
+    entry->unsent.reset();
+    loop_.after(0, lifetime_.bind([this, id] {
+      engine::HttpEvent cancelled;
+      cancelled.id = id;
+      cancelled.networkError = true;
+      cancelled.errorText = "cancelled";
+      endAttempt(id, cancelled);
+    }));
+    return;
+  }
   http_.cancel(entry->attempt);
 }
 

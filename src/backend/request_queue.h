@@ -24,7 +24,8 @@ struct RequestOptions {
 };
 
 // The REST client's requests in flight. Each call is sent, re-sent and timed out here and ends in
-// exactly one record; its id stays that of its first attempt, whichever attempt answers.
+// exactly one record; its id stays that of its first attempt, whichever attempt answers. A call
+// may also be held unsent until the client releases it; its id is then one that no HTTP hands out.
 class RequestQueue {
  public:
   // Turns the end of an attempt into the record that the call answers with.
@@ -36,7 +37,12 @@ class RequestQueue {
 
   engine::RequestId send(engine::HttpRequest request, std::string requestType, ParseCallback cb,
                          const RequestOptions& options, ReadAnswer read);
-  // No further attempt is made; the one in flight is asked to stop and ends as it will.
+  engine::RequestId hold(engine::HttpRequest request, std::string requestType, ParseCallback cb,
+                         const RequestOptions& options, ReadAnswer read);
+  // Sends every held call, in the order they were held, each request first handed to `prepare`.
+  void release(const std::function<void(engine::HttpRequest&)>& prepare);
+  // No further attempt is made; the one in flight is asked to stop and ends as it will. A held
+  // call is not sent and ends as cancelled, on the loop's next turn.
   void cancel(engine::RequestId id);
 
  private:
@@ -49,9 +55,12 @@ class RequestQueue {
     int retriesLeft = 0;
     std::int64_t timeoutMs = 0;
     std::optional<engine::HttpRequest> resend;  // kept only while a retry may need it
+    std::optional<engine::HttpRequest> unsent;  // a held call's request, until it is released
     std::optional<engine::TimerId> timer;
   };
 
+  Entry& enter(std::string requestType, ParseCallback cb, const RequestOptions& options,
+               ReadAnswer read);
   void transmit(Entry& entry, engine::HttpRequest request);
   void onEvent(const engine::HttpEvent& event);
   void onTimeout(engine::RequestId attempt);
@@ -63,6 +72,8 @@ class RequestQueue {
   engine::Loop& loop_;
   Finish finish_;
   std::list<Entry> entries_;
+  // Above any id an HTTP hands out, and below those of engine::FirstFrameHttp's waiting requests.
+  engine::RequestId nextHeldId_ = engine::RequestId{1} << 61;
   engine::Lifetime lifetime_;
 };
 

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "backend/percent_encoding.h"
+#include "backend/sign_in_functions.h"
 #include "engine/files.h"
 #include "engine/log.h"
 
@@ -52,6 +53,16 @@ void keepSessionTokenSecret(const json& answer) {
   if (const auto token = answer.find("sessionToken"); token != answer.end() && token->is_string()) {
     engine::log::addSecret(token->get<std::string>());
   }
+}
+
+constexpr const char* kSessionHeader = "X-Parse-Session-Token";
+
+void putSession(engine::HttpRequest& request, const std::string& token) {
+  auto& headers = request.headers;
+  headers.erase(std::remove_if(headers.begin(), headers.end(),
+                               [](const auto& header) { return header.first == kSessionHeader; }),
+                headers.end());
+  if (!token.empty()) headers.emplace_back(kSessionHeader, token);
 }
 
 json pointer(const std::string& cls, const std::string& id) {
@@ -379,7 +390,29 @@ engine::RequestId RestClient::download(const std::string& url, const std::filesy
 std::string RestClient::setSessionToken(std::string token) {
   sessionToken_ = std::move(token);
   engine::log::addSecret(sessionToken_);
+  endSessionWait();
   return sessionToken_;
+}
+
+void RestClient::awaitSession(std::int64_t boundMs) {
+  sessionToken_.clear();
+  if (sessionWait_) loop_.cancel(*sessionWait_);
+  sessionWait_ = loop_.after(boundMs, lifetime_.bind([this] {
+    sessionWait_.reset();
+    endSessionWait();
+  }));
+}
+
+void RestClient::endSessionWait() {
+  if (sessionWait_) loop_.cancel(*sessionWait_);
+  sessionWait_.reset();
+  queue_.release([this](engine::HttpRequest& request) { putSession(request, sessionToken_); });
+}
+
+bool RestClient::passesSessionWait(const engine::HttpRequest& request) const {
+  const std::string functions = getEndpoint(std::string(CLOUD) + "/");
+  return request.url.rfind(functions, 0) == 0 &&
+         isSignInFunction(std::string_view(request.url).substr(functions.size()));
 }
 
 void RestClient::cancelRequest(engine::RequestId id) { queue_.cancel(id); }
@@ -420,7 +453,7 @@ engine::Headers RestClient::newRequestParams(const std::string& masterKey) const
   // A deployment without a master key in its settings sends none rather than an empty one.
   if (!master.empty()) headers.emplace_back("X-Parse-Master-Key", master);
   headers.emplace_back("X-Parse-REST-Client-Key", settings_.restClientKey);
-  if (!sessionToken_.empty()) headers.emplace_back("X-Parse-Session-Token", sessionToken_);
+  if (!sessionToken_.empty()) headers.emplace_back(kSessionHeader, sessionToken_);
   headers.emplace_back("Content-Type", "application/json");
   return headers;
 }
@@ -428,6 +461,8 @@ engine::Headers RestClient::newRequestParams(const std::string& masterKey) const
 engine::Headers RestClient::newFileParams(const std::optional<std::string>& contentType) const {
   engine::Headers headers{{"X-Parse-Application-Id", appId_}, {"X-Parse-REST-API-Key", apiKey_}};
   if (contentType) headers.emplace_back("Content-Type", *contentType);
+  // The backend takes an upload only from a signed-in user.
+  if (!sessionToken_.empty()) headers.emplace_back(kSessionHeader, sessionToken_);
   return headers;
 }
 
@@ -481,9 +516,13 @@ engine::RequestId RestClient::sendFile(const std::string& uri, const json& table
 
 engine::RequestId RestClient::send(engine::HttpRequest request, const std::string& requestType,
                                    ParseCallback cb, const RequestOptions& options) {
-  return queue_.send(
-      std::move(request), requestType, std::move(cb), options,
-      [this](const engine::HttpEvent& event) { return heard(readJsonAnswer(event), event); });
+  auto read = [this](const engine::HttpEvent& event) {
+    return heard(readJsonAnswer(event), event);
+  };
+  if (sessionWait_ && !passesSessionWait(request)) {
+    return queue_.hold(std::move(request), requestType, std::move(cb), options, std::move(read));
+  }
+  return queue_.send(std::move(request), requestType, std::move(cb), options, std::move(read));
 }
 
 engine::RequestId RestClient::failAtOnce(const std::string& message, const std::string& requestType,

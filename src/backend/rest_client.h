@@ -155,9 +155,22 @@ class RestClient {
                                     const json& fields, ParseCallback cb);
 
   // Session and utilities.
+  // Also ends the wait for a session (awaitSession): what waited goes out with this one.
   std::string setSessionToken(std::string token);
   const std::string& getSessionToken() const { return sessionToken_; }
   void clearSessionToken() { sessionToken_.clear(); }
+  // A session is being opened: from now until it arrives, but for at most `boundMs`, every
+  // request except the sign-in functions waits unsent, so that none reaches the backend without
+  // the session it needs; the session of an earlier sign-in is not this one's and is dropped.
+  void awaitSession(std::int64_t boundMs);
+  // No session is coming: what waited goes out as it is, and ends as any request without one.
+  void endSessionWait();
+  bool awaitingSession() const { return sessionWait_.has_value(); }
+  // Whether a request made now speaks for a signed-in user: it carries the master key or a
+  // session, or waits for the session.
+  bool speaksForUser() const {
+    return hasMasterKey() || !sessionToken_.empty() || awaitingSession();
+  }
   std::string getEndpoint(const std::string& path) const { return endpoint_ + path; }
   // Also ends the call's retries: the cancelled attempt's end is its answer.
   void cancelRequest(engine::RequestId id);
@@ -188,6 +201,8 @@ class RestClient {
  private:
   engine::RequestId send(engine::HttpRequest request, const std::string& requestType,
                          ParseCallback cb, const RequestOptions& options);
+  // The sign-in functions go out while a session is awaited: they are what opens it.
+  bool passesSessionWait(const engine::HttpRequest& request) const;
   engine::RequestId failAtOnce(const std::string& message, const std::string& requestType,
                                ParseCallback cb);
   // What every attempt's record goes through before the queue decides whether it is the answer.
@@ -207,6 +222,7 @@ class RestClient {
   std::string endpoint_;
   std::string appId_, apiKey_, masterKey_;
   std::string sessionToken_;
+  std::optional<engine::TimerId> sessionWait_;  // the bound of the wait, while a session is awaited
   std::vector<ParseCallback> dispatchListeners_;
   RequestQueue queue_;
   engine::Lifetime lifetime_;

@@ -44,8 +44,6 @@ Settings Settings::fromJson(const nlohmann::json& json) {
   s.backend.restApiKey = text(json, "backend.restApiKey");
   s.backend.masterKey = text(json, "backend.masterKey");
   s.backend.restClientKey = text(json, "backend.restClientKey");
-  s.directory.url = text(json, "directory.url");
-  s.directory.apiKey = text(json, "directory.apiKey");
   s.pushGatewayUrl = text(json, "push.gatewayUrl");
   s.androidPushProjectNumber = text(json, "push.androidProjectNumber");
   s.appPackageId = text(json, "app.packageId");
@@ -76,8 +74,8 @@ Settings Settings::builtIn() {
 }
 
 void Settings::hideSecrets() const {
-  for (const auto* secret : {&backend.applicationId, &backend.restApiKey, &backend.masterKey,
-                             &backend.restClientKey, &directory.apiKey}) {
+  for (const auto* secret :
+       {&backend.applicationId, &backend.restApiKey, &backend.masterKey, &backend.restClientKey}) {
     engine::log::addSecret(*secret);
   }
 }

@@ -13,11 +13,6 @@ struct BackendSettings {
   std::string restClientKey;
 };
 
-struct DirectorySettings {
-  std::string url;  // request paths beginning with "webapi/" are appended to it
-  std::string apiKey;
-};
-
 struct StorePages {
   std::string androidApp, iosApp;              // the app's own page, for a required update
   std::string androidDeveloper, iosDeveloper;  // the maker's page, for the apps buttons
@@ -25,10 +20,10 @@ struct StorePages {
 };
 
 // Everything the build supplies: addresses, keys, store pages, names. Nothing of this is written
-// anywhere else in the code.
+// anywhere else in the code. The practice directory is not among them: the phone reads it through
+// the backend, which alone holds its address and key.
 struct Settings {
   BackendSettings backend;
-  DirectorySettings directory;
   std::string pushGatewayUrl;
   std::string androidPushProjectNumber;
   std::string appPackageId;

@@ -112,7 +112,7 @@ TEST_F(BackendCrash, ASignInWhileParseServerIsDownListsAndRegistersOnceItIsBack)
   E2EPhone ana(live, "crash-sign-in", phoneSettings());
   ASSERT_TRUE(ana.start());
   // The directory's answers stand in while the process that also runs it is down.
-  const std::string key = "?apiKey=" + live.settings.directory.apiKey;
+  const std::string key = "?apiKey=" + faultDevserver().directoryApiKey();
   for (const char* path : {"webapi/parents/patientdetails", "webapi/therapists"}) {
     ASSERT_EQ(live.get(directory.url() + path + key).status, 200);
   }

@@ -30,15 +30,11 @@ OwnDevserver& faultDevserver() {
 
 FaultTest::FaultTest()
     : live(faultDevserver().appSettings(), faultDevserver().masterKey()),
-      directory(live.settings.directory.url) {}
+      directory(faultDevserver().directoryUrl()) {}
 
 void FaultTest::TearDown() { EXPECT_TRUE(faultDevserver().start()); }
 
-core::Settings FaultTest::phoneSettings() const {
-  core::Settings settings = live.settings;
-  settings.directory.url = directory.url();
-  return settings;
-}
+core::Settings FaultTest::phoneSettings() const { return live.settings; }
 
 ::testing::AssertionResult FaultTest::profileIsValid(E2EPhone& phone, const std::string& username) {
   std::ifstream file(phone.app().device().documentsDir / "gameData.txt");

@@ -24,7 +24,9 @@ class FaultTest : public ::testing::Test {
   FaultTest();
   void TearDown() override;
 
-  // The app's settings for this instance, with the scripted directory.
+  // The app's settings for this instance. The phone reads the directory through the backend,
+  // which reads it at the instance's own address: the scripted directory stands in front of it
+  // for the backend only once the instance's backend is pointed at the scripted one.
   core::Settings phoneSettings() const;
 
   // The profile file on the phone's disk is a whole JSON object that still names its user.

@@ -7,6 +7,9 @@
 #include <stdexcept>
 
 #include "backend/backend_session.h"
+#include "backend/directory_client.h"
+#include "backend/directory_text.h"
+#include "scenes/menu/sign_in_answers.h"
 #include "support/parse_query.h"
 
 namespace qmv::testing {
@@ -49,7 +52,90 @@ void write(json& record, const json& fields) {
   }
 }
 
+// The backend's refusal when the directory fails by the app's rules.
+FakeBackend::Reply unreadDirectory() {
+  return FakeBackend::Reply::error(400, 141, "the directory could not be read");
+}
+
+std::string textOf(const json& params, const char* key) {
+  return params.is_object() && params.contains(key) && params[key].is_string()
+             ? params[key].get<std::string>()
+             : std::string();
+}
+
+std::string parentListFor(const std::string& list, const std::string& username,
+                          const std::optional<std::string>& password) {
+  std::string kept = "<parents>";
+  for (const auto& entry : scenes::userEntries(list, username)) {
+    const std::string name = backend::tagValue(entry, "username").value_or("");
+    if (password && backend::tagValue(entry, "password") != *password) {
+      kept += "<parent><username>" + name + "</username></parent>";
+      continue;
+    }
+    kept += "<parent><username>" + name + "</username>";
+    for (const char* tag : {"pid", "parentid"}) {
+      if (const auto value = backend::tagValue(entry, tag)) {
+        kept += std::string("<") + tag + ">" + *value + "</" + tag + ">";
+      }
+    }
+    if (password) kept += "<password>" + *password + "</password>";
+    kept += "</parent>";
+  }
+  return kept + "</parents>";
+}
+
+std::string accountRecordFor(const std::string& text, const std::optional<std::string>& password) {
+  json record = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!record.is_object()) return "{}";
+  if (!password) {
+    record.erase("password");
+  } else if (record.value("password", json()) != *password) {
+    return "{}";
+  }
+  return record.dump();
+}
+
 }  // namespace
+
+FakeBackend::Reply FakeBackend::directoryReply(const Directory& directory,
+                                               const std::string& function, const json& params) {
+  const auto failed = [](const std::string& text) {
+    return text.empty() ||
+           backend::DirectoryAnswer{false, 200, text}.failed({backend::kSignInFailureMarker});
+  };
+  std::string text;
+  if (function == backend::kDirectoryParentListFunction) {
+    if (failed(directory.parentList)) return unreadDirectory();
+    std::string username = textOf(params, "username");
+    std::optional<std::string> password = textOf(params, "password");
+    if (params.is_object() && params.contains("visitorCode")) {
+      const auto code = directory.visitorCodes.find(textOf(params, "visitorCode"));
+      username = code == directory.visitorCodes.end() ? "" : code->second;
+      password.reset();
+      if (username.empty())
+        return {200, json{{"result", {{"text", "<parents></parents>"}}}}.dump()};
+    }
+    const bool accountRecord = directory.parentList.find('{') == 0;
+    text = accountRecord ? accountRecordFor(directory.parentList, password)
+                         : parentListFor(directory.parentList, username, password);
+  } else if (function == backend::kDirectoryTherapistFunction) {
+    const auto found = directory.therapists.find(textOf(params, "username"));
+    const std::string record = found == directory.therapists.end() ? "" : found->second;
+    if (found != directory.therapists.end() && failed(record)) return unreadDirectory();
+    const bool matches =
+        !record.empty() && backend::tagValue(record, "passwd") == textOf(params, "password");
+    text = matches ? record : "<therapist></therapist>";
+  } else if (function == backend::kDirectoryTherapistListFunction) {
+    if (directory.therapistList.empty() ||
+        backend::DirectoryAnswer{false, 200, directory.therapistList}.failed()) {
+      return unreadDirectory();
+    }
+    text = directory.therapistList;
+  } else {
+    return {404, json{{"code", 141}, {"error", "Invalid function: \"" + function + "\""}}.dump()};
+  }
+  return {200, json{{"result", {{"text", text}}}}.dump()};
+}
 
 FakeBackend::Reply FakeBackend::Reply::results(const json& records) {
   return {200, json{{"results", records}}.dump()};
@@ -182,10 +268,15 @@ FakeBackend::Reply FakeBackend::stored(const BackendRequest& request) {
       pushes_.push_back(request.body);
       return {200, R"({"result":true})"};
     }
-    // The backend's own check of a sign-in is the devserver's to test: here every phone gets in.
-    if (request.path == std::string(backend::RestClient::CLOUD) + "/" + backend::kSignInFunction &&
-        request.method == "POST") {
-      return {200, R"({"result":{"sessionToken":"r:fake-session"}})"};
+    const std::string functions = std::string(backend::RestClient::CLOUD) + "/";
+    if (request.method == "POST" && request.path.rfind(functions, 0) == 0) {
+      const std::string function = request.path.substr(functions.size());
+      // The backend's own check of a sign-in is the devserver's to test: here every phone gets
+      // in.
+      if (function == backend::kSignInFunction) {
+        return {200, R"({"result":{"sessionToken":"r:fake-session"}})"};
+      }
+      return directoryReply(directory, function, request.body);
     }
   } catch (const std::invalid_argument& unknown) {
     ADD_FAILURE() << unknown.what() << " in " << request.method << " " << request.url;

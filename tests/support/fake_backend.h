@@ -42,6 +42,17 @@ class FakeBackend {
     static Reply held();
   };
   using Rule = std::function<std::optional<Reply>(const BackendRequest&)>;
+  // The practice directory that the backend's directory functions read, in the directory's own
+  // texts. The functions answer from it as the backend does: the parent list cut to the given
+  // user's entries (or those of the parent a valid visitor code stands for), each with its
+  // password only where it is the given one; a therapist record only for its password; the
+  // therapist list as it is. An empty text is a directory that cannot be read.
+  struct Directory {
+    std::string parentList = "<parents></parents>";  // or an account record in JSON form
+    std::map<std::string, std::string> therapists;   // the record of each user name
+    std::string therapistList = "<therapists></therapists>";
+    std::map<std::string, std::string> visitorCodes;  // the parent's user name of each valid code
+  };
   using Records = std::map<std::string, nlohmann::json>;  // by objectId
 
   // With a loop, the records' times are its clock, and what an answer leaves due now runs before
@@ -68,6 +79,12 @@ class FakeBackend {
   void answer(engine::RequestId id);
   // Ends any open request with the reply, also one that is not the backend's.
   void respond(engine::RequestId id, const Reply& reply);
+  // The answer of a directory function to its parameters, as the backend gives it.
+  static Reply directoryReply(const Directory& directory, const std::string& function,
+                              const nlohmann::json& params);
+
+  Directory directory;
+
   // Rules are asked in the order given; the first reply wins.
   void intercept(Rule rule) { rules_.push_back(std::move(rule)); }
   void intercept(const Match& match, const Reply& reply);

@@ -14,12 +14,25 @@ namespace qmv::testing {
 
 extern const char* const kEmbeddedDevserverSettings;
 
-std::string devserverMasterKey() {
+namespace {
+
+// The text at the path of the devserver's settings, empty when there is none.
+std::string devserverText(const nlohmann::json::json_pointer& path) {
   const auto devserver = nlohmann::json::parse(kEmbeddedDevserverSettings, nullptr, false);
-  const auto key = devserver.is_object() ? devserver.find("masterKey") : devserver.end();
-  return devserver.is_object() && key != devserver.end() && key->is_string()
-             ? key->get<std::string>()
-             : std::string();
+  if (!devserver.is_object() || !devserver.contains(path)) return {};
+  const auto& value = devserver.at(path);
+  return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+}  // namespace
+
+std::string devserverMasterKey() {
+  return devserverText(nlohmann::json::json_pointer("/masterKey"));
+}
+
+DirectoryAccess devserverDirectory() {
+  return {devserverText(nlohmann::json::json_pointer("/directory/url")),
+          devserverText(nlohmann::json::json_pointer("/directory/apiKey"))};
 }
 
 struct LiveBackend::Parts {

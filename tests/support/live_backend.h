@@ -17,6 +17,14 @@ namespace qmv::testing {
 // own client reads and cleans stored records with it, whether or not the app is given one.
 std::string devserverMasterKey();
 
+// The practice directory as the local backend reads it, from the settings file's "directory"
+// member (never compiled into the app): for tests that read the directory itself.
+struct DirectoryAccess {
+  std::string url;  // request paths beginning with "webapi/" are appended to it
+  std::string apiKey;
+};
+DirectoryAccess devserverDirectory();
+
 // The real clients over real HTTP against the local backend, on Qt's event loop. Tests wait only
 // for real answers, each wait bounded. The client holds the devserver's master key.
 class LiveBackend {

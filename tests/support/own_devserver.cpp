@@ -54,6 +54,12 @@ std::string OwnDevserver::masterKey() const {
   return moved.empty() ? settings_["backend"].value("masterKey", "") : moved;
 }
 
+std::string OwnDevserver::directoryUrl() const { return settings_["directory"].value("url", ""); }
+
+std::string OwnDevserver::directoryApiKey() const {
+  return settings_["directory"].value("apiKey", "");
+}
+
 bool OwnDevserver::ctl(const std::string& command, std::chrono::seconds bound) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

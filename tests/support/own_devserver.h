@@ -33,6 +33,9 @@ class OwnDevserver {
   core::Settings appSettings() const;
   // The key the devserver runs Parse Server with, for a test's own reads of the records.
   std::string masterKey() const;
+  // This instance's practice directory, which only its backend reads for the phones.
+  std::string directoryUrl() const;
+  std::string directoryApiKey() const;
 
  private:
   bool ctl(const std::string& command, std::chrono::seconds bound);

@@ -72,6 +72,14 @@ Match Match::batch() {
   return m;
 }
 
+Match Match::function(const std::string& name, json body) {
+  Match m;
+  m.method_ = "POST";
+  m.path_ = "functions/" + name;
+  m.body_ = std::move(body);
+  return m;
+}
+
 Match Match::upload() {
   Match m;
   m.method_ = "POST";
@@ -89,6 +97,7 @@ bool Match::operator()(const BackendRequest& request) const {
   if (!method_.empty() && request.method != method_) return false;
   if (writesOnly_ && request.method == "GET") return false;
   if (!resource_.empty() && request.resource != resource_) return false;
+  if (!path_.empty() && request.path != path_) return false;
   if (!cls_.empty() && request.cls != cls_) return false;
   if (objectId_ && request.objectId != *objectId_) return false;
   if (recordsOnly_ && request.cls.empty()) return false;
@@ -99,6 +108,7 @@ bool Match::operator()(const BackendRequest& request) const {
 std::string Match::describe() const {
   std::string text = method_.empty() ? (writesOnly_ ? "a write" : "any request") : method_;
   if (!resource_.empty()) text += " " + resource_;
+  if (!path_.empty()) text += " " + path_;
   if (!cls_.empty()) text += " on " + cls_;
   if (objectId_ && !objectId_->empty()) text += "/" + *objectId_;
   if (!where_.is_null()) text += " where " + where_.dump();

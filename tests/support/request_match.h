@@ -23,6 +23,8 @@ class Match {
   static Match push(nlohmann::json body = nullptr);
   static Match upload();
   static Match batch();  // its requests: batchedRequests (backend_request.h)
+  // A call of the backend's function of that name (the push function reads as a push).
+  static Match function(const std::string& name, nlohmann::json body = nullptr);
 
   Match params(nlohmann::json subset) const;
 
@@ -35,6 +37,7 @@ class Match {
   std::string method_;  // empty: any
   bool writesOnly_ = false;
   std::string resource_;
+  std::string path_;          // empty: any
   bool recordsOnly_ = false;  // a request on a class's records
   std::string cls_;
   std::optional<std::string> objectId_;  // nothing: any; empty: none, as on a query

@@ -73,7 +73,7 @@ std::vector<Secret> demoPracticeSecrets(LiveBackend& live) {
   secrets.push_back({"REST client key", settings.backend.restClientKey});
   secrets.push_back({"master key", settings.backend.masterKey});
   secrets.push_back({"master key", devserverMasterKey()});
-  secrets.push_back({"directory API key", settings.directory.apiKey});
+  secrets.push_back({"directory API key", devserverDirectory().apiKey});
   const auto sessions = live.await([&](auto cb) {
     live.client().getObjects("_Session", {{"limit", kSessionsRead}, {"order", "-createdAt"}}, cb);
   });

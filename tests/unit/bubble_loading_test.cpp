@@ -5,6 +5,7 @@
 #include "bubble_test_phone.h"
 #include "scenes/bubble_messages/conversation_query.h"
 #include "scenes/bubble_messages/mark_read.h"
+#include "scenes/bubble_messages/shown_text.h"
 
 namespace qmv::scenes {
 namespace {
@@ -224,6 +225,44 @@ TEST(BubbleScroll, ShortConversationStaysAtTheTopAndALongOneShowsItsEnd) {
   phone.answerHalves(many, json::array());
   EXPECT_GT(phone.table().maxScrollOffset(), 0);
   EXPECT_DOUBLE_EQ(phone.table().scrollOffset(), phone.table().maxScrollOffset());
+}
+
+// A record may hold a text of any length (the backend refuses long ones only from phones): the
+// conversation lays out and draws a bounded part of it, so that a megabyte opens and scrolls at
+// once.
+TEST(BubbleScroll, AMegabyteTextIsDrawnAndMeasuredOnlyUpToItsBound) {
+  std::string megabyte;
+  for (std::size_t i = 0; megabyte.size() < 1'000'000; ++i) megabyte += "ñ";
+  std::string shown;
+  for (std::size_t i = 0; i < scenes::kMostShownCharacters; ++i) shown += "ñ";
+  shown += "…";
+  BubbleTestPhone phone;
+  phone.signInAsParent();
+  phone.openAsParent();
+  phone.answerHalves(json::array({incomingText("big", 1, megabyte), incomingText("cut", 2, shown)}),
+                     json::array({outgoingText("after", 3, "after")}));
+  ASSERT_EQ(phone.table().numRows(), 3u);
+
+  const auto body = [&](std::size_t row) {
+    for (const auto& text : phone.rowTexts(row)) {
+      if (text.find("ñ") != std::string::npos) return text;
+    }
+    return std::string();
+  };
+  EXPECT_DOUBLE_EQ(phone.table().rowHeight(0), phone.table().rowHeight(1))
+      << "a text one character past the bound is measured as the megabyte";
+  EXPECT_LT(phone.table().rowHeight(0), 40 * phone.scene().layout().tableHeight());
+
+  phone.table().scrollTo(0);
+  phone.advance(16);
+  EXPECT_EQ(phone.table().scrollOffset(), 0);
+  // Cut between two characters: the whole "ñ"s, then the ellipsis (compared, not printed: the
+  // uncut text is a megabyte).
+  EXPECT_TRUE(body(0) == "\r\n" + shown) << "the row draws " << body(0).size() << " bytes";
+  phone.table().scrollTo(phone.table().maxScrollOffset());
+  phone.advance(16);
+  EXPECT_DOUBLE_EQ(phone.table().scrollOffset(), phone.table().maxScrollOffset());
+  EXPECT_EQ(phone.rowTexts(2).empty(), false) << "the row after the long text is drawn";
 }
 
 TEST(BubbleReload, ANotificationLoadsTheShownConversationAgain) {

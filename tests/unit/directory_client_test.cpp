@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backend/directory_text.h"
+#include "backend/rest_client.h"
 #include "engine/manual_loop.h"
 #include "support/fake_http.h"
 
@@ -112,76 +113,90 @@ TEST(DirectoryAnswer, OnlyXmlOrJsonIsTheDirectorySpeaking) {
 
 class DirectoryClientTest : public ::testing::Test {
  protected:
+  DirectoryClientTest() { rest.init({{"appId", "app"}, {"apiKey", "rest"}}); }
+
   DirectoryCallback record() {
     return [this](const DirectoryAnswer& answer) { answers.push_back(answer); };
   }
 
   engine::ManualLoop loop;
   FakeHttp http;
-  DirectoryClient client{{"https://dir.test/", "Key123abc"}, http, loop};
+  RestClient rest{{.url = "https://backend.test/1/"}, http, loop, "/tmp"};
+  DirectoryClient client{rest};
   std::vector<DirectoryAnswer> answers;
 };
 
-TEST_F(DirectoryClientTest, SendsTheThreeRequests) {
-  client.requestParentList(record());
-  client.requestTherapistByUsername("maria", record());
+TEST_F(DirectoryClientTest, AsksTheBackendsFunctionsWithTheCredential) {
+  client.requestParentList("ana.pena", "pw 1", record());
+  client.requestVisitorParentList("visit1", record());
+  client.requestTherapist("ñoño/..", "pw2", record());
   client.requestTherapistList(record());
 
-  ASSERT_EQ(http.requests().size(), 3u);
-  const std::string expected[] = {
-      "https://dir.test/webapi/parents/patientdetails?apiKey=Key123abc",
-      "https://dir.test/webapi/therapists/username/maria?apiKey=Key123abc",
-      "https://dir.test/webapi/therapists?apiKey=Key123abc",
+  const std::pair<const char*, nlohmann::json> expected[] = {
+      {"directoryParentList", {{"username", "ana.pena"}, {"password", "pw 1"}}},
+      {"directoryParentList", {{"visitorCode", "visit1"}}},
+      {"directoryTherapist", {{"username", "ñoño/.."}, {"password", "pw2"}}},
+      {"directoryTherapistList", nlohmann::json::object()},
   };
-  for (std::size_t i = 0; i < 3; ++i) {
+  ASSERT_EQ(http.requests().size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
     const auto& request = http.requests()[i].request;
-    EXPECT_EQ(request.url, expected[i]);
-    EXPECT_EQ(request.method, "GET");
-    EXPECT_TRUE(request.headers.empty());
-    EXPECT_TRUE(request.body.empty());
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.url, std::string("https://backend.test/1/functions/") + expected[i].first);
+    EXPECT_EQ(nlohmann::json::parse(request.body), expected[i].second) << request.body;
+    // No address or key of the directory travels from the phone.
+    EXPECT_EQ(request.url.find("webapi"), std::string::npos);
+    EXPECT_EQ(request.url.find("apiKey"), std::string::npos);
   }
 }
 
-TEST_F(DirectoryClientTest, UserNameIsOneEncodedPathSegment) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"ñoño", "%C3%B1o%C3%B1o"},
-      {"ann smith", "ann%20smith"},
-      {"../parents/patientdetails", "%2E%2E%2Fparents%2Fpatientdetails"},
-      {"x?apiKey=other#frag", "x%3FapiKey%3Dother%23frag"},
-      {"a.b", "a%2Eb"},
+TEST_F(DirectoryClientTest, OnlyAResultTextIsTheDirectorysAnswer) {
+  struct Case {
+    const char* name;
+    int status;
+    std::string body;  // empty: the network failed
+    bool networkError;
+    std::string text;
   };
-  for (const auto& [name, segment] : cases) {
-    client.requestTherapistByUsername(name, record());
-    EXPECT_EQ(http.last().url, std::string("https://dir.test/webapi/therapists/username/") +
-                                   segment + "?apiKey=Key123abc")
-        << name;
-  }
-}
-
-TEST_F(DirectoryClientTest, NameThatWouldBeAPathStepIsNotSent) {
-  for (const char* name : {"", ".", ".."}) {
+  const Case cases[] = {
+      {"the text", 200, R"({"result":{"text":"<parents></parents>"}})", false,
+       "<parents></parents>"},
+      {"an account record", 200, R"({"result":{"text":"{\"password\":\"pw\"}"}})", false,
+       R"({"password":"pw"})"},
+      {"the directory could not be read", 400,
+       R"({"code":141,"error":"the directory could not be read"})", true, ""},
+      {"no session", 400, R"({"code":209,"error":"Invalid session token"})", true, ""},
+      {"a result without text", 200, R"({"result":{}})", true, ""},
+      {"a result that is no record", 200, R"({"result":"<parents></parents>"})", true, ""},
+      {"a text that is no text", 200, R"({"result":{"text":7}})", true, ""},
+      {"no answer", 0, "", true, ""},
+  };
+  for (const auto& c : cases) {
     answers.clear();
-    client.requestTherapistByUsername(name, record());
-    EXPECT_TRUE(answers.empty()) << "answered inside the call for \"" << name << '"';
-    loop.runDue();
-    ASSERT_EQ(answers.size(), 1u) << name;
-    EXPECT_TRUE(answers[0].failed()) << name;
-    EXPECT_FALSE(answers[0].networkError) << name;
+    client.requestParentList("ana.pena", "pw", record());
+    if (c.body.empty()) {
+      http.failNetwork(http.lastId());
+    } else {
+      http.respond(http.lastId(), c.status, c.body);
+    }
+    ASSERT_EQ(answers.size(), 1u) << c.name;
+    EXPECT_EQ(answers[0].networkError, c.networkError) << c.name;
+    EXPECT_EQ(answers[0].failed(), c.networkError) << c.name;
+    EXPECT_EQ(answers[0].text, c.text) << c.name;
   }
-  EXPECT_TRUE(http.requests().empty());
 }
 
 TEST_F(DirectoryClientTest, CallbackRunsOnceWithTheAnswer) {
-  client.requestTherapistByUsername("maria", record());
+  client.requestTherapist("maria", "pw", record());
   client.requestTherapistList(record());
   const auto byName = http.requests()[0].id;
   const auto list = http.requests()[1].id;
   EXPECT_TRUE(answers.empty());
 
-  http.progress(list, 10, 20);
-  EXPECT_TRUE(answers.empty());
   http.failNetwork(list);
-  http.respond(byName, 200, "<therapist><passwd>pw</passwd><tid>7</tid></therapist>");
+  http.respond(byName, 200,
+               R"({"result":{"text":"<therapist><passwd>pw</passwd><tid>7</tid></therapist>"}})");
+  loop.runDue();
 
   ASSERT_EQ(answers.size(), 2u);
   EXPECT_TRUE(answers[0].networkError);

@@ -71,9 +71,7 @@ class ListBuilderTest : public ::testing::Test {
   void answerOffices(const json& results) {
     phone.answerResults(Match::query("TherapistFile", {{"office", 1}, {"officeShow", 1}}), results);
   }
-  void answerDirectory(const std::string& text) {
-    phone.answerText({"directory.test/webapi/therapists?"}, text);
-  }
+  void answerDirectory(const std::string& text) { phone.answerTherapistList(text); }
 
   qmv::testing::MessagesTestPhone phone;
   ListBuilder builder;
@@ -161,7 +159,7 @@ TEST_F(ListBuilderTest, FailedDirectoryAnswerLeavesHeaderAndSignatureRow) {
     ListEntries built;
     parentList.configureView([&](Viewer, ListEntries e) { built = std::move(e); });
     fresh.answerResults(Match::query("TherapistFile", {{"office", 1}}), json::array());
-    fresh.answerText({"webapi/therapists?"}, failure);
+    fresh.answerTherapistList(failure);
     ASSERT_EQ(built.size(), 2u) << failure;
     EXPECT_EQ(built[0].type, Type::Divider);
     EXPECT_EQ(built[1].type, Type::Button);
@@ -190,7 +188,7 @@ TEST_F(ListBuilderTest, TherapistSeesTheParentsOfTheOwnRecordInTheirOrder) {
                 {-1, "Patients"}, {501, "Ana Peña"}, {0, "Maria Quintero"}, {503, "Zoe Alba"}}));
   EXPECT_EQ(entries[1].type, Type::Parent);
   EXPECT_EQ(phone.profile()["parentIDs"], parentIDs);
-  EXPECT_FALSE(phone.hasPending({"directory.test"}));
+  EXPECT_FALSE(phone.hasPending(qmv::testing::MessagesTestPhone::therapistList()));
 }
 
 TEST_F(ListBuilderTest, TherapistWithoutARecordGetsNoRows) {
@@ -223,7 +221,7 @@ TEST_F(ListBuilderTest, VisitorFlagOfAnotherTypeIsReadNotThrownOver) {
     ASSERT_NO_THROW(list.configureView([&](Viewer v, ListEntries) { built = v; }));
     if (c.viewer == Viewer::Parent) {
       fresh.answerResults({"TherapistFile", "\"office\":1"}, json::array());
-      fresh.answerText({"webapi/therapists?"}, therapistList(kPractice));
+      fresh.answerTherapistList(therapistList(kPractice));
     }
     EXPECT_EQ(built, c.viewer) << c.visitor.dump();
   }

@@ -16,7 +16,6 @@ using qmv::testing::Match;
 const Match kOffices = Match::query("TherapistFile", {{"office", 1}});
 const Match kPatient = Match::query("PatientFile", {{"ID", 1001}});
 const Match kUnread = Match::query("Message", {{"read", false}});
-const char* const kDirectory = "webapi/therapists?";
 
 const char* const kTherapists =
     "<therapists><therapist><tid>12</tid><firstName>Lucía</firstName><lastName>Ramírez</lastName>"
@@ -37,13 +36,13 @@ struct ListPhone {
   void backendDown() {
     phone.fail(kOffices);
     phone.fail(kPatient);
-    phone.fail({kDirectory});
+    phone.fail(qmv::testing::MessagesTestPhone::therapistList());
     phone.fail(kUnread);
   }
   void backendBack() {
     phone.answerResults(kOffices, json::array());
     phone.answerResults(kPatient, json::array({{{"ID", 1001}, {"ptTID1", 12}}}));
-    phone.answerText({kDirectory}, kTherapists);
+    phone.answerTherapistList(kTherapists);
     phone.answerResults(kUnread, json::array({{{"objectId", "m1"}, {"senderID", 12}}}));
   }
   MessagesScene& screen() {
@@ -142,7 +141,7 @@ TEST_F(ListUnavailableTest, AnAnsweredEmptyListSaysNothing) {
   openParentList();
   phone.answerResults(kOffices, json::array());
   phone.answerResults(kPatient, json::array());
-  phone.answerText({kDirectory}, "<therapists></therapists>");
+  phone.answerTherapistList("<therapists></therapists>");
   phone.answerResults(kUnread, json::array());
   EXPECT_TRUE(phone.alerts().empty());
   phone.platform->events().emitSystem(engine::SystemEvent::Resume);

@@ -106,7 +106,8 @@ TEST_F(MenuScreen, TheLineUnderTheFieldsSaysWhyLogInIsNotYetEnabled) {
   password.pressReturn();
   EXPECT_TRUE(menu().loginEnabled());
   EXPECT_EQ(screen().hintLine(), "");
-  EXPECT_EQ(sentTo("classes/VisitorCode").size(), 1u) << "Done signed the visitor in";
+  ASSERT_EQ(sentTo(kParentList).size(), 1u) << "Done signed the visitor in";
+  EXPECT_EQ(sentTo(kParentList)[0].body, json({{"visitorCode", "visit1"}}));
 }
 
 TEST_F(MenuScreen, UsernameFieldStartsWithTheStoredNameUnlessAVisitorSignedIn) {
@@ -121,7 +122,7 @@ TEST_F(MenuScreen, UsernameFieldStartsWithTheStoredNameUnlessAVisitorSignedIn) {
 TEST_F(MenuScreen, FieldsHideInTheBackgroundAndComeBackOnlyWhileTheScreenIsShown) {
   startWith({});
   EXPECT_TRUE(app().lifecycle().calledCheckBroadcastMsgs) << "the screen came into view";
-  EXPECT_FALSE(sentTo("classes/TherapistFile").empty()) << "and ran the update check";
+  EXPECT_NE(sentOn("TherapistFile"), 0u) << "and ran the update check";
   platform().events().emitSystem(engine::SystemEvent::Suspend);
   EXPECT_FALSE(field("username").isVisible());
   EXPECT_FALSE(field("password").isVisible());
@@ -140,15 +141,18 @@ TEST_F(MenuScreen, FieldsHideInTheBackgroundAndComeBackOnlyWhileTheScreenIsShown
 }
 
 TEST_F(MenuScreen, NotificationsReachTheLoginScreen) {
-  startWith({});
+  // The parent who signed in on an earlier run: before this run's sign-in there is no session,
+  // so the installation takes none of her channels.
+  startWith({{"username", "ana.pena"}, {"parentID", 501}, {"pids", {1001}}});
   engine::Notification registration;
   registration.kind = engine::Notification::Kind::Registration;
   registration.token = "gateway-token-1";
   platform().events().emitNotification(registration);
   EXPECT_EQ(app().lifecycle().pushToken(), "gateway-token-1");
-  ASSERT_EQ(sentTo("/installations").size(), 1u);
-  EXPECT_EQ(json::parse(sentTo("/installations")[0]->request.body)["deviceToken"],
-            "gateway-token-1");
+  const auto installations = backend().sent(qmv::testing::Match::on("_Installation"));
+  ASSERT_EQ(installations.size(), 1u);
+  EXPECT_EQ(installations[0].body["deviceToken"], "gateway-token-1");
+  EXPECT_EQ(installations[0].body["channels"], json::array());
 
   engine::Notification remote;
   remote.alert = "New message";
@@ -199,7 +203,7 @@ TEST_F(MenuScreen, Screenshots) {
   shoot("network-error-english", true);
   logIn("visit0", "vtr");
   shoot("attempt-after-error", false);
-  answer("classes/VisitorCode", R"({"results":[]})");
+  answer(kParentList, parentList({}));
   shoot("login-error-english", true);
 
   startWith({{"langPreference", "spanish"}});
@@ -207,7 +211,7 @@ TEST_F(MenuScreen, Screenshots) {
   failNetwork(kParentList);
   shoot("network-error-spanish", true);
   logIn("visit0", "vtr");
-  answer("classes/VisitorCode", R"({"results":[]})");
+  answer(kParentList, parentList({}));
   shoot("login-error-spanish", true);
 }
 

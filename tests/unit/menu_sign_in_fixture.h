@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "backend/sign_in_functions.h"
 #include "core/local_date.h"
 #include "core/profile_store.h"
 #include "core/settings.h"
@@ -44,7 +45,7 @@ inline std::string therapistRecord(const std::string& inner) {
 }
 
 // A phone on virtual time, its requests held by a FakeHttp: the backend's answered by a
-// FakeBackend, the directory's by the test.
+// FakeBackend, the directory functions' by the test.
 struct TestPhone {
   TestPhone() { qmv::engine::ensureQtApplication(); }
   qmv::testing::TempDir tmp;
@@ -60,8 +61,8 @@ struct TestPhone {
 // The login screen on a test phone, driven as a user drives it.
 class MenuSignIn : public ::testing::Test {
  protected:
-  static constexpr const char* kParentList = "webapi/parents/patientdetails";
-  static constexpr const char* kTherapist = "webapi/therapists/username/";
+  static constexpr const char* kParentList = backend::kDirectoryParentListFunction;
+  static constexpr const char* kTherapist = backend::kDirectoryTherapistFunction;
 
   // A table test takes a new phone for each case.
   void startWith(const json& fields) {
@@ -105,31 +106,43 @@ class MenuSignIn : public ::testing::Test {
   }
   void logIn(const std::string& username, const std::string& password) const {
     screen().logIn(username, password);
+    openSession();
+  }
+  // The backend answers the sign-in that opens the session, and the requests that waited for it
+  // go out.
+  void openSession() const {
+    backend().serve(qmv::testing::Match::function(backend::kSignInFunction));
   }
 
   // How many backend requests of any kind went to the class.
   std::size_t sentOn(const std::string& cls) const {
     return backend().sent(qmv::testing::Match::on(cls)).size();
   }
-  std::vector<const qmv::testing::FakeHttp::Sent*> sentTo(const std::string& part) const {
-    std::vector<const qmv::testing::FakeHttp::Sent*> found;
-    for (const auto& sent : http().requests()) {
-      if (sent.request.url.find(part) != std::string::npos) found.push_back(&sent);
+  // The calls of the backend's function, in the order sent.
+  std::vector<qmv::testing::BackendRequest> sentTo(const std::string& function) const {
+    return backend().sent(qmv::testing::Match::function(function));
+  }
+  // Answers the latest call of the directory function as the backend does when the directory
+  // holds the text (the parent list, or the record of the user name asked for), and runs what
+  // that starts.
+  void answer(const std::string& function, const std::string& directoryText) const {
+    const auto found = sentTo(function);
+    ASSERT_FALSE(found.empty()) << "nothing was sent to " << function;
+    qmv::testing::FakeBackend::Directory directory = backend().directory;
+    if (function == kParentList) {
+      directory.parentList = directoryText;
+    } else {
+      directory.therapists[found.back().body.value("username", "")] = directoryText;
     }
-    return found;
+    backend().respond(found.back().id, qmv::testing::FakeBackend::directoryReply(
+                                           directory, function, found.back().body));
+    openSession();
   }
-  // Answers the latest request whose URL holds the given part, and runs what that starts.
-  void answer(const std::string& part, const std::string& body, int status = 200) const {
-    const auto found = sentTo(part);
-    ASSERT_FALSE(found.empty()) << "nothing was sent to " << part;
-    http().respond(found.back()->id, status, body);
-    platform().manualLoop().runDue();
-  }
-  void failNetwork(const std::string& part) const {
-    const auto found = sentTo(part);
-    ASSERT_FALSE(found.empty()) << "nothing was sent to " << part;
-    http().failNetwork(found.back()->id);
-    platform().manualLoop().runDue();
+  void failNetwork(const std::string& function) const {
+    const auto found = sentTo(function);
+    ASSERT_FALSE(found.empty()) << "nothing was sent to " << function;
+    backend().respond(found.back().id, qmv::testing::FakeBackend::Reply::networkFailure());
+    openSession();
   }
 
   std::unique_ptr<TestPhone> phone_;

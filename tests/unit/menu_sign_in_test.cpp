@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/activity_indicator.h"
 #include "menu_sign_in_fixture.h"
 
@@ -130,8 +132,7 @@ TEST_F(MenuSignIn, TherapistIsFoundByTheSecondRequest) {
     logIn("lucia", "demo1234");
     answer(kParentList, c.firstAnswer);
     ASSERT_EQ(sentTo(kTherapist).size(), 1u);
-    EXPECT_NE(sentTo(kTherapist)[0]->request.url.find(std::string(kTherapist) + "lucia?"),
-              std::string::npos);
+    EXPECT_EQ(sentTo(kTherapist)[0].body, json({{"username", "lucia"}, {"password", "demo1234"}}));
     answer(kTherapist, therapistRecord(c.record));
     const json signedIn = profile();
     EXPECT_EQ(signedIn["therapistID"], c.therapistId);
@@ -182,20 +183,13 @@ TEST_F(MenuSignIn, VisitorCodeValidTodayStandsForTheParentsPassword) {
        {std::pair{"visit1", "vtr"}, std::pair{"vtr", "visit1"}}) {
     SCOPED_TRACE(username);
     startWith({{"username", "old.user"}, {"password", "secret99"}});
-    // The code was handed out before to another family; only today's use counts.
-    backend().add(
-        "VisitorCode",
-        {{"visitorCode", "visit1"}, {"validDate", yesterdayText()}, {"username", "jose.nunez"}});
-    backend().add(
-        "VisitorCode",
-        {{"visitorCode", "visit1"}, {"validDate", todayText()}, {"username", "ana.pena"}});
+    backend().directory.visitorCodes["visit1"] = "ana.pena";
     logIn(username, password);
-    const auto queries = backend().sent(Match::query("VisitorCode"));
-    ASSERT_EQ(queries.size(), 1u);
-    EXPECT_EQ(queries[0].where(),
-              json({{"visitorCode", "visit1"}, {"validDate", {{"$gte", todayText()}}}}));
+    // Only the backend reads the visitor codes.
+    EXPECT_EQ(sentOn("VisitorCode"), 0u);
+    ASSERT_EQ(sentTo(kParentList).size(), 1u);
+    EXPECT_EQ(sentTo(kParentList)[0].body, json({{"visitorCode", "visit1"}}));
     EXPECT_TRUE(profile()["visitor"]);
-    ASSERT_TRUE(backend().answer(Match::query("VisitorCode")));
     answer(kParentList, parentList({parentEntry("ana.pena", 1001, 501, "demo1234"),
                                     parentEntry("jose.nunez", 1005, 503, "demo1234")}));
     const json signedIn = profile();
@@ -204,6 +198,9 @@ TEST_F(MenuSignIn, VisitorCodeValidTodayStandsForTheParentsPassword) {
     EXPECT_EQ(signedIn["pids"], json({1001}));
     EXPECT_EQ(signedIn["parentID"], 501);
     EXPECT_EQ(signedIn["password"], "secret99") << "the stored password stays untouched";
+    const auto sessions = backend().sent(Match::function(backend::kSignInFunction));
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].body, json({{"visitorCode", "visit1"}}));
     EXPECT_EQ(sentOn("VisitorInstallLog"), 1u);
     EXPECT_EQ(sentOn("InstallLog"), 0u);
     advance(2000);
@@ -211,36 +208,70 @@ TEST_F(MenuSignIn, VisitorCodeValidTodayStandsForTheParentsPassword) {
   }
 }
 
-TEST_F(MenuSignIn, ExpiredVisitorCodeIsRefusedAndTheProfileStaysAVisitors) {
+TEST_F(MenuSignIn, VisitorCodeThatStandsForNobodyIsRefusedAndTheProfileStaysAVisitors) {
   startWith({{"username", "old.user"}});
-  backend().add(
-      "VisitorCode",
-      {{"visitorCode", "visit0"}, {"validDate", yesterdayText()}, {"username", "ana.pena"}});
   logIn("visit0", "vtr");
-  ASSERT_TRUE(backend().answer(Match::query("VisitorCode")));
+  answer(kParentList, parentList({parentEntry("ana.pena", 1001, 501, "demo1234")}));
   EXPECT_EQ(errorLine(), kLoginErrorEs);
   EXPECT_EQ(field("username").text(), "old.user");
   EXPECT_EQ(field("password").text(), "");
   EXPECT_TRUE(profile()["visitor"]);
-  EXPECT_TRUE(sentTo(kParentList).empty());
+  EXPECT_EQ(profile()["pids"], json::array());
+  EXPECT_EQ(sentTo(kParentList).size(), 1u);
+  EXPECT_TRUE(sentTo(kTherapist).empty()) << "a visitor code is never a therapist's";
+  EXPECT_EQ(sentOn("_Installation"), 0u);
   EXPECT_FALSE(platform().activity().isOn());
+}
+
+// What the phone asks for right after a sign-in (the installation, the install log, the
+// calendar) needs the session that the sign-in opens: it waits for it and goes with it.
+TEST_F(MenuSignIn, RequestsAfterASignInWaitForItsSessionAndCarryIt) {
+  startWith({});
+  screen().logIn("jose.nunez", "demo1234");
+  const auto list = sentTo(kParentList);
+  ASSERT_EQ(list.size(), 1u);
+  backend().respond(
+      list[0].id,
+      qmv::testing::FakeBackend::directoryReply(
+          {.parentList = parentList({parentEntry("jose.nunez", 1005, 503, "demo1234")})},
+          kParentList, list[0].body));
+  const auto sessions = backend().open(Match::function(backend::kSignInFunction));
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0].body, json({{"username", "jose.nunez"}, {"password", "demo1234"}}));
+  for (const char* cls : {"_Installation", "InstallLog", "BackupVisit"}) {
+    EXPECT_EQ(sentOn(cls), 0u) << cls << " went out before the session";
+  }
+
+  openSession();
+  for (const char* cls : {"_Installation", "InstallLog", "BackupVisit"}) {
+    const auto sent = backend().sent(Match::on(cls));
+    ASSERT_FALSE(sent.empty()) << cls;
+    for (const auto& request : sent) {
+      const auto& raw = *std::find_if(http().requests().begin(), http().requests().end(),
+                                      [&](const auto& one) { return one.id == request.id; });
+      EXPECT_EQ(qmv::testing::FakeHttp::header(raw.request, "X-Parse-Session-Token"),
+                "r:fake-session")
+          << cls;
+    }
+  }
+  EXPECT_EQ(backend().sent(Match::on("_Installation"))[0].body["channels"],
+            json({"parent503", "parent503ios"}));
 }
 
 TEST_F(MenuSignIn, FailureAnswerLetsInWithTheStoredPasswordOnly) {
   const struct {
     const char* name;
-    int status;  // 0: no answer at all
-    const char* body;
-  } failures[] = {{"network", 0, ""},
-                  {"sign-in marker", 200, "eeeeeee"},
-                  {"refused key", 403, "Access denied: missing or wrong apiKey"}};
+    const char* directoryText;  // null: the backend gives no answer at all
+  } failures[] = {{"network", nullptr},
+                  {"sign-in marker", "eeeeeee"},
+                  {"refused key", "Access denied: missing or wrong apiKey"}};
   for (const auto& failure : failures) {
     SCOPED_TRACE(failure.name);
     const auto failDirectory = [&] {
-      if (failure.status == 0) {
+      if (!failure.directoryText) {
         failNetwork(kParentList);
       } else {
-        answer(kParentList, failure.body, failure.status);
+        answer(kParentList, failure.directoryText);
       }
     };
     // Another letter case is no returning user, so no installation step runs on the way.
@@ -280,7 +311,7 @@ TEST_F(MenuSignIn, ErrorLineFollowsTheLanguagePreference) {
     EXPECT_EQ(errorLine(), c.network);
     logIn("visit0", "vtr");
     EXPECT_EQ(errorLine(), "") << "Log In empties the line";
-    ASSERT_TRUE(backend().answer(Match::query("VisitorCode")));
+    answer(kParentList, parentList({}));
     EXPECT_EQ(errorLine(), c.login);
   }
 }
@@ -295,6 +326,9 @@ TEST_F(MenuSignIn, RecheckOnResumeJudgesTheParentListByTheStoredPassword) {
 
   menu().resetAndCallSetURL();
   ASSERT_EQ(sentTo(kParentList).size(), 2u);
+  EXPECT_EQ(sentTo(kParentList)[1].body,
+            json({{"username", "jose.nunez"}, {"password", "demo1234"}}))
+      << "the stored password is the one checked";
   answer(kParentList, parentList({parentEntry("jose.nunez", 1005, 503, "demo1234"),
                                   parentEntry("jose.nunez", 1007, 503, "demo1234")}));
   EXPECT_EQ(profile()["pids"], json({1005, 1007}));

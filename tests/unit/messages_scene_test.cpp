@@ -98,7 +98,7 @@ class MessagesSceneTest : public ::testing::Test {
                                       {"ptTID1", 12},
                                       {"ptTID2", 14},
                                       {"langPreference", lang}}}));
-    phone.answerText({"webapi/therapists?"}, directoryList());
+    phone.answerTherapistList(directoryList());
     phone.answerResults(kUnreadQuery, unread);
   }
   void showTherapistList(const json& unread) {

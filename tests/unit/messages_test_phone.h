@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "backend/sign_in_functions.h"
 #include "core/identity.h"
 #include "engine/qt/headless_platform.h"
 #include "engine/qt/qt_application.h"
@@ -23,12 +24,13 @@
 
 namespace qmv::testing {
 
-// One phone with the whole App on virtual time. The backend is a FakeBackend and the directory a
-// FakeHttp address; the test answers their requests one by one in the order it chooses.
+// One phone with the whole App on virtual time. The backend is a FakeBackend; the test answers
+// its requests (the directory's through the backend's functions) one by one in the order it
+// chooses.
 class MessagesTestPhone {
  public:
   // Which requests a test means: a Match on the decoded backend request, or parts that the
-  // method, the decoded URL and the body all hold, for the directory and image downloads.
+  // method, the decoded URL and the body all hold, for image downloads.
   class Wanted {
    public:
     Wanted(std::initializer_list<std::string> parts) : parts_(parts) {}
@@ -73,8 +75,6 @@ class MessagesTestPhone {
   static core::Settings settings() {
     core::Settings s;
     s.backend.url = "https://backend.test/1/";
-    s.directory.url = "https://directory.test/";
-    s.directory.apiKey = "directory-key";
     s.stores.iosApp = "https://store.test/ios/qmv";
     s.stores.androidApp = "https://store.test/android/qmv";
     s.stores.iosDeveloper = "https://store.test/ios/maker";
@@ -114,6 +114,18 @@ class MessagesTestPhone {
   void fail(const Wanted& wanted) {
     const auto id = pending(wanted);
     if (id != 0) backend.respond(id, FakeBackend::Reply::networkFailure());
+  }
+  // The backend's therapist-list function, which reads the directory.
+  static Match therapistList() { return Match::function(backend::kDirectoryTherapistListFunction); }
+  // Answers it as the backend does while the directory's therapist list is the text.
+  void answerTherapistList(const std::string& directoryText) {
+    FakeBackend::Directory directory;
+    directory.therapistList = directoryText;
+    const auto id = pending(therapistList());
+    if (id != 0) {
+      backend.respond(
+          id, FakeBackend::directoryReply(directory, backend::kDirectoryTherapistListFunction, {}));
+    }
   }
   // Lets the backend store every open write (creations, updates, pushes) and those they lead to.
   void acceptWrites() { backend.serve(Match::writes()); }

@@ -18,6 +18,8 @@ using qmv::testing::FakeHttp;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+constexpr std::int64_t kSessionWaitMs = 30'000;
+
 core::BackendSettings testSettings() {
   return {"https://backend.test/1/", "app-id-value", "rest-key-value", "master-key-value",
           "client-key-value"};
@@ -483,7 +485,7 @@ TEST_F(RestClientTest, TheBackendSignInKeepsItsSessionOutOfTheLogAndAFailedOneLe
       [&](engine::log::Level, const std::string& line) { lines.push_back(line); });
   client.diagnostics.showJSON = true;
   const json credential = {{"username", "ana.pena"}, {"password", "demo1234"}};
-  BackendSession session{client, loop};
+  BackendSession session{client, loop, kSessionWaitMs};
   session.open(credential);
   EXPECT_EQ(http.last().url, "https://backend.test/1/functions/signIn");
   EXPECT_EQ(json::parse(http.last().body), credential);
@@ -492,7 +494,7 @@ TEST_F(RestClientTest, TheBackendSignInKeepsItsSessionOutOfTheLogAndAFailedOneLe
   client.diagnostics.showJSON = false;
 
   RestClient refused{testSettings(), http, loop, tmp.path()};
-  BackendSession refusedSession{refused, loop};
+  BackendSession refusedSession{refused, loop, kSessionWaitMs};
   refusedSession.open({{"visitorCode", "visit0"}});
   EXPECT_EQ(json::parse(http.last().body), json({{"visitorCode", "visit0"}}));
   const std::size_t sent = http.requests().size();
@@ -508,7 +510,7 @@ TEST_F(RestClientTest, TheBackendSignInKeepsItsSessionOutOfTheLogAndAFailedOneLe
 
 // A sign-in made while the backend was down would leave the phone without pushes for the run.
 TEST_F(RestClientTest, AnUnansweredBackendSignInIsAskedAgainUntilTheBackendAnswers) {
-  BackendSession session{client, loop};
+  BackendSession session{client, loop, kSessionWaitMs};
   session.open({{"username", "ana.pena"}, {"password", "demo1234"}});
   http.failNetwork(http.lastId());
   const std::size_t sent = http.requests().size();
@@ -522,6 +524,147 @@ TEST_F(RestClientTest, AnUnansweredBackendSignInIsAskedAgainUntilTheBackendAnswe
   EXPECT_EQ(json::parse(http.last().body)["username"], "ana.pena");
   http.respond(http.lastId(), 200, R"({"result":{"sessionToken":"r:late-session"}})");
   EXPECT_EQ(client.getSessionToken(), "r:late-session");
+}
+
+// The phone of a backend that gives it no master key: every request but the sign-in needs the
+// session that the sign-in opens.
+class SessionWaitTest : public RestClientTest {
+ protected:
+  SessionWaitTest() {
+    client.init({{"appId", "app-id-value"}, {"apiKey", "rest-key-value"}, {"masterKey", ""}});
+  }
+
+  // The requests that a signed-in phone makes at once: a query, a creation, an upload, the
+  // therapist list.
+  std::vector<engine::RequestId> makeTheListsRequests() {
+    return {client.getObjects("PatientFile", {{"where", {{"ID", 1001}}}}, record(answers)),
+            client.createObject("InstallLog", {{"parentID", 501}}, record(answers)),
+            client.uploadBytes("sig.png", "png", record(answers)),
+            client.run("directoryTherapistList", json::object(), record(answers))};
+  }
+  std::size_t sent() const { return http.requests().size(); }
+  static std::string session(const FakeHttp::Sent& request) {
+    return FakeHttp::header(request.request, "X-Parse-Session-Token");
+  }
+  void openSession() {
+    session_.open({{"username", "ana.pena"}, {"password", "demo1234"}});
+    signIn_ = http.lastId();
+    ASSERT_EQ(http.last().url, "https://backend.test/1/functions/signIn");
+  }
+  // Answers every request sent since `from` and checks that each call heard one answer, under the
+  // id its call returned.
+  void answerAllFrom(std::size_t from, const std::vector<engine::RequestId>& ids) {
+    for (std::size_t i = from; i < sent(); ++i) http.respond(http.requests()[i].id, 200, "{}");
+    loop.runDue();
+    ASSERT_EQ(answers.size(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(answers[i].requestId, ids[i]);
+  }
+
+  BackendSession session_{client, loop, kSessionWaitMs};
+  engine::RequestId signIn_ = 0;
+};
+
+TEST_F(SessionWaitTest, NothingWaitsBeforeASignIn) {
+  client.getObjects("TherapistFile", {{"where", {{"ID", 0}}}}, record(answers));
+  ASSERT_EQ(sent(), 1u);
+  EXPECT_EQ(session(http.requests()[0]), "");
+}
+
+TEST_F(SessionWaitTest, RequestsWaitForTheSessionAndGoWithIt) {
+  openSession();
+  const auto ids = makeTheListsRequests();
+  // The look-ups that decide who signs in go on meanwhile.
+  client.run("directoryParentList", {{"username", "ana.pena"}, {"password", "demo1234"}},
+             [](const ParseResponse&) {});
+  client.run("directoryTherapist", {{"username", "lucia"}, {"password", "demo1234"}},
+             [](const ParseResponse&) {});
+  ASSERT_EQ(sent(), 3u) << "a request went out before the session";
+  loop.advance(kSessionWaitMs - 1);
+  EXPECT_EQ(sent(), 3u);
+
+  http.respond(signIn_, 200, R"({"result":{"sessionToken":"r:ana-session"}})");
+  ASSERT_EQ(sent(), 3u + ids.size());
+  const std::string paths[] = {"classes/PatientFile?", "classes/InstallLog", "files/sig.png",
+                               "functions/directoryTherapistList"};
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const auto& request = http.requests()[3 + i];
+    EXPECT_THAT(request.request.url, HasSubstr(paths[i]));
+    EXPECT_EQ(session(request), "r:ana-session") << paths[i];
+  }
+  EXPECT_EQ(http.requests()[3 + 2].request.body, "png");
+  answerAllFrom(3, ids);
+  client.getObjects("Message", json::object(), record(answers));
+  EXPECT_EQ(session(http.requests().back()), "r:ana-session");
+}
+
+TEST_F(SessionWaitTest, ARefusedOrLateSessionReleasesWhatWaitedWithOneAnswerEach) {
+  struct Case {
+    const char* name;
+    std::function<void()> noSession;
+  };
+  const Case cases[] = {
+      {"refused",
+       [this] {
+         http.respond(signIn_, 404, R"({"code":101,"error":"Invalid username/password."})");
+       }},
+      {"no answer within the time-out",
+       [this] {
+         http.failNetwork(signIn_);
+         loop.advance(kSessionWaitMs);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    answers.clear();
+    openSession();
+    const std::size_t before = sent();
+    const auto ids = makeTheListsRequests();
+    ASSERT_EQ(sent(), before);
+    c.noSession();
+    std::vector<const FakeHttp::Sent*> released;
+    for (std::size_t i = before; i < sent(); ++i) {
+      if (http.requests()[i].request.url.find("signIn") == std::string::npos)
+        released.push_back(&http.requests()[i]);
+    }
+    ASSERT_EQ(released.size(), ids.size());
+    for (const auto* request : released) EXPECT_EQ(session(*request), "");
+    for (const auto* request : released) {
+      http.respond(request->id, 400, R"({"code":209,"error":"Invalid session token"})");
+    }
+    loop.runDue();
+    ASSERT_EQ(answers.size(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      EXPECT_EQ(answers[i].requestId, ids[i]);
+      EXPECT_FALSE(answers[i].ok());
+    }
+    // Nothing waits any more.
+    client.getObjects("Message", json::object(), record(answers));
+    EXPECT_EQ(http.last().url.find("https://backend.test/1/classes/Message"), 0u);
+  }
+  // The sign-in left unanswered is asked again meanwhile; a session it brings after all goes
+  // with every request from then on.
+  engine::RequestId retried = 0;
+  for (const auto& request : http.requests()) {
+    if (request.request.url.find("signIn") != std::string::npos) retried = request.id;
+  }
+  ASSERT_NE(retried, signIn_);
+  http.respond(retried, 200, R"({"result":{"sessionToken":"r:late-session"}})");
+  client.getObjects("Message", json::object(), record(answers));
+  EXPECT_EQ(session(http.requests().back()), "r:late-session");
+}
+
+TEST_F(SessionWaitTest, AWaitingRequestCancelledEndsOnceAndIsNeverSent) {
+  openSession();
+  const auto id = client.getObject("Message", "m1", record(answers));
+  client.cancelRequest(id);
+  EXPECT_TRUE(answers.empty()) << "answered inside the call";
+  loop.runDue();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].requestId, id);
+  EXPECT_FALSE(answers[0].ok());
+  http.respond(signIn_, 200, R"({"result":{"sessionToken":"r:ana-session"}})");
+  EXPECT_EQ(sent(), 1u);
+  EXPECT_EQ(answers.size(), 1u);
 }
 
 TEST_F(RestClientTest, PreconditionsFailBeforeSending) {

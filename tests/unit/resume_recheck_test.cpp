@@ -9,6 +9,8 @@
 namespace qmv::scenes::testing {
 namespace {
 
+using qmv::testing::Match;
+
 const std::string kLucia =
     "<tid>12</tid><firstName>Lucía</firstName><lastName>Ramírez</lastName>"
     "<username>lucia</username><passwd>demo1234</passwd><active>1</active>";
@@ -55,7 +57,7 @@ TEST_F(ResumeRecheck, ATherapistWhoseUnreadAnswerComesFirstSeesTheBusyIndicatorE
   signInAsLucia();
   backgroundAndBack();
   ASSERT_TRUE(busy());
-  backend().serve();  // the unread answer, before the directory's
+  backend().serve(Match::on("Message"));  // the unread answer, before the directory's
   answer(kParentList, parentList({parentEntry("ana.pena", 1001, 501, "demo1234")}));
   answer(kTherapist, therapistRecord(kLucia));
   settle();

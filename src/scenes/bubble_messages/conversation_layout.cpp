@@ -6,6 +6,7 @@
 #include "engine/device_profile.h"
 #include "engine/graphics.h"
 #include "scenes/bubble_messages/loaded_message.h"
+#include "scenes/bubble_messages/shown_text.h"
 
 namespace qmv::scenes {
 
@@ -36,7 +37,7 @@ ImageSize shownImageSize(const ConversationLayout& layout, double width, double 
 
 std::string rowMeasureText(const LoadedMessage& message) {
   const std::string_view stamp = core::readTextView(message.record, "dateTime");
-  const std::string_view body = core::readTextView(message.record, "text");
+  const std::string body = shownText(core::readTextView(message.record, "text"));
   std::string text;
   text.reserve(stamp.size() + 2 + body.size());
   text.append(stamp).append("\r\n").append(body);

@@ -6,6 +6,7 @@
 #include "backend/message_kinds.h"
 #include "backend/message_record.h"
 #include "core/record_fields.h"
+#include "scenes/bubble_messages/shown_text.h"
 
 namespace qmv::scenes {
 
@@ -33,7 +34,7 @@ int removeAll(std::string& text, const std::string& what) { return replaceAll(te
 
 RowContent rowContent(const nlohmann::json& record) {
   RowContent row;
-  row.body = "\r\n" + core::readText(record, "text");
+  row.body = "\r\n" + shownText(core::readTextView(record, "text"));
   removeAll(row.body, kAppointmentEnd);
   removeAll(row.body, message::kTelMarker);
   removeAll(row.body, message::kTelEnclosure);

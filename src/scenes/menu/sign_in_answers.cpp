@@ -24,23 +24,34 @@ std::string lowerCase(std::string_view text) {
   return lower;
 }
 
+template <typename Keep>
+std::vector<std::string> entriesWhere(std::string_view parentList, const Keep& keep) {
+  std::vector<std::string> entries;
+  for (auto& piece : backend::split(parentList, "<parent>")) {
+    const auto name = backend::tagValue(piece, "username");
+    if (name && keep(*name)) entries.push_back(std::move(piece));
+  }
+  return entries;
+}
+
 }  // namespace
 
 bool sameUserName(std::string_view a, std::string_view b) { return lowerCase(a) == lowerCase(b); }
 
+std::vector<std::string> namedEntries(std::string_view parentList) {
+  return entriesWhere(parentList, [](const std::string&) { return true; });
+}
+
 std::vector<std::string> userEntries(std::string_view parentList, std::string_view username) {
-  std::vector<std::string> entries;
-  for (auto& piece : backend::split(parentList, "<parent>")) {
-    const auto name = backend::tagValue(piece, "username");
-    if (name && sameUserName(*name, username)) entries.push_back(std::move(piece));
-  }
-  return entries;
+  return entriesWhere(parentList,
+                      [username](const std::string& name) { return sameUserName(name, username); });
 }
 
 AccountAnswer readAccountAnswer(const std::string& text) {
   AccountAnswer answer;
   auto record = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (record.is_object()) {
+  // The backend answers an empty record for an account whose password is not the one given.
+  if (record.is_object() && !record.empty()) {
     answer.password = core::readText(record, "password");
     answer.record = std::move(record);
   } else {

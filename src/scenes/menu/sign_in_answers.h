@@ -10,12 +10,14 @@ namespace qmv::scenes {
 // User names match whatever their letter case, also for the letters of Spanish names (Ñ, Á).
 bool sameUserName(std::string_view a, std::string_view b);
 
-// The entries of a parent list (one per child) whose `username` value is the given name as a
-// whole, never a name that merely contains it, in the order of the list.
+// The entries of a parent list (one per child) that name a user, in the order of the list.
+std::vector<std::string> namedEntries(std::string_view parentList);
+// Those whose `username` value is the given name as a whole, never a name that merely contains
+// it.
 std::vector<std::string> userEntries(std::string_view parentList, std::string_view username);
 
-// A directory answer that is not a parent list: an account record in JSON form, or else an XML
-// therapist record.
+// A directory answer that is not a parent list: an account record in JSON form (an empty one is
+// none), or else an XML therapist record.
 struct AccountAnswer {
   nlohmann::json record;  // the account record; null for a therapist record
   std::string password;   // the account's `password`, or the record's `passwd`; empty when none

@@ -84,37 +84,27 @@ void SignInFlow::setURL() {
   json profile = app_.profiles().loadGameData();
   profile["visitor"] = false;
   app_.profiles().saveGameData(profile);
+  // The password travels to the backend, which hands it back in the answer only where it is the
+  // directory's: the comparison on the phone is with that echo.
   auto onAnswer =
       lifetime_.bind([this](const backend::DirectoryAnswer& answer) { networkListener(answer); });
   if (numQueries_ == 0) {
-    app_.directory().requestParentList(onAnswer);
+    app_.directory().requestParentList(username, comparedPassword(), onAnswer);
   } else {
-    app_.directory().requestTherapistByUsername(username, onAnswer);
+    app_.directory().requestTherapist(username, comparedPassword(), onAnswer);
   }
 }
 
+// Only the backend reads the visitor codes: it answers the entries of the parent whom the code
+// stands for, or none.
 void SignInFlow::startVisitorSignIn(const std::string& visitorCode) {
   visitorCode_ = visitorCode;
   json profile = app_.profiles().loadGameData();
   profile["visitor"] = true;
   app_.profiles().saveGameData(profile);
-  const json where{{"visitorCode", visitorCode},
-                   {"validDate", {{"$gte", core::localDateText(app_.platform().loop().now())}}}};
-  app_.rest().getObjects(
-      "VisitorCode", {{"where", where}}, lifetime_.bind([this](const backend::ParseResponse& r) {
-        const json codes = r.resultList();
-        const std::string parent =
-            codes.is_array() && !codes.empty() ? core::readText(codes.front(), "username") : "";
-        if (parent.empty()) {
-          showLoading(false, true, SignInError::Login);
-          return;
-        }
-        json latest = app_.profiles().loadGameData();
-        latest["username"] = parent;
-        app_.profiles().saveGameData(latest);
-        app_.directory().requestParentList(lifetime_.bind(
-            [this](const backend::DirectoryAnswer& answer) { networkListener(answer); }));
-      }));
+  app_.directory().requestVisitorParentList(
+      visitorCode,
+      lifetime_.bind([this](const backend::DirectoryAnswer& answer) { networkListener(answer); }));
 }
 
 std::string SignInFlow::comparedPassword() {
@@ -144,10 +134,11 @@ void SignInFlow::parentListStep(const std::string& parentList) {
   json profile = app_.profiles().loadGameData();
   profile["pids"] = json::array();
   // An accepted visitor code stands for the parent's password: the visitor takes the entries of
-  // the parent whom the code named, compares no password and keeps the stored one.
+  // the parent whom the code named (all the backend answers), compares no password and keeps the
+  // stored one.
   const bool visitor = isVisitor(profile);
-  const std::string username = visitor ? core::readText(profile, "username") : fields_.username();
-  const auto entries = userEntries(parentList, username);
+  const std::string username = fields_.username();
+  const auto entries = visitor ? namedEntries(parentList) : userEntries(parentList, username);
   if (entries.empty()) {
     // Therapists are not in the parent list: a name it lacks may be a therapist's.
     if (!visitor && numQueries_ == 0) {
@@ -245,9 +236,9 @@ void SignInFlow::takeTherapistRecord(const std::string& text,
 }
 
 void SignInFlow::registerDevice() {
-  app_.installation().createInstallation(app_.lifecycle().pushToken());
-  app_.installation().createInstallLog();
-  // A re-check on resume keeps the session of the sign-in it checks again.
+  // A re-check on resume keeps the session of the sign-in it checks again. The session is asked
+  // for first: the requests that follow wait for it, as everything the backend is asked for this
+  // user needs it.
   if (!recheck_ && !app_.rest().hasMasterKey()) {
     json credential =
         isVisitor(app_.profiles().loadGameData())
@@ -255,6 +246,8 @@ void SignInFlow::registerDevice() {
             : json{{"username", fields_.username()}, {"password", comparedPassword()}};
     app_.session().open(std::move(credential));
   }
+  app_.installation().createInstallation(app_.lifecycle().pushToken());
+  app_.installation().createInstallLog();
 }
 
 void SignInFlow::showLoading(bool queryForLogin, bool isError, SignInError kind) {

@@ -29,6 +29,9 @@ function load() {
   const backendUrl = new URL(need(backend.url, 'backend.url', file));
   const gatewayUrl = new URL(need(push.gatewayUrl, 'push.gatewayUrl', file));
   const directoryUrl = new URL(need(directory.url, 'directory.url', file));
+  // Where this devserver serves its demo directory: where the backend reads it, unless a test
+  // puts a directory of its own in between (devserver.directoryServedAt).
+  const servedUrl = devserver.directoryServedAt ? new URL(devserver.directoryServedAt) : directoryUrl;
   // Parse Server wants its serverURL without the trailing slash the app uses as a base.
   const mountPath = backendUrl.pathname.replace(/\/+$/, '') || '/';
   const serverURL = backendUrl.origin + (mountPath === '/' ? '' : mountPath);
@@ -57,10 +60,11 @@ function load() {
     gatewayHost: gatewayUrl.hostname,
     gatewayPort: Number(gatewayUrl.port || 80),
     directoryUrl: directoryUrl.href,
-    directoryHost: directoryUrl.hostname,
-    directoryPort: Number(directoryUrl.port || 80),
-    // The app appends "webapi/..." to the directory URL, so the service lives below its path.
-    directoryPath: directoryUrl.pathname.endsWith('/') ? directoryUrl.pathname : `${directoryUrl.pathname}/`,
+    directoryServedUrl: servedUrl.href,
+    directoryHost: servedUrl.hostname,
+    directoryPort: Number(servedUrl.port || 80),
+    // Requests append "webapi/..." to the directory URL, so the service lives below its path.
+    directoryPath: servedUrl.pathname.endsWith('/') ? servedUrl.pathname : `${servedUrl.pathname}/`,
     directoryApiKey: need(directory.apiKey, 'directory.apiKey', file),
     databasePort: Number(need(devserver.databasePort, 'devserver.databasePort', file)),
   };
@@ -80,7 +84,7 @@ if (require.main === module) {
     BACKEND_PORT: s.backendPort,
     GATEWAY_URL: s.gatewayUrl,
     GATEWAY_PORT: s.gatewayPort,
-    DIRECTORY_URL: s.directoryUrl,
+    DIRECTORY_URL: s.directoryServedUrl,
     DB_PORT: s.databasePort,
   };
   for (const [k, v] of Object.entries(out)) process.stdout.write(`${k}=${q(v)}\n`);

@@ -108,31 +108,27 @@ TEST_F(BackendCrash, ASignatureSavedWhileParseServerIsDownAsksToSignAgainAndIsSt
   EXPECT_TRUE(hearsPushOn(ana, "parent501"));
 }
 
-TEST_F(BackendCrash, ASignInWhileParseServerIsDownListsAndRegistersOnceItIsBack) {
+// The directory is read through the backend, so a first sign-in while Parse Server is down is a
+// sign-in without a directory: the parent is told, and the next Log In once it is back lets her
+// in, lists her therapists and registers the device.
+TEST_F(BackendCrash, ASignInWhileParseServerIsDownSaysSoAndListsAndRegistersOnceItIsBack) {
   E2EPhone ana(live, "crash-sign-in", phoneSettings());
   ASSERT_TRUE(ana.start());
-  // The directory's answers stand in while the process that also runs it is down.
-  const std::string key = "?apiKey=" + faultDevserver().directoryApiKey();
-  for (const char* path : {"webapi/parents/patientdetails", "webapi/therapists"}) {
-    ASSERT_EQ(live.get(directory.url() + path + key).status, 200);
-  }
+  const scenes::testing::MenuScreenDriver login(ana.platform().stage());
 
   ASSERT_TRUE(faultDevserver().killServer());
-  scenes::testing::MenuScreenDriver(ana.platform().stage()).logIn("ana.pena", "demo1234");
-  ASSERT_TRUE(live.waitUntil([&] { return openAlert(ana, "List not loaded") != nullptr; }))
-      << "the parent is not told that the list could not be loaded";
-  EXPECT_EQ(ana.platform().scenes().currentScene(), "Messages");
-  EXPECT_TRUE(busyEnds(ana));
-  EXPECT_TRUE(profileIsValid(ana, "ana.pena"));
+  login.logIn("ana.pena", "demo1234");
+  ASSERT_TRUE(busyEnds(ana)) << "the busy indicator stays on";
+  EXPECT_EQ(login.errorLine(), "ERROR:\nlogin failed - network error");
+  EXPECT_EQ(ana.platform().scenes().currentScene(), "menu");
 
   ASSERT_TRUE(faultDevserver().start());
-  ana.platform().alerts().press(openAlert(ana, "List not loaded")->id, 1);  // "Retry"
+  login.logIn("ana.pena", "demo1234");
   ASSERT_TRUE(live.waitUntil([&] {
     return ana.rowOf(ListEntry::Type::Therapist, kTherapist).has_value() &&
            !ana.platform().activity().isOn();
-  })) << "the list is not built again";
-  // What is pushed to the parent before the device holds her channel reaches nobody; the device
-  // must come to hold it by itself.
+  })) << "the list is not built once the backend is back";
+  EXPECT_TRUE(profileIsValid(ana, "ana.pena"));
   ASSERT_TRUE(live.waitUntil(
       [&] {
         const auto device =

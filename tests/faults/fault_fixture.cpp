@@ -10,6 +10,8 @@ namespace qmv::testing {
 namespace {
 
 constexpr int kFirstPort = 28190;
+// The scripted directory's port: the instance's backend reads the directory through it.
+constexpr int kDirectoryPort = kFirstPort + 4;
 
 class FaultDevserverEnvironment : public ::testing::Environment {
  public:
@@ -24,13 +26,17 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new FaultDe
 }  // namespace
 
 OwnDevserver& faultDevserver() {
-  static OwnDevserver instance("devserver-faults", kFirstPort);
+  static OwnDevserver instance = [] {
+    OwnDevserver made("devserver-faults", kFirstPort);
+    made.readDirectoryAt(kDirectoryPort);
+    return made;
+  }();
   return instance;
 }
 
 FaultTest::FaultTest()
     : live(faultDevserver().appSettings(), faultDevserver().masterKey()),
-      directory(faultDevserver().directoryUrl()) {}
+      directory(faultDevserver().directoryUrl(), kDirectoryPort) {}
 
 void FaultTest::TearDown() { EXPECT_TRUE(faultDevserver().start()); }
 

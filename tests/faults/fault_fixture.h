@@ -15,18 +15,16 @@ namespace qmv::testing {
 // The instance every test of this binary crashes and brings back; started once for the binary.
 OwnDevserver& faultDevserver();
 
-// Phones of the demo practice against the binary's own instance. Their directory is the instance's
-// behind a ScriptedDirectory, which answers from its last answers while the Node process is
-// down, so a crash of Parse Server leaves sign-in with its directory as a phone on a real network
-// would. After every test the instance runs whole again.
+// Phones of the demo practice against the binary's own instance. The instance's backend reads its
+// directory through a ScriptedDirectory, which shapes the directory's answers by the fault of the
+// moment and answers from its last answers while the Node process that serves the directory is
+// down. After every test the instance runs whole again.
 class FaultTest : public ::testing::Test {
  protected:
   FaultTest();
   void TearDown() override;
 
-  // The app's settings for this instance. The phone reads the directory through the backend,
-  // which reads it at the instance's own address: the scripted directory stands in front of it
-  // for the backend only once the instance's backend is pointed at the scripted one.
+  // The app's settings for this instance.
   core::Settings phoneSettings() const;
 
   // The profile file on the phone's disk is a whole JSON object that still names its user.

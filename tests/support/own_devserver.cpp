@@ -54,7 +54,17 @@ std::string OwnDevserver::masterKey() const {
   return moved.empty() ? settings_["backend"].value("masterKey", "") : moved;
 }
 
-std::string OwnDevserver::directoryUrl() const { return settings_["directory"].value("url", ""); }
+void OwnDevserver::readDirectoryAt(int port) {
+  if (!settings_["devserver"].contains("directoryServedAt")) {
+    settings_["devserver"]["directoryServedAt"] = settings_["directory"]["url"];
+  }
+  settings_["directory"]["url"] = localUrl(port, "/");
+}
+
+std::string OwnDevserver::directoryUrl() const {
+  return settings_["devserver"].value("directoryServedAt",
+                                      settings_["directory"].value("url", std::string()));
+}
 
 std::string OwnDevserver::directoryApiKey() const {
   return settings_["directory"].value("apiKey", "");

@@ -33,7 +33,10 @@ class OwnDevserver {
   core::Settings appSettings() const;
   // The key the devserver runs Parse Server with, for a test's own reads of the records.
   std::string masterKey() const;
-  // This instance's practice directory, which only its backend reads for the phones.
+  // The backend reads the directory at this port of the loopback, where a test's stand-in passes
+  // requests on to the one this instance serves. Before the instance starts.
+  void readDirectoryAt(int port);
+  // The practice directory this instance serves, which only its backend reads for the phones.
   std::string directoryUrl() const;
   std::string directoryApiKey() const;
 

@@ -100,11 +100,11 @@ struct ScriptedDirectory::Parts {
   }
 };
 
-ScriptedDirectory::ScriptedDirectory(const std::string& targetUrl)
+ScriptedDirectory::ScriptedDirectory(const std::string& targetUrl, int port)
     : parts_(std::make_unique<Parts>()) {
   engine::ensureQtApplication();
   parts_->target = QUrl(QString::fromStdString(targetUrl));
-  parts_->server.listen(QHostAddress::LocalHost, 0);
+  parts_->server.listen(QHostAddress::LocalHost, static_cast<quint16>(port));
   QObject::connect(&parts_->server, &QTcpServer::newConnection, &parts_->server, [this] {
     while (QTcpSocket* socket = parts_->server.nextPendingConnection()) parts_->take(socket);
   });

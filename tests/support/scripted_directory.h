@@ -21,8 +21,9 @@ class ScriptedDirectory {
     NotXml,       // HTTP 200 with a text that is neither XML nor JSON
   };
 
-  // The target is the real directory's URL, such as "http://127.0.0.1:28081/".
-  explicit ScriptedDirectory(const std::string& targetUrl);
+  // The target is the real directory's URL, such as "http://127.0.0.1:28081/". It listens on the
+  // port given (any free one for 0), so that a backend started before it can be told where it is.
+  explicit ScriptedDirectory(const std::string& targetUrl, int port = 0);
   ~ScriptedDirectory();
   ScriptedDirectory(const ScriptedDirectory&) = delete;
   ScriptedDirectory& operator=(const ScriptedDirectory&) = delete;

@@ -15,6 +15,7 @@
 #include "support/e2e_phone.h"
 #include "support/live_backend.h"
 #include "support/live_records.h"
+#include "unit/menu_screen_driver.h"
 
 namespace qmv::scenes {
 namespace {
@@ -52,10 +53,12 @@ TEST_F(BroadcastsE2E, AnasBroadcastsComeUpOncePerForegroundPeriodUntilAnswered) 
     ASSERT_TRUE(first.signIn("ana.pena", "demo1234"));
     ASSERT_TRUE(first.closeAlert("Welcome!"));
   }
-  // The next start knows Ana from the profile: the practice's news come up in front of the
-  // login screen, their picture with them.
+  // The next start knows Ana from the profile, but her practice's news wait for her password:
+  // they come up over her list once she has signed in, their picture with them.
   E2EPhone phone(live, "broadcast-phone");
   ASSERT_TRUE(phone.startSignedIn());
+  ASSERT_TRUE(inView(phone, app::scene::kMenu));
+  scenes::testing::MenuScreenDriver(phone.platform().stage()).logIn("ana.pena", "demo1234");
   ASSERT_TRUE(inView(phone, app::scene::kShorthandMessages));
   const auto first = shownKeys(phone);
   for (const char* key : {"broadcast-closing", "broadcast-parking", "broadcast-picture",
@@ -81,8 +84,7 @@ TEST_F(BroadcastsE2E, AnasBroadcastsComeUpOncePerForegroundPeriodUntilAnswered) 
     return !stored.empty();
   }));
 
-  ASSERT_TRUE(phone.back(app::scene::kMenu));
-  ASSERT_TRUE(phone.signIn("ana.pena", "demo1234"));
+  ASSERT_TRUE(phone.back(app::scene::kMessages));
   ASSERT_TRUE(inView(phone, app::scene::kMessages)) << "no second view in the same period";
 
   phone.platform().events().emitSystem(engine::SystemEvent::Suspend);

@@ -101,7 +101,7 @@ TEST_F(BroadcastCheckTest, TheWeeksUnreadAndUnansweredSignatureRequestsComeUpOnc
   office("answered", {{"read", true}, {"signatureConfirmation", 1}, {"answered", true}});
   office("tooOld", {{"MDate", daysAgo(8)}});
   office("fromATherapist", {{"parentSenderID", 12}, {"senderID", 12}});
-  show(app::scene::kMenu);
+  show(app::scene::kMessages);
   phone.backend.serve();
 
   const auto queries = phone.backend.sent(Match::query("Message", {{"parentSenderID", kOffice}}));
@@ -115,7 +115,7 @@ TEST_F(BroadcastCheckTest, TheWeeksUnreadAndUnansweredSignatureRequestsComeUpOnc
   }
   ASSERT_EQ(shown(), app::scene::kShorthandMessages);
   EXPECT_EQ(shownIds(), (std::set<std::string>{"unread", "both", "readRequest"}));
-  EXPECT_EQ(view().prevView(), app::scene::kMenu);
+  EXPECT_EQ(view().prevView(), app::scene::kMessages);
   EXPECT_FALSE(view().inputPanel().inputTextField().isVisible()) << "the view only reads";
   EXPECT_FALSE(phone.platform->activity().isOn());
 }

@@ -119,10 +119,17 @@ TEST_F(MenuScreen, UsernameFieldStartsWithTheStoredNameUnlessAVisitorSignedIn) {
   EXPECT_EQ(field("username").text(), "");
 }
 
+// The practice's news and a child's name are for the parent, not for whoever holds the phone: a
+// returning parent's broadcasts wait for the sign-in, whose list then runs the check.
+TEST_F(MenuScreen, AReturningParentsBroadcastsWaitForTheSignIn) {
+  startWith({{"username", "ana.pena"}, {"parentID", 501}, {"pids", {1001}}}, false);
+  EXPECT_EQ(sentOn("Message"), 0u) << "the login screen asked for the broadcasts";
+  EXPECT_FALSE(app().lifecycle().calledCheckBroadcastMsgs);
+}
+
 TEST_F(MenuScreen, FieldsHideInTheBackgroundAndComeBackOnlyWhileTheScreenIsShown) {
   startWith({});
-  EXPECT_TRUE(app().lifecycle().calledCheckBroadcastMsgs) << "the screen came into view";
-  EXPECT_NE(sentOn("TherapistFile"), 0u) << "and ran the update check";
+  EXPECT_NE(sentOn("TherapistFile"), 0u) << "the screen came into view and ran the update check";
   platform().events().emitSystem(engine::SystemEvent::Suspend);
   EXPECT_FALSE(field("username").isVisible());
   EXPECT_FALSE(field("password").isVisible());

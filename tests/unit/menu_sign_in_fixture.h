@@ -64,15 +64,15 @@ class MenuSignIn : public ::testing::Test {
   static constexpr const char* kParentList = backend::kDirectoryParentListFunction;
   static constexpr const char* kTherapist = backend::kDirectoryTherapistFunction;
 
-  // A table test takes a new phone for each case.
-  void startWith(const json& fields) {
+  // A table test takes a new phone for each case. The broadcast check has its own tests: unless
+  // a test asks otherwise, this foreground period has had its check.
+  void startWith(const json& fields, bool broadcastChecked = true) {
     phone_ = std::make_unique<TestPhone>();
     json profile = core::ProfileStore::defaults();
     if (fields.is_object()) profile.update(fields);
     app().profiles().saveGameData(profile);
     scenes::registerScenes(app());
-    // The broadcast check has its own tests; this foreground period has had its check.
-    app().lifecycle().calledCheckBroadcastMsgs = true;
+    app().lifecycle().calledCheckBroadcastMsgs = broadcastChecked;
     app().start();
   }
 

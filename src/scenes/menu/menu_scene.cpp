@@ -145,7 +145,8 @@ void MenuScene::show(engine::ScenePhase phase, engine::Group& /*view*/, const js
   showFields(true);
   sceneHidden_ = false;
   if (phase != engine::ScenePhase::Did) return;
-  app_.broadcastCheck().whenShown(app::scene::kMenu);
+  // No broadcast check here: a returning parent's news and child's name are for the parent, so
+  // they wait for the sign-in, and the list that opens then runs the check.
   app_.updateCheck().queryForLatestUpdate();
 }
 

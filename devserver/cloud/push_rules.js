@@ -95,10 +95,11 @@ async function mayReach(sender, target, facts) {
   const therapistId = sender.kind === 'parent' ? target.id : sender.id;
   if (therapistId === DEVELOPER_ID && sender.kind === 'parent') return true;
   const therapist = await facts.therapistFile(therapistId);
-  if (isActiveOffice(therapist)) return true;
+  const current = (await facts.patientFiles(parentId)).filter(f => Number(f.discharged) !== 1);
+  // Any parent may write to the office; the office writes to the families it serves now.
+  if (isActiveOffice(therapist)) return sender.kind === 'parent' || current.length > 0;
   if (therapist && listsParent(therapist, parentId)) return true;
-  const files = await facts.patientFiles(parentId);
-  return files.some(f => Number(f.discharged) !== 1 && THERAPIST_FIELDS.some(k => Number(f[k]) === therapistId));
+  return current.some(f => THERAPIST_FIELDS.some(k => Number(f[k]) === therapistId));
 }
 
 // The function's handler; send(body) hands an accepted push to the backend's push endpoint.

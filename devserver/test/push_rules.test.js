@@ -70,6 +70,7 @@ test('a push without session, from somebody else or to a stranger is refused and
     ['a parent not on her file', lucia, message('parent601', 'lucia'), 119, /therapist12 may not push to parent601/],
     ['another parent', ana, message('parent502', 'ana.pena'), 119, /may not push to parent502/],
     ['an inactive office', { parentID: 0, therapistID: 159, signInName: 'records' }, message('parent601', 'records'), 119, /therapist159 may not push to parent601/],
+    ['the office to a family whose children are all discharged', office, message('parent701', 'office'), 119, /therapist157 may not push to parent701/],
     ['every device at once', ana, { where: { deviceType: 'ios' }, data: { alert: 'ana.pena sent you a message' } }, 119, /channels only/],
     ['a text the app never sends', ana, { where: { channels: 'therapist12' }, data: { alert: 'Your visit is cancelled' } }, 119, /not one the app sends/],
     ['the signature error to someone else', ana, { where: { channels: 'therapist12' }, data: { alert: 'ERROR\nPlease send the signature again\nPor favor manda la firma otra vez' } }, 119, /own channel only/],

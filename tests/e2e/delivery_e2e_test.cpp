@@ -48,6 +48,11 @@ TEST(DeliveryE2E, ANotDeliveredTextGoesOnceWithATapAndIsReadOnceTheTherapistOpen
   EXPECT_TRUE(liveRecords(live, "Message", {{"text", text}}).empty());
 
   link.mend();
+  // The failure may come back while the new bubble still scrolls into view: tap where it stands.
+  ASSERT_TRUE(live.waitUntil([&] {
+    const engine::TableView* table = parent.conversation().table();
+    return table && table->scrollOffset() >= table->maxScrollOffset() - 1;
+  })) << "the conversation does not come to rest at its end";
   parent.tap(*finger.findText("Tap to send again"));
   if (const auto* sending = finger.findText("Sending")) parent.tap(*sending);  // nothing more
   ASSERT_TRUE(live.waitUntil([&] { return parent.deliveryLineSays("Delivered"); }));

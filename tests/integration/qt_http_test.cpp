@@ -68,6 +68,7 @@ TEST(QtHttp, RefusedConnectionIsANetworkErrorAndHttpErrorsAreAnswers) {
 
 TEST(QtHttp, DownloadsIntoAFile) {
   LiveBackend live;
+  ASSERT_TRUE(live.openSession("ana.pena", "demo1234")) << "uploads need a session";
   const std::string bytes = "downloaded bytes \x01\x02";
   ASSERT_TRUE(writeFileAtomically(live.tmp.path() / "note.txt", bytes));
   auto uploaded = live.await([&](auto cb) {

@@ -166,6 +166,7 @@ TEST_F(RestClientLive, PushToAChannelReachesTheAdapterWithWhereAndData) {
 }
 
 TEST_F(RestClientLive, UploadedPngIsLinkedAndQueriedBack) {
+  ASSERT_TRUE(live.openSession("ana.pena", "demo1234")) << "uploads need a session";
   // A 1x1 PNG.
   const std::string png(
       "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89\0\0\0\rIDATx"
@@ -203,6 +204,7 @@ TEST_F(RestClientLive, UploadedPngIsLinkedAndQueriedBack) {
 }
 
 TEST_F(RestClientLive, UploadedBytesDownloadIntoAFile) {
+  ASSERT_TRUE(live.openSession("ana.pena", "demo1234")) << "uploads need a session";
   const std::string bytes = "note " + LiveBackend::unique("bytes");
   auto uploaded = call([&](auto cb) { client.uploadBytes("note.txt", bytes, cb); });
   ASSERT_TRUE(uploaded.ok()) << uploaded.error.value_or("") << " " << uploaded.httpStatusCode;

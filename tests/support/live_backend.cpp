@@ -6,6 +6,7 @@
 #include <atomic>
 #include <random>
 
+#include "backend/backend_session.h"
 #include "engine/qt/network_module.h"
 #include "engine/qt/qt_application.h"
 #include "engine/qt/qt_loop.h"
@@ -82,6 +83,18 @@ backend::ParseResponse LiveBackend::await(const std::function<void(backend::Pars
     return none;
   }
   return *answer;
+}
+
+bool LiveBackend::openSession(const std::string& username, const std::string& password) {
+  const auto answer = await([&](auto cb) {
+    client().run(backend::kSignInFunction, {{"username", username}, {"password", password}}, cb);
+  });
+  const std::string token = answer.ok() ? answer.response->value("result", nlohmann::json::object())
+                                              .value("sessionToken", std::string())
+                                        : std::string();
+  if (token.empty()) return false;
+  client().setSessionToken(token);
+  return true;
 }
 
 engine::HttpEvent LiveBackend::get(const std::string& url) {

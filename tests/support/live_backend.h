@@ -43,6 +43,9 @@ class LiveBackend {
                                std::chrono::milliseconds bound = std::chrono::seconds(20));
   // A plain GET of an absolute URL (the devserver's own endpoints, file downloads).
   engine::HttpEvent get(const std::string& url);
+  // The client's requests go with the session of this demo person too, as a phone's do: the
+  // backend takes an upload only from a signed-in user. False when no session came.
+  bool openSession(const std::string& username, const std::string& password);
   // A text unique to this test run, for names and ids that must not meet earlier runs' records.
   static std::string unique(const std::string& prefix);
 

@@ -42,6 +42,7 @@ void BroadcastCheck::whenShown(const std::string& prevView) {
   app_.platform().activity().setOn(true);
   lifecycle.calledCheckBroadcastMsgs = true;
   lifetime_.renew();
+  running_ = true;
   checkBroadcastMessages(false, json::array(), prevView);
 }
 
@@ -64,6 +65,7 @@ void BroadcastCheck::checkBroadcastMessages(bool queriedOnce, json allBroadcastM
                                             const std::string& prevView) {
   const long long parentId = app_.profiles().view().parentID;
   if (parentId <= 0) {
+    running_ = false;
     app_.platform().activity().setOn(false);
     return;
   }
@@ -85,6 +87,7 @@ void BroadcastCheck::downloadImages(json messages, const std::string& prevView) 
   for (const auto& message : messages) images += isImageMessage(message);
   if (images == 0) {
     if (messages.empty()) {
+      running_ = false;
       activity.setOn(false);
     } else {
       handOff(messages, prevView);
@@ -125,6 +128,7 @@ void BroadcastCheck::downloadImages(json messages, const std::string& prevView) 
 }
 
 void BroadcastCheck::handOff(const json& messages, const std::string& prevView) {
+  running_ = false;
   engine::SceneChange change{engine::SceneEffect::None,
                              0,
                              {{"viewID", backend::message::kOfficeId},

@@ -27,6 +27,8 @@ class BroadcastCheck {
   // pictures and the hand-off.
   void checkBroadcastMessages(bool queriedOnce, nlohmann::json allBroadcastMsgs,
                               const std::string& prevView);
+  // A check is on its way: the broadcast view may still come up over what is shown.
+  bool running() const { return running_; }
 
  private:
   nlohmann::json where(bool queriedOnce, long long parentId) const;
@@ -38,6 +40,7 @@ class BroadcastCheck {
   engine::Lifetime lifetime_;
   // Each check downloads into a folder of its own, since pictures are cached by file name.
   std::size_t checks_ = 0;
+  bool running_ = false;
 };
 
 }  // namespace qmv::app

@@ -54,8 +54,23 @@ bool E2EPhone::start(int languageButton) {
 
 bool E2EPhone::signIn(const std::string& username, const std::string& password) {
   scenes::testing::MenuScreenDriver(platform_.stage()).logIn(username, password);
-  return live_.waitUntil(
-      [&] { return inView("Messages") && !profile().value("logID", "").empty(); });
+  if (!live_.waitUntil(
+          [&] { return inView("Messages") && !profile().value("logID", "").empty(); })) {
+    return false;
+  }
+  if (!live_.waitUntil(
+          [&] { return !platform_.scenes().changing() && !app().broadcastCheck().running(); })) {
+    return false;
+  }
+  if (platform_.scenes().currentScene() != app::scene::kShorthandMessages) return true;
+  SignatureDriver finger(platform_.stage());
+  for (const char* back : {"< Back", "< Atrás"}) {
+    if (const engine::Text* button = finger.findText(back)) {
+      finger.tap(*button);
+      return live_.waitUntil([&] { return inView("Messages"); });
+    }
+  }
+  return false;
 }
 
 bool E2EPhone::closeAlert(const std::string& title) {

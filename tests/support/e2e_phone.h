@@ -37,7 +37,9 @@ class E2EPhone {
   // for the gateway's token and the installation only.
   bool startSignedIn();
   // Signs in through the login screen and waits for the conversation list to be in view: a
-  // push that arrives while the screens still slide is not shown by the list.
+  // push that arrives while the screens still slide is not shown by the list. The practice's
+  // waiting broadcasts come up over a parent's list once it is in view: they are read as a
+  // parent reads them and left with Back, so that the test goes on from the list.
   bool signIn(const std::string& username, const std::string& password);
 
   // Waits for the alert with the title and presses its first button.

@@ -123,7 +123,7 @@ TEST_F(BackendCrash, ASignInWhileParseServerIsDownSaysSoAndListsAndRegistersOnce
   EXPECT_EQ(ana.platform().scenes().currentScene(), "menu");
 
   ASSERT_TRUE(faultDevserver().start());
-  login.logIn("ana.pena", "demo1234");
+  ASSERT_TRUE(ana.signIn("ana.pena", "demo1234"));
   ASSERT_TRUE(live.waitUntil([&] {
     return ana.rowOf(ListEntry::Type::Therapist, kTherapist).has_value() &&
            !ana.platform().activity().isOn();

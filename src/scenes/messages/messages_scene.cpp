@@ -61,7 +61,7 @@ void MessagesScene::create(engine::Group& view, const json& /*params*/) {
   options.onRowRender = [this](const engine::RowRenderEvent& event) { onRowRender(event); };
   options.onRowTouch = [this](const engine::RowTouchEvent& event) { onRowTouch(event); };
   table_ = std::make_unique<engine::TableView>(view, app_.platform().transitions(), options);
-  promotion_ = std::make_unique<PromotionPanel>(app_, view, PromotionClose::Slide);
+  promotion_ = std::make_unique<PromotionPanel>(app_, view);
   buildList();
 }
 

@@ -3,7 +3,9 @@
 #include "backend/push_messages.h"
 #include "backend/rest_client.h"
 #include "core/language.h"
+#include "core/local_date.h"
 #include "core/profile_store.h"
+#include "core/record_fields.h"
 #include "engine/log.h"
 #include "engine/loop.h"
 
@@ -72,6 +74,33 @@ void SaveProgressNotice::showNoPatientError() {
 void SaveProgressNotice::clearFailure(std::optional<engine::AlertId> alert) {
   canShowSigFailure_ = false;
   dismissSavingAlert(alert);
+}
+
+void SaveProgressNotice::signatureReceived(std::optional<engine::AlertId> alert) {
+  clearFailure(alert);
+  auto profile = profiles_.loadGameData();
+  profile["signedVisit"] = {{"date", core::localDateText(loop_.now())},
+                            {"parentID", core::readId(profile, "parentID")}};
+  profiles_.saveGameData(profile);
+  if (!appSuspended_) {
+    const core::Language lang = profiles_.view().language;
+    alerts_.show(core::localized(lang, "Signature received", "Firma recibida", core::Joiner::Label),
+                 core::localized(lang, "Today's visit is signed.", "La visita de hoy está firmada.",
+                                 core::Joiner::Message),
+                 {"OK"});
+  }
+  // A copy: a listener may end its subscription while it is called.
+  const auto listeners = *receivedListeners_;
+  for (const auto& [id, listener] : listeners) listener();
+}
+
+engine::Subscription SaveProgressNotice::onSignatureReceived(std::function<void()> listener) {
+  const int id = nextListener_++;
+  (*receivedListeners_)[id] = std::move(listener);
+  return engine::Subscription(
+      [held = std::weak_ptr<std::map<int, std::function<void()>>>(receivedListeners_), id] {
+        if (const auto listeners = held.lock()) listeners->erase(id);
+      });
 }
 
 void SaveProgressNotice::appSuspended() {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/alerts.h"
+#include "engine/subscription.h"
 
 namespace qmv::engine {
 class Loop;
@@ -19,8 +23,10 @@ class ProfileStore;
 namespace qmv::app {
 
 // Keeps the parent informed while a signature is saved: a "Saving" alert without buttons, closed
-// by success or after 10 seconds, and one "Please sign again" error per failure, which becomes a
-// push to the user's own channel while the app is in the background.
+// by success or after 10 seconds; on success a "Signature received" alert and the day kept in the
+// profile, so that the signature row can tell that today's visit is signed; and one "Please sign
+// again" error per failure, which becomes a push to the user's own channel while the app is in
+// the background.
 class SaveProgressNotice {
  public:
   SaveProgressNotice(engine::Loop& loop, engine::Alerts& alerts, core::ProfileStore& profiles,
@@ -33,6 +39,11 @@ class SaveProgressNotice {
   // Signing again would not help a signer whose profile names no patient: the error says why.
   void showNoPatientError();
   void clearFailure(std::optional<engine::AlertId> alert = std::nullopt);
+  // The first record of a signing holds its image: nothing is pending, the saving alert closes,
+  // the day is kept in the profile (`signedVisit`), the parent is told when the app is in front,
+  // and every listener hears of it.
+  void signatureReceived(std::optional<engine::AlertId> alert = std::nullopt);
+  engine::Subscription onSignatureReceived(std::function<void()> listener);
   void updateFailure() { canShowSigFailure_ = true; }
 
   // The app leaves the foreground (or exits): a pending failure is reported now, as a push.
@@ -50,6 +61,10 @@ class SaveProgressNotice {
   std::optional<engine::AlertId> savingAlert_;
   bool canShowSigFailure_ = false;
   bool appSuspended_ = false;
+  // Shared with the subscriptions, so a handle that outlives the notice cancels nothing.
+  std::shared_ptr<std::map<int, std::function<void()>>> receivedListeners_ =
+      std::make_shared<std::map<int, std::function<void()>>>();
+  int nextListener_ = 0;
 };
 
 }  // namespace qmv::app

@@ -71,17 +71,6 @@ std::size_t preemptiveVisitsFor(const json& preemptives, const std::string& firs
   });
 }
 
-std::optional<HolidayPeriod> choosePeriod(const json& holidays, std::size_t usualDays,
-                                          const json& preemptives, std::int64_t nowMs) {
-  if (!holidays.is_array()) return std::nullopt;
-  for (const json& entry : holidays) {
-    std::optional<HolidayPeriod> period = readPeriod(entry);
-    if (!period || period->startMs <= nowMs) continue;
-    if (preemptiveVisitsFor(preemptives, period->firstDayText) < usualDays) return period;
-  }
-  return std::nullopt;
-}
-
 std::string shortDate(const json& day) {
   char text[32];
   std::snprintf(text, sizeof text, "%02d/%02d/%02d", day["month"].get<int>(), day["day"].get<int>(),
@@ -89,29 +78,64 @@ std::string shortDate(const json& day) {
   return text;
 }
 
-std::string scheduleLine(std::vector<json> days, const HolidayPeriod& period,
-                         core::Language language) {
-  std::stable_sort(days.begin(), days.end(),
-                   [](const json& a, const json& b) { return localTimeOf(a) < localTimeOf(b); });
-  std::string english;
-  std::string spanish;
+// A usual visit day on the first day of its weekday from the period's first day on.
+struct DatedVisit {
+  int wday = 0;
+  json date;  // local midnight
+};
+
+// Each weekday of the usual visit days once, dated inside the period, in date order. A weekday
+// that does not occur in a period shorter than a week has no visit to plan for.
+std::vector<DatedVisit> visitsInPeriod(const std::vector<json>& days, const HolidayPeriod& period) {
+  std::vector<DatedVisit> visits;
   std::set<int> named;
+  const json& first = period.firstDay;
   for (const json& day : days) {
     const auto found = day.find("wday");
     const int wday = found != day.end() && found->is_number() ? found->get<int>() : 0;
-    if (!named.insert(wday).second) continue;
-    // The first day of the visit's weekday from the period's first day on. For a period that
-    // begins on a Saturday, as a practice's do, that is the first day plus the weekday's number
-    // (Sunday 1), save that a Saturday visit is the first day itself, inside the period.
-    const json& first = period.firstDay;
+    if (wday < 1 || wday > 7 || !named.insert(wday).second) continue;
     const int daysOn = ((wday - core::readId(first, "wday")) % 7 + 7) % 7;
-    const std::string date = shortDate(localMidnight(
-        first["year"].get<int>(), first["month"].get<int>(), first["day"].get<int>() + daysOn));
-    const std::string dated = " (" + date + ")";
-    english = (english.empty() ? "" : english + " and ") + returnWkDayString(wday) + dated;
-    spanish = (spanish.empty() ? "es " : spanish + " y ") + returnWkDayStringSpan(wday) + dated;
+    json date = localMidnight(first["year"].get<int>(), first["month"].get<int>(),
+                              first["day"].get<int>() + daysOn);
+    if (localTimeOf(date) > period.endMs) continue;
+    visits.push_back({wday, std::move(date)});
+  }
+  std::stable_sort(visits.begin(), visits.end(), [](const DatedVisit& a, const DatedVisit& b) {
+    return localTimeOf(a.date) < localTimeOf(b.date);
+  });
+  return visits;
+}
+
+std::string scheduleLine(const std::vector<DatedVisit>& visits, core::Language language) {
+  std::string english;
+  std::string spanish;
+  for (const DatedVisit& visit : visits) {
+    const std::string dated = " (" + shortDate(visit.date) + ")";
+    english = (english.empty() ? "" : english + " and ") + returnWkDayString(visit.wday) + dated;
+    spanish =
+        (spanish.empty() ? "es " : spanish + " y ") + returnWkDayStringSpan(visit.wday) + dated;
   }
   return core::localized(language, english, spanish, core::Joiner::Message);
+}
+
+struct ChosenPeriod {
+  HolidayPeriod period;
+  std::vector<DatedVisit> visits;
+};
+
+// The first coming period with fewer pre-emptive visits booked than there are usual visit days,
+// among those in which a usual visit day falls.
+std::optional<ChosenPeriod> choosePeriod(const json& holidays, const std::vector<json>& days,
+                                         const json& preemptives, std::int64_t nowMs) {
+  if (!holidays.is_array()) return std::nullopt;
+  for (const json& entry : holidays) {
+    std::optional<HolidayPeriod> period = readPeriod(entry);
+    if (!period || period->startMs <= nowMs) continue;
+    if (preemptiveVisitsFor(preemptives, period->firstDayText) >= days.size()) continue;
+    std::vector<DatedVisit> visits = visitsInPeriod(days, *period);
+    if (!visits.empty()) return ChosenPeriod{std::move(*period), std::move(visits)};
+  }
+  return std::nullopt;
 }
 
 std::string holidayDates(const HolidayPeriod& period, std::int64_t nowMs) {
@@ -146,13 +170,13 @@ std::optional<HolidayPlan> holidayPlan(const json& profile, std::int64_t nowMs) 
   if (!profile.is_object()) return std::nullopt;
   const std::vector<json> days = usualVisitDays(profile.value("ptCalDays", json::array()), nowMs);
   if (days.empty()) return std::nullopt;
-  const std::optional<HolidayPeriod> period =
-      choosePeriod(profile.value("holidays", json::array()), days.size(),
+  const std::optional<ChosenPeriod> chosen =
+      choosePeriod(profile.value("holidays", json::array()), days,
                    profile.value("preemptives", json::array()), nowMs);
-  if (!period) return std::nullopt;
+  if (!chosen) return std::nullopt;
   const core::Language language = core::languageOf(core::readText(profile, "langPreference"));
-  return HolidayPlan{planTitle(*period, holidayDates(*period, nowMs), language),
-                     scheduleLine(days, *period, language)};
+  return HolidayPlan{planTitle(chosen->period, holidayDates(chosen->period, nowMs), language),
+                     scheduleLine(chosen->visits, language)};
 }
 
 }  // namespace qmv::calendar

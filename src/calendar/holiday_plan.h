@@ -11,7 +11,7 @@ namespace qmv::calendar {
 // rows of its question list.
 struct HolidayPlan {
   std::string title;         // "ST Plan: <holiday> (<dates>)"
-  std::string scheduleLine;  // the usual visit days, dated in the holiday period
+  std::string scheduleLine;  // the usual visit days, dated inside the holiday period in date order
 };
 
 // The Spanish name of a holiday, by the first known English name that the text contains; a name
@@ -19,8 +19,8 @@ struct HolidayPlan {
 std::string returnHolidaySpan(const std::string& name);
 
 // The plan for the first coming holiday period (the profile's `holidays`) with fewer pre-emptive
-// visits booked (`preemptives`) than the patients have usual visit days (`ptCalDays`); nothing
-// when no period qualifies.
+// visits booked (`preemptives`) than the patients have usual visit days (`ptCalDays`), and in
+// which one of those days falls; nothing when no period qualifies.
 std::optional<HolidayPlan> holidayPlan(const nlohmann::json& profile, std::int64_t nowMs);
 
 }  // namespace qmv::calendar

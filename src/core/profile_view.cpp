@@ -19,6 +19,12 @@ ProfileView profileView(const nlohmann::json& profile) {
   view.name = readText(profile, "name");
   view.langPreference = readText(profile, "langPreference");
   view.language = languageOf(view.langPreference);
+  if (profile.is_object()) {
+    const auto signedVisit = profile.find("signedVisit");
+    if (signedVisit != profile.end() && readId(*signedVisit, "parentID") == view.parentID) {
+      view.signedVisitDate = readText(*signedVisit, "date");
+    }
+  }
   return view;
 }
 

@@ -22,6 +22,9 @@ struct ProfileView {
   // As stored: "" until the user has chosen. The texts follow `language`.
   std::string langPreference;
   Language language = Language::Both;
+  // The local date ("%Y-%m-%d") on which this parent's last signature was received; empty when
+  // none was, or when it was another parent's on this phone.
+  std::string signedVisitDate;
 
   bool isParent() const { return parentID > 0; }
   bool isSignedIn() const { return parentID > 0 || therapistID > 0; }

@@ -57,6 +57,20 @@ class SignatureTour {
     finger_.pressOk(screen());
     return !parent_.platform().alerts().open().empty();
   }
+  // The first record holds its image: the saving notice gives way to the parent's news, over the
+  // list once it has slid in and has its counts again.
+  bool receivedShown() {
+    return live_.waitUntil([&] {
+      const auto open = parent_.platform().alerts().open();
+      return open.size() == 1 && open[0].title == "Signature received" &&
+             !parent_.platform().scenes().changing() && !parent_.platform().activity().isOn();
+    });
+  }
+  // The news closed: the list's signature row tells that today's visit is signed.
+  bool rowShowsSigned() {
+    return parent_.closeAlert("Signature received") &&
+           live_.waitUntil([&] { return finger_.findText("Therapy Today / Signed") != nullptr; });
+  }
   bool locationAlertShown() {
     return live_.waitUntil(
         [&] {

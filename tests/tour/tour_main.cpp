@@ -285,6 +285,13 @@ int runTour(const std::filesystem::path& dir) {
        "Lucía, the therapist of Ana's latest visit, gets the push \"ana.pena's signature was sent "
        "from Tamsorn Text\".",
        &therapist, signatureHeard},
+      {"parent-signature-received",
+       "On Ana's phone the saving notice gives way to \"Signature received\": today's visit is "
+       "signed.",
+       &parent, [&] { return signing.receivedShown(); }},
+      {"parent-signature-row-signed",
+       "OK: the signature row of her list now reads \"Therapy Today / Signed ✓\".", &parent,
+       [&] { return signing.rowShowsSigned(); }},
       {"parent-signature-spanish", "The signature screen in Spanish.", &parent,
        [&] { return signing.open("spanish", true); }},
       {"parent-signature-bilingual", "The signature screen in both languages.", &parent,

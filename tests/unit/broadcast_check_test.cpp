@@ -9,6 +9,7 @@
 #include "core/local_date.h"
 #include "engine/activity_indicator.h"
 #include "engine/events.h"
+#include "engine/image.h"
 #include "engine/text_input.h"
 #include "messages_test_phone.h"
 #include "register_scenes.h"
@@ -191,6 +192,38 @@ TEST_F(BroadcastCheckTest, OneCheckPerForegroundPeriodAndTheViewReturnsWhereItCa
   phone.platform->events().emitSystem(engine::SystemEvent::Suspend);
   phone.advance(1000);
   EXPECT_EQ(shown(), app::scene::kBubbleMessages) << "leaving for the background goes back";
+}
+
+// A visible picture of the promoted app anywhere on the screen.
+bool promotionDrawn(const engine::Group& group) {
+  if (!group.isVisible()) return false;
+  for (const auto& child : group.children()) {
+    if (!child->isVisible()) continue;
+    const auto* image = dynamic_cast<const engine::Image*>(child.get());
+    if (image && image->file() == "DrovikFeature.png") return true;
+    const auto* inner = dynamic_cast<const engine::Group*>(child.get());
+    if (inner && promotionDrawn(*inner)) return true;
+  }
+  return false;
+}
+
+// The broadcasts are what the parent must read and answer: the day's promotion waits for the
+// conversation list instead of covering them. The apps button stays in its corner.
+TEST_F(BroadcastCheckTest, TheViewIsNotCoveredByThePromotionWhichWaitsForTheList) {
+  asParent();
+  phone.setProfile({{"lastAdShownDate", nullptr}});  // due at once
+  office("news");
+  show(app::scene::kMenu);
+  phone.backend.serve();
+  ASSERT_EQ(shown(), app::scene::kShorthandMessages);
+  phone.advance(2000);  // well past the second after which the view once checked it
+  EXPECT_FALSE(promotionDrawn(phone.platform->stage().root()));
+  const auto& apps = view().appsButton();
+  EXPECT_TRUE(apps.isVisible());
+  EXPECT_GT(apps.contentBounds().x, phone.platform->stage().contentWidth() / 2);
+  EXPECT_FALSE(phone.profile().contains("lastAdShownDate") &&
+               phone.profile()["lastAdShownDate"].is_number())
+      << "the day's showing is not spent";
 }
 
 }  // namespace

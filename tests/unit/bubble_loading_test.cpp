@@ -110,14 +110,24 @@ TEST(BubbleLoading, SortsBothHalvesTogetherByCreationTime) {
   EXPECT_EQ(phone.table().numRows(), 4u);
 }
 
-TEST(BubbleLoading, AFailedHalfStillLeadsToTheRowsAndEndsTheBusyIndicator) {
-  BubbleTestPhone phone;
-  phone.signInAsParent();
-  phone.openAsParent();
-  phone.fail(Match::query("Message"));
-  phone.answerResults(Match::query("Message"), json::array({outgoingText("b", 20, "mine")}));
-  EXPECT_EQ(phone.scene().messages().size(), 1u);
-  EXPECT_FALSE(phone.platform->activity().isOn());
+// A half that did not answer would leave a conversation that passes for the whole one: the load
+// ends as not loaded, with nothing on the screen and the busy indicator off.
+TEST(BubbleLoading, AFailedPageEndsTheLoadAsNotLoaded) {
+  const char* const kUnavailable = "<html><body>503 Service Unavailable</body></html>";
+  for (const bool incomingFails : {true, false}) {
+    SCOPED_TRACE(incomingFails ? "the incoming half fails" : "the outgoing half fails");
+    BubbleTestPhone phone;
+    phone.signInAsParent();
+    phone.openAsParent();
+    if (!incomingFails) {
+      phone.answerResults(Match::query("Message"), json::array({incomingText("a", 1, "theirs")}));
+    }
+    phone.respond(phone.pending(Match::query("Message")), 503, kUnavailable);
+    EXPECT_FALSE(phone.hasPending(Match::query("Message"))) << "nothing more is asked";
+    EXPECT_TRUE(phone.scene().messages().empty());
+    EXPECT_EQ(phone.table().numRows(), 0u);
+    EXPECT_FALSE(phone.platform->activity().isOn());
+  }
 }
 
 TEST(BubbleMarkRead, MarksWhatNeedsNoAnswerAndNothingElse) {

@@ -125,6 +125,69 @@ TEST(ConversationScreen, AnEmptyConversationSaysSoInThePreferencesForm) {
   }
 }
 
+void failLoad(BubbleTestPhone& phone) {
+  phone.respond(phone.pending(Match::query("Message")), 503,
+                "<html><body>503 Service Unavailable</body></html>");
+}
+
+TEST(ConversationScreen, AFailedLoadSaysSoInThePreferencesFormAndRetryLoadsAgain) {
+  const struct {
+    const char* lang;
+    const char* note;
+    const char* retry;
+    const char* empty;
+  } cases[] = {
+      {"english", "The messages could not be loaded.", "Retry", "No messages in the last 14 days"},
+      {"spanish", "No se pudieron cargar los mensajes.", "Reintentar",
+       "No hay mensajes de los últimos 14 días"},
+      {"", "The messages could not be loaded.\nNo se pudieron cargar los mensajes.",
+       "Retry/Reintentar",
+       "No messages in the last 14 days\nNo hay mensajes de los últimos 14 días"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    BubbleTestPhone phone;
+    phone.signInAsParent({1001}, c.lang);
+    phone.openAsParent();
+    failLoad(phone);
+    const engine::Text* note = textSaying(phone, c.note);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(textSaying(phone, c.empty), nullptr) << "a failed load is not an empty one";
+    const engine::Text* retry = textSaying(phone, c.retry);
+    ASSERT_NE(retry, nullptr);
+    EXPECT_GT(retry->contentBounds().y, note->contentBounds().y);
+
+    tap(phone, *retry);
+    EXPECT_TRUE(phone.platform->activity().isOn());
+    phone.answerHalves(json::array({incomingText("a", 1, "Hola")}), json::array());
+    EXPECT_EQ(textSaying(phone, c.note), nullptr);
+    EXPECT_EQ(textSaying(phone, c.retry), nullptr);
+    EXPECT_EQ(phone.table().numRows(), 1u);
+  }
+}
+
+TEST(ConversationScreen, AFailedLoadLoadsAgainOnResumeAndOnAPush) {
+  BubbleTestPhone phone;
+  phone.signInAsParent();
+  phone.openAsParent();
+  failLoad(phone);
+  phone.platform->events().emitSystem(engine::SystemEvent::Suspend);
+  phone.platform->events().emitSystem(engine::SystemEvent::Resume);
+  phone.run();
+  ASSERT_TRUE(phone.hasPending(Match::query("Message"))) << "on resume";
+  failLoad(phone);
+  phone.notify("");
+  ASSERT_TRUE(phone.hasPending(Match::query("Message"))) << "on a push, even one without text";
+  phone.answerHalves(json::array({incomingText("a", 1, "Hola")}), json::array());
+  EXPECT_EQ(phone.table().numRows(), 1u);
+
+  // A conversation that loaded stays as it is on resume.
+  phone.platform->events().emitSystem(engine::SystemEvent::Suspend);
+  phone.platform->events().emitSystem(engine::SystemEvent::Resume);
+  phone.run();
+  EXPECT_FALSE(phone.hasPending(Match::query("Message")));
+}
+
 TEST(ConversationScreen, TheNewestTextTellsHowItFaresAndOneTapSendsItAgainOnce) {
   BubbleTestPhone phone;
   phone.signInAsParent();

@@ -70,8 +70,9 @@ TEST(HolidayPlan, EachWeekdayIsNamedOnceInTheOrderOfTheVisits) {
 }
 
 // Each visit day is dated on the first day of its weekday from the period's first day on, also
-// when the period does not start on a Saturday.
-TEST(HolidayPlan, EachDayIsDatedOnItsOwnWeekdayInThePeriod) {
+// when the period does not start on a Saturday: the days are listed in date order, and a weekday
+// that does not fall inside the period is not listed.
+TEST(HolidayPlan, EachDayIsDatedInsideThePeriodInDateOrder) {
   const struct {
     const char* period;
     json visits;
@@ -82,10 +83,13 @@ TEST(HolidayPlan, EachDayIsDatedOnItsOwnWeekdayInThePeriod) {
        "Mon. (11/25/24) and Wed. (11/27/24)\nes Lu. (11/25/24) y Mi. (11/27/24)"},
       {"2024-12-01,2024-12-07,Winter Break",  // a Sunday
        {localTime(2024, 11, 16, 9), localTime(2024, 11, 18, 10)},
-       "Sat. (12/07/24) and Mon. (12/02/24)\nes Sa. (12/07/24) y Lu. (12/02/24)"},
-      {"2024-12-24,2024-12-26,Christmas Eve",  // a Tuesday
+       "Mon. (12/02/24) and Sat. (12/07/24)\nes Lu. (12/02/24) y Sa. (12/07/24)"},
+      {"2027-01-11,2027-01-17,Winter Break",  // a Monday; the Sunday visit comes first in the week
+       {localTime(2024, 11, 17, 9), localTime(2024, 11, 19, 10)},
+       "Tue. (01/12/27) and Sun. (01/17/27)\nes Ma. (01/12/27) y Do. (01/17/27)"},
+      {"2024-12-24,2024-12-26,Christmas Eve",  // Tuesday to Thursday: no Monday inside
        {localTime(2024, 11, 18, 10), localTime(2024, 11, 20, 15)},
-       "Mon. (12/30/24) and Wed. (12/25/24)\nes Lu. (12/30/24) y Mi. (12/25/24)"},
+       "Wed. (12/25/24)\nes Mi. (12/25/24)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.period);
@@ -95,6 +99,15 @@ TEST(HolidayPlan, EachDayIsDatedOnItsOwnWeekdayInThePeriod) {
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->scheduleLine, c.line);
   }
+}
+
+TEST(HolidayPlan, APeriodWithoutAUsualVisitDayInsideIsPassedOver) {
+  // Saturday and Sunday only, and the visits are on Monday and Wednesday.
+  const auto plan = holidayPlan(
+      profileWith("english", {"2024-12-28,2024-12-29,Weekend", kThanksgiving}), kFriday);
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(plan->title, "ST Plan: Thanksgiving (11/28/24)");
+  EXPECT_FALSE(holidayPlan(profileWith("english", {"2024-12-28,2024-12-29,Weekend"}), kFriday));
 }
 
 TEST(HolidayPlan, APeriodIsChosenWhileFewerPreemptiveVisitsThanUsualDaysAreBooked) {

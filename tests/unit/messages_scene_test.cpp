@@ -352,6 +352,42 @@ TEST_F(MessagesSceneTest, SignatureRowSpeaksALanguageChosenWhileTheListIsShown) 
   }
 }
 
+TEST_F(MessagesSceneTest, SignatureRowTellsThatTodaysVisitIsSigned) {
+  const struct {
+    const char* lang;
+    const char* title;
+  } cases[] = {
+      {"spanish", "Terapia Hoy / Firmada ✓"},
+      {"english", "Therapy Today / Signed ✓"},
+      {"", "Therapy Today / Terapia Hoy - Signed / Firmada ✓"},
+  };
+  showParentList(json::array());
+  const std::size_t signatureRow = screen().allObjects().size() - 1;
+  const std::int64_t now = phone.platform->loop().now();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    phone.setProfile({{"langPreference", c.lang},
+                      {"signedVisit", {{"date", core::localDateText(now)}, {"parentID", 501}}}});
+    screen().table()->reloadData();
+    EXPECT_EQ(titleOf(signatureRow)->text(), c.title);
+  }
+  // A signature of yesterday, or of another parent on this phone, leaves today's to be sent.
+  for (const json& signedVisit :
+       {json{{"date", core::localDateTextDaysBefore(now, 1)}, {"parentID", 501}},
+        json{{"date", core::localDateText(now)}, {"parentID", 502}}}) {
+    phone.setProfile({{"langPreference", "english"}, {"signedVisit", signedVisit}});
+    screen().table()->reloadData();
+    EXPECT_EQ(titleOf(signatureRow)->text(), "Therapy Today / Send Signature") << signedVisit;
+  }
+}
+
+TEST_F(MessagesSceneTest, TheShownSignatureRowChangesAsTheSignatureIsReceived) {
+  showParentList(json::array());
+  const std::size_t signatureRow = screen().allObjects().size() - 1;
+  phone.app->saveNotice().signatureReceived();
+  EXPECT_EQ(titleOf(signatureRow)->text(), "Therapy Today / Signed ✓");
+}
+
 TEST_F(MessagesSceneTest, WelcomeComesOnceAfterTheFirstListOfAParent) {
   showParentList(json::array(), "english", /*welcomed=*/false);
   ASSERT_EQ(phone.alerts().size(), 1u);

@@ -104,7 +104,7 @@ class TherapistList {
   qmv::testing::MessagesTestPhone phone;
 };
 
-TEST(PromotionPanelTest, ComesWithTheFirstUnreadCountsAndOnceADayOnEitherScreen) {
+TEST(PromotionPanelTest, ComesWithTheFirstUnreadCountsAndOnceADay) {
   TherapistList list;
   list.show();
   EXPECT_FALSE(list.panel().isShown()) << "before the unread counts";
@@ -116,12 +116,6 @@ TEST(PromotionPanelTest, ComesWithTheFirstUnreadCountsAndOnceADayOnEitherScreen)
   EXPECT_EQ(list.phone.profile()["lastAdShownDate"],
             list.phone.platform->manualLoop().now() / 1000);
 
-  // The broadcast view carries a panel of its own that shares the day.
-  engine::Group& broadcastView = *list.phone.platform->stage().root().newGroup();
-  PromotionPanel broadcast(*list.phone.app, broadcastView, PromotionClose::AtOnce);
-  broadcast.checkToShow();
-  EXPECT_FALSE(broadcast.isShown());
-
   list.tap(list.panel().closeButton());
   list.phone.advance(250);
   EXPECT_FALSE(list.panel().isShown());
@@ -131,21 +125,11 @@ TEST(PromotionPanelTest, ComesWithTheFirstUnreadCountsAndOnceADayOnEitherScreen)
   list.phone.backend.serve();
   EXPECT_FALSE(list.panel().isShown()) << "again within the day";
 
-  list.phone.advance(kDay + 1000);
-  broadcast.checkToShow();
-  list.phone.advance(250);
-  EXPECT_TRUE(list.inView(broadcast)) << "the first check after the day, here on the other screen";
-  broadcastView.toFront();  // as that view would be when it shows
-  list.tap(broadcast.closeButton());
-  EXPECT_FALSE(broadcast.group().isVisible()) << "the broadcast view drops it at once";
-  list.pushArrives();
-  EXPECT_FALSE(list.panel().isShown()) << "the other screen had its turn";
-
   // A refresh of the counts within the day takes an open panel away at once.
   list.phone.advance(kDay + 1000);
   list.pushArrives();
   list.phone.advance(250);
-  ASSERT_TRUE(list.inView(list.panel()));
+  ASSERT_TRUE(list.inView(list.panel())) << "the first check after the day";
   list.pushArrives();
   EXPECT_FALSE(list.panel().isShown());
   EXPECT_FALSE(list.panel().group().isVisible());

@@ -9,6 +9,7 @@
 
 #include "app/save_progress_notice.h"
 #include "backend/rest_client.h"
+#include "core/local_date.h"
 #include "core/profile_store.h"
 #include "engine/files.h"
 #include "engine/qt/headless_platform.h"
@@ -132,10 +133,48 @@ TEST_F(SignatureUploadTest, TwoPatientsGiveTwoRecordsOfOneImageAndOnePushToTheLa
   ASSERT_EQ(pushes.size(), 1u);
   EXPECT_EQ(pushes[0]["where"]["channels"], "therapist12");
   EXPECT_EQ(pushes[0]["data"]["alert"], "Ana Peña's signature was sent from Tamsorn Text");
-  EXPECT_TRUE(alertTitles().empty()) << "the first confirmed record closes the notice";
+  EXPECT_EQ(alertTitles(), std::vector<std::string>{"Signature received/Firma recibida"})
+      << "the first confirmed record closes the notice and says so, once";
+  EXPECT_EQ(profiles.loadGameData()["signedVisit"],
+            (json{{"date", core::localDateText(phone.loop().now())}, {"parentID", 501}}));
 
   phone.manualLoop().advance(10'000);
-  EXPECT_TRUE(alertTitles().empty()) << "the notice's own timer finds nothing to report";
+  EXPECT_EQ(alertTitles().size(), 1u) << "the notice's own timer finds nothing to report";
+}
+
+TEST_F(SignatureUploadTest, TheReceivedSignatureIsToldInThePreferencesForm) {
+  const struct {
+    const char* lang;
+    const char* title;
+    const char* message;
+  } cases[] = {
+      {"english", "Signature received", "Today's visit is signed."},
+      {"spanish", "Firma recibida", "La visita de hoy está firmada."},
+      {"", "Signature received/Firma recibida",
+       "Today's visit is signed.\nLa visita de hoy está firmada."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    json profile = profiles.loadGameData();
+    profile["langPreference"] = c.lang;
+    profiles.saveGameData(profile);
+    sign({1001});
+    backend.serve();
+    const auto open = phone.alerts().open();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].title, c.title);
+    EXPECT_EQ(open[0].message, c.message);
+    EXPECT_EQ(open[0].buttons, std::vector<std::string>{"OK"});
+    phone.alerts().cancel(open[0].id);
+  }
+}
+
+TEST_F(SignatureUploadTest, ASignatureReceivedInTheBackgroundIsKeptWithoutAnAlert) {
+  sign({1001});
+  notice.appSuspended();
+  backend.serve();
+  EXPECT_TRUE(alertTitles().empty());
+  EXPECT_EQ(profiles.loadGameData()["signedVisit"]["parentID"], 501);
 }
 
 TEST_F(SignatureUploadTest, AMissingPositionIsWrittenAsZeros) {
@@ -158,7 +197,7 @@ TEST_F(SignatureUploadTest, ThreeAnswersWithoutAFileNameRetryAndTheFourthShowsTh
   EXPECT_EQ(alertTitles(), std::vector<std::string>{"ERROR"});
 }
 
-TEST_F(SignatureUploadTest, ThreeFailuresAreRecoveredFromWithoutAWord) {
+TEST_F(SignatureUploadTest, ThreeFailuresAreRecoveredFromWithoutAnError) {
   backend.fault = [](Kind kind, int nth) -> std::optional<Reply> {
     if (kind == Kind::Upload && nth <= 3) return Reply{200, "<html>busy</html>"};
     return std::nullopt;
@@ -167,9 +206,10 @@ TEST_F(SignatureUploadTest, ThreeFailuresAreRecoveredFromWithoutAWord) {
   backend.serve();
   EXPECT_EQ(backend.count(Kind::Upload), 4u);
   EXPECT_EQ(backend.count(Kind::Push), 1u);
-  EXPECT_TRUE(alertTitles().empty());
+  EXPECT_EQ(alertTitles(), std::vector<std::string>{"Signature received/Firma recibida"});
   phone.manualLoop().advance(10'000);
-  EXPECT_TRUE(alertTitles().empty());
+  EXPECT_EQ(alertTitles(), std::vector<std::string>{"Signature received/Firma recibida"})
+      << "no error after the recovery";
 }
 
 // Every way a signing can fail must end in the error, never in a closed notice alone: the parent
@@ -241,7 +281,8 @@ TEST_F(SignatureUploadTest, AFailedVisitQueryOrNoVisitKeepsTheRecordsAndSendsNoP
   backend.serve();
   EXPECT_EQ(backend.records.size(), 2u);
   EXPECT_EQ(backend.count(Kind::Push), 0u);
-  EXPECT_TRUE(alertTitles().empty());
+  EXPECT_THAT(alertTitles(), ::testing::Each(std::string("Signature received/Firma recibida")))
+      << "the signatures arrived";
 }
 
 TEST_F(SignatureUploadTest, AnImageThatCouldNotBeWrittenShowsTheError) {

@@ -50,7 +50,8 @@ BubbleMessagesScene::BubbleMessagesScene(app::App& app, bool broadcastView)
             notificationListener(notification);
           })),
       errors_(app.lifecycle().onUnhandledError(
-          [this](const std::string& message) { return unhandledErrorListener(message); })) {}
+          [this](const std::string& message) { return unhandledErrorListener(message); })),
+      resumes_(app.lifecycle().onSystem([this](engine::SystemEvent event) { onSystem(event); })) {}
 
 BubbleMessagesScene::~BubbleMessagesScene() { loader_.drop(); }
 
@@ -159,7 +160,14 @@ void BubbleMessagesScene::queryForDay() {
   loading_ = true;
   loader_.queryForDay(
       conversation_, conversationWindowStart(app_.platform().loop().now()), messages_,
-      [this] { sortAndInsertRows(); }, [this](LoadedMessage& message) { onImageArrived(message); });
+      [this](bool loaded) {
+        if (loaded) {
+          sortAndInsertRows();
+        } else {
+          showUnloaded();
+        }
+      },
+      [this](LoadedMessage& message) { onImageArrived(message); });
 }
 
 void BubbleMessagesScene::sortAndInsertRows() {
@@ -173,11 +181,26 @@ void BubbleMessagesScene::sortAndInsertRows() {
   if (table_) table_->beginUpdates();
   measureRowTexts(layout_, app_.platform().stage().graphics(), messages_);
   for (std::size_t i = 0; i < messages_.size(); ++i) insertRowInTable(i, false);
-  if (messages_.empty() && table_) emptyNote_.show(*table_, layout_, language_);
+  if (messages_.empty() && table_) note_.showEmpty(*table_, layout_, language_);
   rowsInserted_ = true;
   scrollMsgTableBottom(false);
   // Only the rows at the end, where the conversation opens, are drawn.
   if (table_) table_->endUpdates();
+  app_.platform().activity().setOn(false);
+}
+
+void BubbleMessagesScene::showUnloaded() {
+  clearMessages();
+  loadFailed_ = true;
+  if (table_) {
+    // The button goes with the table that the retry builds anew: the retry waits for the touch
+    // to end.
+    note_.showUnloaded(*table_, layout_, language_, [this] {
+      app_.platform().loop().after(0, lifetime_.bind([this] {
+        if (showingScene_ && loadFailed_) reload();
+      }));
+    });
+  }
   app_.platform().activity().setOn(false);
 }
 
@@ -230,6 +253,8 @@ void BubbleMessagesScene::clearMessages() {
   if (loading_) app_.platform().activity().setOn(false);
   loading_ = false;
   rowsInserted_ = false;
+  loadFailed_ = false;
+  note_.hide();
   messages_.clear();
   if (table_) table_->deleteAllRows();
   deliveryLine_ = 0;
@@ -258,7 +283,7 @@ void BubbleMessagesScene::sendText(const std::string& text) {
   const core::ProfileView user = app_.profiles().view();
   auto local = std::make_shared<LoadedMessage>();
   local->record = localTextMessage(conversation_, user, text, app_.platform().loop().now());
-  emptyNote_.hide();
+  note_.hide();
   messages_.push_back(local);
   // The line under the newest bubble moves down to the new one.
   fitDeliveryLine(messages_.size() - 2);
@@ -335,9 +360,14 @@ void BubbleMessagesScene::goBack() {
 }
 
 void BubbleMessagesScene::notificationListener(const engine::Notification& notification) {
-  if (!notification.alert.empty() && !answerGuard_.showingAlert && showingScene_) {
+  // Any push after a failed load is a sign that the backend is back.
+  if ((!notification.alert.empty() || loadFailed_) && !answerGuard_.showingAlert && showingScene_) {
     onPushWhileShown();
   }
+}
+
+void BubbleMessagesScene::onSystem(engine::SystemEvent event) {
+  if (event == engine::SystemEvent::Resume && showingScene_ && loadFailed_) reload();
 }
 
 void BubbleMessagesScene::onPushWhileShown() { reload(); }

@@ -13,9 +13,9 @@
 #include "scenes/bubble_messages/conversation.h"
 #include "scenes/bubble_messages/conversation_layout.h"
 #include "scenes/bubble_messages/conversation_loader.h"
+#include "scenes/bubble_messages/conversation_note.h"
 #include "scenes/bubble_messages/conversation_query.h"
 #include "scenes/bubble_messages/delivery_line.h"
-#include "scenes/bubble_messages/empty_note.h"
 #include "scenes/bubble_messages/transcript.h"
 
 namespace qmv::app {
@@ -57,6 +57,8 @@ class BubbleMessagesScene : public engine::Scene {
   InputPanel& inputPanel() const { return *input_; }
   double contentHeight() const { return contentHeight_; }
   bool isLoading() const { return loading_; }
+  // The last load ended without the conversation: the screen says so and offers to retry.
+  bool loadFailed() const { return loadFailed_; }
 
  protected:
   // The broadcast view: the same rows in a larger font, with no input and no loading of its own.
@@ -87,6 +89,10 @@ class BubbleMessagesScene : public engine::Scene {
   void scrollMsgTableBottom(bool animate);
   void onRowRender(const engine::RowRenderEvent& event);
   void clearMessages();
+  // In place of the rows: the messages could not be loaded, and a button that loads them again.
+  // A return to the foreground or a push loads them again too.
+  void showUnloaded();
+  void onSystem(engine::SystemEvent event);
   void onImageArrived(LoadedMessage& message);
   void sendText(const std::string& text);
   void deliver(const std::shared_ptr<LoadedMessage>& local);
@@ -108,7 +114,7 @@ class BubbleMessagesScene : public engine::Scene {
   DeliveryLine delivery_;
   // The room the delivery line takes in the last row now.
   double deliveryLine_ = 0;
-  EmptyNote emptyNote_;
+  ConversationNote note_;
   core::Language language_ = core::Language::Both;
   // The viewer's patients as the profile held them at the showing: rows drawn later read them
   // here instead of the profile file.
@@ -116,9 +122,11 @@ class BubbleMessagesScene : public engine::Scene {
   double contentHeight_ = 0;
   bool loading_ = false;
   bool rowsInserted_ = false;
+  bool loadFailed_ = false;
   AnswerGuard answerGuard_;
   engine::Subscription notifications_;
   engine::Subscription errors_;
+  engine::Subscription resumes_;
 };
 
 }  // namespace qmv::scenes

@@ -19,7 +19,7 @@ ConversationLoader::ConversationLoader(backend::RestClient& rest, engine::Graphi
 
 void ConversationLoader::queryForDay(const Conversation& conversation,
                                      const std::string& windowStart, LoadedMessages& messages,
-                                     std::function<void()> onDone, OnImage onImage) {
+                                     OnDone onDone, OnImage onImage) {
   drop();
   conversation_ = conversation;
   windowStart_ = windowStart;
@@ -54,7 +54,11 @@ void ConversationLoader::queryPage(QueryHalf half, int skip) {
 }
 
 void ConversationLoader::takePage(QueryHalf half, int skip, backend::ParseResponse&& answer) {
-  const bool ok = answer.ok();
+  if (!answer.ok()) {
+    engine::log::warn("conversation not loaded: " + std::to_string(answer.httpStatusCode));
+    finish(false);
+    return;
+  }
   nlohmann::json results = std::move(answer).resultList();
   const std::size_t received = results.size();
   // Each taken message goes to the front; gathered first, so the list is shifted only once.
@@ -70,16 +74,19 @@ void ConversationLoader::takePage(QueryHalf half, int skip, backend::ParseRespon
     }
   }
   messages_->insert(messages_->begin(), taken.rbegin(), taken.rend());
-  const bool fullPage = ok && received >= kConversationPageSize;
-  if (fullPage) {
+  if (received >= kConversationPageSize) {
     queryPage(half, skip + kConversationPageSize);
   } else if (half == QueryHalf::Incoming) {
     queryPage(QueryHalf::Outgoing, 0);
   } else {
-    auto done = std::move(onDone_);
-    onDone_ = nullptr;
-    if (done) done();
+    finish(true);
   }
+}
+
+void ConversationLoader::finish(bool loaded) {
+  auto done = std::move(onDone_);
+  onDone_ = nullptr;
+  if (done) done(loaded);
 }
 
 void ConversationLoader::downloadImage(const std::shared_ptr<LoadedMessage>& message,

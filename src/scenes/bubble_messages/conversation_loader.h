@@ -20,26 +20,30 @@ class Graphics;
 namespace qmv::scenes {
 
 // Loads one conversation's window, incoming half first, then the outgoing half, each paged
-// through to its end; a failed page ends its half and the load goes on. Messages with an image
-// start its download into the temporary folder; downloads are not awaited.
+// through to its end. A failed page ends the load as not loaded: a conversation missing a half
+// or a page would pass for the whole one. Messages with an image start its download into the
+// temporary folder; downloads are not awaited.
 class ConversationLoader {
  public:
   using OnImage = std::function<void(LoadedMessage&)>;
+  // With true once both halves have answered in full, with false at the first failed page.
+  using OnDone = std::function<void(bool loaded)>;
 
   // Images are shown at their pixel size over the phone's pixel ratio, as the assets are.
   ConversationLoader(backend::RestClient& rest, engine::Graphics& graphics, double pixelRatio,
                      std::filesystem::path temporaryDir);
 
-  // Puts every message taken at the front of `messages` and runs onDone once both halves have
-  // answered; onImage runs for each image that arrives while the messages are still held.
+  // Puts every message taken at the front of `messages` and runs onDone once the load has ended;
+  // onImage runs for each image that arrives while the messages are still held.
   // A new load or drop() silences everything of the load before.
   void queryForDay(const Conversation& conversation, const std::string& windowStart,
-                   LoadedMessages& messages, std::function<void()> onDone, OnImage onImage);
+                   LoadedMessages& messages, OnDone onDone, OnImage onImage);
   void drop();
 
  private:
   void queryPage(QueryHalf half, int skip);
   void takePage(QueryHalf half, int skip, backend::ParseResponse&& answer);
+  void finish(bool loaded);
   // Named after the number of messages loaded once this one is: "signature<n>.png".
   void downloadImage(const std::shared_ptr<LoadedMessage>& message, std::size_t loadedCount);
   std::filesystem::path imageFolder() const;
@@ -52,7 +56,7 @@ class ConversationLoader {
   Conversation conversation_;
   std::string windowStart_;
   LoadedMessages* messages_ = nullptr;
-  std::function<void()> onDone_;
+  OnDone onDone_;
   OnImage onImage_;
   // Renewed with each load, so that the answers of the load before are not heard.
   engine::Lifetime lifetime_;

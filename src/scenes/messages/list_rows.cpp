@@ -68,20 +68,22 @@ bool isBoldName(const ListEntry& entry, const std::string& staffName) {
 }
 
 // Both languages interleave here, each half of the title followed by its translation.
-std::string signatureRowTitle(core::Language language) {
+std::string signatureRowTitle(core::Language language, bool signedToday) {
   switch (language) {
     case core::Language::Spanish:
-      return "Terapia Hoy / Enviar Firma";
+      return signedToday ? "Terapia Hoy / Firmada ✓" : "Terapia Hoy / Enviar Firma";
     case core::Language::English:
-      return "Therapy Today / Send Signature";
+      return signedToday ? "Therapy Today / Signed ✓" : "Therapy Today / Send Signature";
     case core::Language::Both:
       break;
   }
-  return "Therapy Today / Terapia Hoy - Send Signature / Enviar Firma";
+  return signedToday ? "Therapy Today / Terapia Hoy - Signed / Firmada ✓"
+                     : "Therapy Today / Terapia Hoy - Send Signature / Enviar Firma";
 }
 
-void drawSignatureRow(const engine::RowRenderEvent& event, core::Language language) {
-  const auto title = signatureRowTitle(language);
+void drawSignatureRow(const engine::RowRenderEvent& event, core::Language language,
+                      bool signedToday) {
+  const auto title = signatureRowTitle(language, signedToday);
   auto* label = addText(event.row, title.empty() ? "?" : title, kSideMargin, event.height / 2,
                         event.width - 2 * kSideMargin, {15, true, engine::TextAlign::Center},
                         engine::colors::white);

@@ -20,12 +20,14 @@ double rowHeight(const ListEntry& entry);
 // Office and developer rows stand out; on a therapist's list the practice's own staff member too.
 bool isBoldName(const ListEntry& entry, const std::string& staffName);
 
-std::string signatureRowTitle(core::Language language);
+// `signedToday`: today's visit is signed already, which the title says in place of asking for it.
+std::string signatureRowTitle(core::Language language, bool signedToday);
 
 // Draws a section header or a conversation row of the list into the table's row group.
 void drawListRow(const engine::RowRenderEvent& event, const ListEntry& entry, int unreadCount,
                  const std::string& staffName);
 // The signature row's title, in the language of the moment.
-void drawSignatureRow(const engine::RowRenderEvent& event, core::Language language);
+void drawSignatureRow(const engine::RowRenderEvent& event, core::Language language,
+                      bool signedToday);
 
 }  // namespace qmv::scenes

@@ -5,6 +5,7 @@
 #include "app/update_check.h"
 #include "backend/push_messages.h"
 #include "core/language.h"
+#include "core/local_date.h"
 #include "core/record_fields.h"
 #include "engine/platform.h"
 #include "engine/table_view.h"
@@ -37,7 +38,11 @@ MessagesScene::MessagesScene(app::App& app)
       // also while it is hidden.
       systemEvents_(app.lifecycle().onSystem([this](engine::SystemEvent e) { onSystem(e); })),
       notifications_(app.lifecycle().onNotification(
-          [this](const engine::Notification& notification) { onNotification(notification); })) {}
+          [this](const engine::Notification& notification) { onNotification(notification); })),
+      // The signature row tells that today's visit is signed once the signature is received.
+      signaturesReceived_(app.saveNotice().onSignatureReceived([this] {
+        if (table_) table_->reloadData();
+      })) {}
 
 MessagesScene::~MessagesScene() = default;
 
@@ -56,7 +61,7 @@ void MessagesScene::create(engine::Group& view, const json& /*params*/) {
   options.onRowRender = [this](const engine::RowRenderEvent& event) { onRowRender(event); };
   options.onRowTouch = [this](const engine::RowTouchEvent& event) { onRowTouch(event); };
   table_ = std::make_unique<engine::TableView>(view, app_.platform().transitions(), options);
-  promotion_ = std::make_unique<PromotionPanel>(app_, view, PromotionClose::Slide);
+  promotion_ = std::make_unique<PromotionPanel>(app_, view);
   buildList();
 }
 
@@ -173,7 +178,11 @@ void MessagesScene::onRowRender(const engine::RowRenderEvent& event) {
   // Only the signature row follows the profile (the language may be chosen while the list is
   // shown); the others carry what they show, so a list of thousands reads no profile per row.
   if (entry.type == ListEntry::Type::Button) {
-    drawSignatureRow(event, app_.profiles().view().language);
+    const core::ProfileView user = app_.profiles().view();
+    const bool signedToday =
+        !user.signedVisitDate.empty() &&
+        user.signedVisitDate == core::localDateText(app_.platform().loop().now());
+    drawSignatureRow(event, user.language, signedToday);
     return;
   }
   drawListRow(event, entry, unreadCount(entry, unread_.messages()), app_.settings().staffName);

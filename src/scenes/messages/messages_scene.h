@@ -86,6 +86,7 @@ class MessagesScene : public engine::Scene {
   engine::Lifetime lifetime_;
   engine::Subscription systemEvents_;
   engine::Subscription notifications_;
+  engine::Subscription signaturesReceived_;
 };
 
 }  // namespace qmv::scenes

@@ -9,6 +9,7 @@
 #include "engine/platform.h"
 #include "engine/shapes.h"
 #include "engine/text.h"
+#include "scenes/messages/apps_button.h"
 #include "scenes/messages/list_rows.h"
 #include "scenes/messages/promotion_text.h"
 #include "scenes/messages/touch_shield.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr double kPanelShare = 0.75;
 constexpr std::int64_t kSlideMs = 250;
-constexpr double kAppsButtonShare = 1.0 / 5;
 constexpr double kEdgeMargin = 10;
 constexpr double kCloseButtonSize = 32;
 constexpr double kPictureShare = 0.75;
@@ -41,8 +41,7 @@ void fitToHeight(engine::Text& text, double height) {
 
 }  // namespace
 
-PromotionPanel::PromotionPanel(app::App& app, engine::Group& view, PromotionClose close)
-    : app_(app), closeStyle_(close) {
+PromotionPanel::PromotionPanel(app::App& app, engine::Group& view) : app_(app) {
   auto& platform = app.platform();
   const double width = platform.stage().contentWidth();
   const double height = platform.stage().contentHeight();
@@ -56,21 +55,8 @@ PromotionPanel::PromotionPanel(app::App& app, engine::Group& view, PromotionClos
   options.outEasing = engine::Easing::OutCubic;
   panel_ = std::make_unique<app::Panel>(view, platform.transitions(), width, height, options);
   buildContents(width, height * kPanelShare);
-  if (closeStyle_ == PromotionClose::Slide) group().setVisible(false);
-
-  const double size = width * kAppsButtonShare;
-  engine::ImageButtonOptions apps;
-  apps.defaultFile = "apps_btn.png";
-  apps.width = size;
-  apps.height = size;
-  apps.onRelease = lifetime_.bind([this] {
-    const auto& stores = app_.settings().stores;
-    const bool android = app_.platform().profile().platform == "android";
-    app_.platform().system().openUrl(android ? stores.androidDeveloper : stores.iosDeveloper);
-  });
-  appsButton_ = view.newImageButton(apps);
-  appsButton_->setPosition(width - size / 2 - kEdgeMargin,
-                           height - platform.profile().safeBottom - size / 2 - kEdgeMargin);
+  group().setVisible(false);
+  appsButton_ = &newAppsButton(app, view);
 }
 
 PromotionPanel::~PromotionPanel() = default;
@@ -171,10 +157,6 @@ void PromotionPanel::hide() {
 }
 
 void PromotionPanel::close() {
-  if (closeStyle_ == PromotionClose::AtOnce) {
-    hide();
-    return;
-  }
   shown_ = false;
   panel_->hide(lifetime_.bind([this] { group().toBack(); }));
 }

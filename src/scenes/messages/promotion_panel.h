@@ -16,18 +16,15 @@ class Text;
 
 namespace qmv::scenes {
 
-// How the panel leaves when it is closed: the conversation list slides it away, the broadcast
-// view drops it at once.
-enum class PromotionClose { Slide, AtOnce };
-
-// The maker's other apps, on a screen that carries them: the apps button in the bottom-right
-// corner opens the maker's page in the phone's store, and at most once a day a panel slides up
-// that presents the promoted app Drovik with its picture, a paragraph and a button to its store
-// page. Built hidden with its screen and kept for the whole run; the daily limit is shared by
-// every screen that carries one.
+// The maker's other apps on the conversation list: the apps button in the bottom-right corner
+// opens the maker's page in the phone's store, and at most once a day a panel slides up that
+// presents the promoted app Drovik with its picture, a paragraph and a button to its store page.
+// Built hidden with the list and kept for the whole run. The panel stays on the list: the
+// broadcast view carries the apps button alone, so that nothing covers the messages a parent
+// must answer.
 class PromotionPanel {
  public:
-  PromotionPanel(app::App& app, engine::Group& view, PromotionClose close);
+  PromotionPanel(app::App& app, engine::Group& view);
   ~PromotionPanel();
   PromotionPanel(const PromotionPanel&) = delete;
   PromotionPanel& operator=(const PromotionPanel&) = delete;
@@ -53,7 +50,6 @@ class PromotionPanel {
   void openStorePage();
 
   app::App& app_;
-  PromotionClose closeStyle_;
   std::unique_ptr<app::Panel> panel_;
   engine::ImageButton* appsButton_ = nullptr;
   engine::ImageButton* storeButton_ = nullptr;

@@ -10,7 +10,7 @@
 #include "engine/platform.h"
 #include "engine/stage.h"
 #include "scenes/bubble_messages/input_panel.h"
-#include "scenes/messages/promotion_panel.h"
+#include "scenes/messages/apps_button.h"
 
 namespace qmv::scenes {
 namespace {
@@ -53,7 +53,7 @@ ShorthandMessagesScene::~ShorthandMessagesScene() = default;
 void ShorthandMessagesScene::create(engine::Group& view, const json& params) {
   BubbleMessagesScene::create(view, params);
   input_->setReadOnly(true);
-  promotion_ = std::make_unique<PromotionPanel>(app_, view, PromotionClose::AtOnce);
+  appsButton_ = &newAppsButton(app_, view);
 }
 
 void ShorthandMessagesScene::fillTable(const json& params) {
@@ -74,11 +74,7 @@ void ShorthandMessagesScene::fillTable(const json& params) {
 
 void ShorthandMessagesScene::afterShown() {
   input_->setReadOnly(true);
-  promotion_->appsButton().toFront();
-  promotion_->group().toFront();
-  app_.platform().loop().after(kPromotionDelayMs, lifetime_.bind([this] {
-    if (showingScene_) promotion_->checkToShow();
-  }));
+  appsButton_->toFront();
 }
 
 void ShorthandMessagesScene::goBack() {

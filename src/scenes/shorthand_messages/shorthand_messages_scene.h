@@ -7,25 +7,26 @@
 #include "engine/subscription.h"
 #include "scenes/bubble_messages/bubble_messages_scene.h"
 
-namespace qmv::scenes {
+namespace qmv::engine {
+class ImageButton;
+}
 
-class PromotionPanel;
+namespace qmv::scenes {
 
 // The broadcast view `ShorthandMessages`: the practice's messages that still need a parent's
 // attention, handed over by the broadcast check, in the conversation's rows with their answer
 // buttons, a larger font and no input. Its back button, and a trip to the background, return to
-// the screen that ran the check.
+// the screen that ran the check. It carries the apps button; the apps promotion waits for the
+// conversation list rather than cover the broadcasts.
 class ShorthandMessagesScene : public BubbleMessagesScene {
  public:
-  static constexpr std::int64_t kPromotionDelayMs = 1000;
-
   explicit ShorthandMessagesScene(app::App& app);
   ~ShorthandMessagesScene() override;
 
   void create(engine::Group& view, const nlohmann::json& params) override;
 
   const std::string& prevView() const { return prevView_; }
-  PromotionPanel& promotion() const { return *promotion_; }
+  engine::ImageButton& appsButton() const { return *appsButton_; }
 
  private:
   void fillTable(const nlohmann::json& params) override;
@@ -37,7 +38,7 @@ class ShorthandMessagesScene : public BubbleMessagesScene {
   void onSystemSHM(engine::SystemEvent event);
 
   std::string prevView_;
-  std::unique_ptr<PromotionPanel> promotion_;
+  engine::ImageButton* appsButton_ = nullptr;
   engine::Subscription systemEvents_;
 };
 

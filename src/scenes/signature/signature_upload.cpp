@@ -120,7 +120,7 @@ void SignatureUpload::onChecked(long long pid, const backend::ParseResponse& ans
     return;
   }
   if (queriedForPush_) return;
-  services_.notice.clearFailure(notice_);
+  services_.notice.signatureReceived(notice_);
   queriedForPush_ = true;
   queryLatestVisit();
 }

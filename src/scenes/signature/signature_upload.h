@@ -43,10 +43,10 @@ struct Signer {
 
 // One press of OK: for every patient the image is uploaded to the backend's file storage, a
 // `Covid19Sig` record is created and the image linked to it; the first record confirmed to hold
-// its image closes the saving notice and sends the one push of the signing to the therapist of
-// the parent's latest visit. The patients' uploads run side by side and share the retry counters
-// of the signing. Its owner keeps it while it runs; answers that arrive once it is gone are not
-// heard.
+// its image closes the saving notice, tells the parent that the signature was received and sends
+// the one push of the signing to the therapist of the parent's latest visit. The patients' uploads
+// run side by side and share the retry counters of the signing. Its owner keeps it while it runs;
+// answers that arrive once it is gone are not heard.
 class SignatureUpload {
  public:
   // Further uploads after a missing file name (or a failed upload), and after a record found

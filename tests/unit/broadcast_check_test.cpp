@@ -213,7 +213,7 @@ TEST_F(BroadcastCheckTest, TheViewIsNotCoveredByThePromotionWhichWaitsForTheList
   asParent();
   phone.setProfile({{"lastAdShownDate", nullptr}});  // due at once
   office("news");
-  show(app::scene::kMenu);
+  show(app::scene::kBubbleMessages);
   phone.backend.serve();
   ASSERT_EQ(shown(), app::scene::kShorthandMessages);
   phone.advance(2000);  // well past the second after which the view once checked it

@@ -156,6 +156,28 @@ TEST(PromotionPanelTest, StaysUpWhenTheFirstCountsCameWhileTheListSlidIn) {
   EXPECT_EQ(list.phone.backend.sent(qmv::testing::Match::query("Message")).size(), 1u);
 }
 
+// The broadcasts come up over the list that a sign-in opens, often once the day's panel is up:
+// coming back to the list asks for the counts again, and must not take that panel away unseen.
+TEST(PromotionPanelTest, StaysOpenWhenTheListComesBackFromAnotherScreen) {
+  TherapistList list;
+  list.phone.backend.add("Message", {{"parentReceiverID", 12},
+                                     {"parentSenderID", 501},
+                                     {"read", false},
+                                     {"MDate", "2999-01-01"},
+                                     {"text", "Hola"}});
+  list.show();
+  list.phone.backend.serve();
+  list.phone.advance(250);
+  ASSERT_TRUE(list.inView(list.panel()));
+  list.goTo("elsewhere");
+  list.goTo("Messages");
+  list.phone.backend.serve();
+  list.phone.advance(250);
+  EXPECT_EQ(list.phone.backend.sent(qmv::testing::Match::query("Message")).size(), 2u)
+      << "the counts are asked again on the way back";
+  EXPECT_TRUE(list.inView(list.panel()));
+}
+
 TEST(PromotionPanelTest, StoreButtonsOpenTheirPagesAndTheStoreButtonClosesThePanel) {
   struct Phone {
     const char* device;

@@ -88,7 +88,12 @@ void MessagesScene::showGroupBox(bool onScreen) {
   if (group_) group_->showBox(onScreen);
 }
 
-void MessagesScene::checkPromotion() { promotion_->checkToShow(); }
+// Coming back from another screen is no new look at the day's panel: one still open stays. Its
+// showing may have come while the broadcasts, which come up over the list, hid it.
+void MessagesScene::checkPromotion(bool onReturn) {
+  if (onReturn && promotion_->isShown()) return;
+  promotion_->checkToShow();
+}
 
 void MessagesScene::onBuilt(Viewer viewer, ListEntries entries) {
   allObjects_ = std::move(entries);
@@ -125,7 +130,7 @@ void MessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/,
                        [](const backend::ParseResponse&) {});
   // Coming back, messages of rows that were not opened may have changed meanwhile. The first
   // appearance has nothing to come back to: the counts it holds arrived during its own slide in.
-  if (shownBefore_ && !unread_.messages().empty()) refreshUnread();
+  if (shownBefore_ && !unread_.messages().empty()) refreshUnread(true);
   shownBefore_ = true;
   showingScene_ = true;
   app_.broadcastCheck().whenShown(app::scene::kMessages);
@@ -140,24 +145,24 @@ void MessagesScene::hide(engine::ScenePhase phase, engine::Group& /*view*/) {
   }
 }
 
-void MessagesScene::refreshUnread() {
+void MessagesScene::refreshUnread(bool onReturn) {
   app_.platform().activity().setOn(true);
   unread_.clear();
-  getUnreadMessages();
+  getUnreadMessages(onReturn);
 }
 
-void MessagesScene::getUnreadMessages() {
+void MessagesScene::getUnreadMessages(bool onReturn) {
   if (app_.profiles().view().visitor) {
     app_.platform().system().setBadge(0);
     return;
   }
-  unread_.getUnreadMessages(lifetime_.bind([this] { afterUnreadMessages(); }));
+  unread_.getUnreadMessages(lifetime_.bind([this, onReturn] { afterUnreadMessages(onReturn); }));
 }
 
-void MessagesScene::afterUnreadMessages() {
+void MessagesScene::afterUnreadMessages(bool onReturn) {
   table_->reloadData();
   app_.platform().activity().setOn(false);
-  checkPromotion();
+  checkPromotion(onReturn);
   app_.platform().system().setBadge(static_cast<int>(unread_.messages().size()));
   welcomeOnFirstOpen();
 }

@@ -52,9 +52,10 @@ class MessagesScene : public engine::Scene {
   // A list whose building lost a request is built again at the next chance; false when the list
   // stands as built.
   bool rebuildIfUnloaded();
-  void getUnreadMessages();
-  void afterUnreadMessages();
-  void refreshUnread();
+  // `onReturn`: the counts are asked again because the list came back from another screen.
+  void getUnreadMessages(bool onReturn = false);
+  void afterUnreadMessages(bool onReturn);
+  void refreshUnread(bool onReturn);
   void welcomeOnFirstOpen();
 
   void onRowRender(const engine::RowRenderEvent& event);
@@ -69,7 +70,7 @@ class MessagesScene : public engine::Scene {
   double buildGroupToolbar(engine::Group& view, double top, double bottom);
   void showGroupBox(bool onScreen);
   bool groupMsgShowing() const { return group_ && group_->groupMsgShowing(); }
-  void checkPromotion();
+  void checkPromotion(bool onReturn);
 
   app::App& app_;
   ListBuilder builder_;

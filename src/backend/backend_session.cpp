@@ -15,7 +15,15 @@ void BackendSession::open(nlohmann::json credential) {
 
 void BackendSession::ask() {
   rest_.run(kSignInFunction, credential_, lifetime_.bind([this](const ParseResponse& answer) {
-    if (retry_.retryIfUnanswered(answer, [this] { ask(); })) return;
+    // While the backend cannot be reached, what waits for the session would wait in vain: it goes
+    // now, and what comes later waits for the next attempt.
+    if (retry_.retryIfUnanswered(answer, [this] {
+          rest_.awaitSession(waitBoundMs_);
+          ask();
+        })) {
+      rest_.releaseWaitingRequests();
+      return;
+    }
     const nlohmann::json result = answer.response && answer.response->is_object()
                                       ? answer.response->value("result", nlohmann::json::object())
                                       : nlohmann::json::object();

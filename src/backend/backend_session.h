@@ -24,8 +24,9 @@ class BackendSession {
   // for the session (RestClient::awaitSession) until it arrives, the backend refuses the
   // sign-in or the bound has passed. While the backend gives no answer the sign-in is made again
   // after a pause, so that a sign-in made while it was down still ends with a session once it is
-  // back; until then requests go without one and are refused as such. A newer credential
-  // replaces one still waiting.
+  // back: each unanswered attempt lets what waited go (to fail as the backend cannot be reached),
+  // and requests made after it wait for the next attempt. A newer credential replaces one still
+  // waiting.
   void open(nlohmann::json credential);
 
  private:

@@ -406,6 +406,10 @@ void RestClient::awaitSession(std::int64_t boundMs) {
 void RestClient::endSessionWait() {
   if (sessionWait_) loop_.cancel(*sessionWait_);
   sessionWait_.reset();
+  releaseWaitingRequests();
+}
+
+void RestClient::releaseWaitingRequests() {
   queue_.release([this](engine::HttpRequest& request) { putSession(request, sessionToken_); });
 }
 

@@ -165,6 +165,9 @@ class RestClient {
   void awaitSession(std::int64_t boundMs);
   // No session is coming: what waited goes out as it is, and ends as any request without one.
   void endSessionWait();
+  // The sign-in got no answer: what waited goes out now, to meet the same unreachable backend and
+  // end; requests made later still wait, for the sign-in's next attempt.
+  void releaseWaitingRequests();
   bool awaitingSession() const { return sessionWait_.has_value(); }
   // Whether a request made now speaks for a signed-in user: it carries the master key or a
   // session, or waits for the session.

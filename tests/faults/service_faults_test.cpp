@@ -98,6 +98,7 @@ TEST_P(DirectoryFault, SignInSaysTheDirectoryFailedAndWorksOnceItIsBack) {
   }
   EXPECT_TRUE(profileIsValid(ana, "ana.pena"));
   EXPECT_EQ(ana.profile().value("parentID", 0), 501);
+  ASSERT_TRUE(ana.leaveBroadcasts());
   ASSERT_TRUE(ana.closeAlert("Welcome!"));
   EXPECT_TRUE(sendsAndIsDelivered(ana, kTherapist));
   EXPECT_TRUE(hearsPushOn(ana, "parent501"));

@@ -58,6 +58,10 @@ bool E2EPhone::signIn(const std::string& username, const std::string& password) 
           [&] { return inView("Messages") && !profile().value("logID", "").empty(); })) {
     return false;
   }
+  return leaveBroadcasts();
+}
+
+bool E2EPhone::leaveBroadcasts() {
   if (!live_.waitUntil(
           [&] { return !platform_.scenes().changing() && !app().broadcastCheck().running(); })) {
     return false;

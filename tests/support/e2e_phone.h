@@ -41,6 +41,9 @@ class E2EPhone {
   // waiting broadcasts come up over a parent's list once it is in view: they are read as a
   // parent reads them and left with Back, so that the test goes on from the list.
   bool signIn(const std::string& username, const std::string& password);
+  // Once the list is in view: waits for the broadcast check and, when it brought the broadcast
+  // view up, goes back to the list with its Back button.
+  bool leaveBroadcasts();
 
   // Waits for the alert with the title and presses its first button.
   bool closeAlert(const std::string& title);

@@ -608,10 +608,7 @@ TEST_F(SessionWaitTest, ARefusedOrLateSessionReleasesWhatWaitedWithOneAnswerEach
          http.respond(signIn_, 404, R"({"code":101,"error":"Invalid username/password."})");
        }},
       {"no answer within the time-out",
-       [this] {
-         http.failNetwork(signIn_);
-         loop.advance(kSessionWaitMs);
-       }},
+       [this] { loop.advance(kSessionWaitMs); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -641,16 +638,32 @@ TEST_F(SessionWaitTest, ARefusedOrLateSessionReleasesWhatWaitedWithOneAnswerEach
     client.getObjects("Message", json::object(), record(answers));
     EXPECT_EQ(http.last().url.find("https://backend.test/1/classes/Message"), 0u);
   }
-  // The sign-in left unanswered is asked again meanwhile; a session it brings after all goes
-  // with every request from then on.
-  engine::RequestId retried = 0;
-  for (const auto& request : http.requests()) {
-    if (request.request.url.find("signIn") != std::string::npos) retried = request.id;
-  }
-  ASSERT_NE(retried, signIn_);
-  http.respond(retried, 200, R"({"result":{"sessionToken":"r:late-session"}})");
+  // A session that the sign-in brings after all goes with every request from then on.
+  http.respond(signIn_, 200, R"({"result":{"sessionToken":"r:late-session"}})");
   client.getObjects("Message", json::object(), record(answers));
   EXPECT_EQ(session(http.requests().back()), "r:late-session");
+}
+
+// A phone that signs in while the backend is down is told so at once, not at the end of the
+// wait; once the backend is back, a request made between two attempts goes with the session.
+TEST_F(SessionWaitTest, AnUnansweredSignInReleasesWhatWaitedAndTheNextAttemptBringsTheSession) {
+  openSession();
+  const auto ids = makeTheListsRequests();
+  http.failNetwork(signIn_);
+  loop.runDue();
+  ASSERT_EQ(sent(), 1u + ids.size()) << "what waited is still held";
+  for (std::size_t i = 1; i < sent(); ++i) EXPECT_EQ(session(http.requests()[i]), "");
+
+  const std::size_t before = sent();
+  client.getObjects("Message", json::object(), record(answers));
+  EXPECT_EQ(sent(), before) << "a request between two attempts went without a session";
+  loop.advance(UnansweredRetry::kFirstPauseMs);
+  ASSERT_EQ(sent(), before + 1);
+  EXPECT_THAT(http.last().url, HasSubstr("functions/signIn"));
+  http.respond(http.lastId(), 200, R"({"result":{"sessionToken":"r:back-session"}})");
+  ASSERT_EQ(sent(), before + 2);
+  EXPECT_THAT(http.last().url, HasSubstr("classes/Message"));
+  EXPECT_EQ(session(http.requests().back()), "r:back-session");
 }
 
 TEST_F(SessionWaitTest, AWaitingRequestCancelledEndsOnceAndIsNeverSent) {

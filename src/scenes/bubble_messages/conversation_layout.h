@@ -33,9 +33,11 @@ struct ConversationLayout {
   double tableTop() const { return statusBarHeight + topBarHeight() + 5; }
   double tableLeft() const { return 5; }
   double tableWidth() const { return width - 10; }
-  double tableHeight() const {
-    return height - stripHeight() - 2 - topBarHeight() - statusBarHeight - bottomInset;
-  }
+  // The table ends where the composer at rest begins, so that no row stands behind it.
+  double tableHeight() const { return restingPanelTop() - tableTop(); }
+  // Below the newest row when scrolled to the end: its answer buttons and the finger's room
+  // around them stand clear of the composer.
+  double tableEndInset() const { return 12; }
   double ownBubbleX() const { return 0.61 * width; }
   double partnerBubbleX() const { return 0.38 * width; }
   // The bubble's centre in its row, whose origin is the table's left edge: where the screen

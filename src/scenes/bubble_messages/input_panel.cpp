@@ -198,7 +198,7 @@ void InputPanel::scrollMsgTexting(bool animate) {
     }
     // The panel has already risen by what the box grew, so the newest row ends where it begins.
     const double target = (panelTop() - layout_.tableTop()) - hooks_.contentHeight() -
-                          static_cast<double>(hooks_.messageCount());
+                          layout_.tableEndInset() - static_cast<double>(hooks_.messageCount());
     table_->scrollTo(-target, time);
   });
 }
@@ -207,7 +207,7 @@ void InputPanel::scrollMsgRelease(bool animate) {
   if (textingTimer_) platform_.loop().cancel(*textingTimer_);
   textingTimer_.reset();
   if (table_) table_->setHeight(layout_.tableHeight());
-  if (table_ && hooks_.contentHeight() <= layout_.tableHeight()) {
+  if (table_ && hooks_.contentHeight() + layout_.tableEndInset() <= layout_.tableHeight()) {
     table_->scrollTo(0, animate ? kLayoutMs : 0);
   }
   box_->setSize(field_->width(), field_->height());

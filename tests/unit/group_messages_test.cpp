@@ -12,6 +12,7 @@
 #include "engine/table_view.h"
 #include "engine/text.h"
 #include "engine/text_input.h"
+#include "finger_targets.h"
 #include "messages_test_phone.h"
 #include "register_scenes.h"
 #include "scenes/messages/group_panel.h"
@@ -431,7 +432,23 @@ TEST(GroupMessagesTest, OnlyAnOfficeAccountHasTheToolbar) {
   office.show();
   ASSERT_NE(office.screen().groupPanel(), nullptr);
   EXPECT_TRUE(office.group().groupButton().isVisible());
-  EXPECT_DOUBLE_EQ(office.screen().table()->view().y(), statusBar + 693.0 / 16);
+  // A sixteenth of the screen is a little less than a finger needs.
+  EXPECT_DOUBLE_EQ(office.screen().table()->view().y(), statusBar + 44);
+}
+
+// "Group", "Send" and the rows are pressed with a finger, on both phones.
+TEST(GroupMessagesTest, TheOfficeToolbarAndPanelAreFingerSized) {
+  for (const char* device : {"iphone", "android"}) {
+    SCOPED_TRACE(device);
+    OfficeList office(device);
+    office.show();
+    office.addParents(601, 602);
+    qmv::testing::FingerTargets targets(office.phone.platform->stage());
+    EXPECT_GE(targets.expectFingerSized(office.phone.platform->stage().root()), 2);
+    office.openGroup();
+    office.group().messageBox().typeText("Closed Monday");
+    EXPECT_GE(targets.expectFingerSized(office.group().panelGroup()), 2);
+  }
 }
 
 // A list that lacks a page would leave parents out unseen: a failed page sends to nobody and

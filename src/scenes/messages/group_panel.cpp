@@ -16,6 +16,10 @@ namespace qmv::scenes {
 namespace {
 
 constexpr double kToolbarShare = 1.0 / 16;
+// A sixteenth of the screen, and never less than a finger needs for "Group".
+double toolbarStripHeight(double screenHeight) {
+  return std::max(screenHeight * kToolbarShare, engine::kFingerSize);
+}
 constexpr double kMargin = 12;
 constexpr std::int64_t kSlideMs = 500;
 constexpr double kBoxShare = 0.4;
@@ -50,9 +54,9 @@ GroupPanel::GroupPanel(app::App& app, engine::Group& view, double top, double bo
     : app_(app),
       width_(app.platform().stage().contentWidth()),
       height_(app.platform().stage().contentHeight()),
-      bottom_(top + height_ * kToolbarShare),
+      bottom_(top + toolbarStripHeight(height_)),
       collection_(app.rest()) {
-  buildToolbar(view, top, height_ * kToolbarShare);
+  buildToolbar(view, top, toolbarStripHeight(height_));
   buildPanel(view, bottomMargin);
 }
 

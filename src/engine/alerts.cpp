@@ -87,7 +87,8 @@ Group* Alerts::draw(AlertId id, const OpenAlert& alert) {
                                 kButtonText});
     label->setAnchor(0.5, 0.5);
     area->setTouchListener([this, id, i, area](const TouchEvent& event) {
-      if (event.phase == TouchPhase::Ended && area->contentBounds().contains({event.x, event.y})) {
+      if (event.phase == TouchPhase::Ended &&
+          area->contentTouchBounds().contains({event.x, event.y})) {
         press(id, static_cast<int>(i));
       }
       return true;

@@ -78,6 +78,27 @@ Bounds DisplayObject::contentBounds() const {
   return box;
 }
 
+Bounds DisplayObject::touchBounds() const {
+  Bounds box = bounds();
+  if (!touchListener_ && !tapListener_) return box;
+  const auto grow = [](double& start, double& size) {
+    if (size >= kFingerSize) return;
+    start -= (kFingerSize - size) / 2;
+    size = kFingerSize;
+  };
+  grow(box.x, box.width);
+  grow(box.y, box.height);
+  return box;
+}
+
+Bounds DisplayObject::contentTouchBounds() const {
+  Bounds box = touchBounds();
+  const Point origin = parentOrigin();
+  box.x += origin.x;
+  box.y += origin.y;
+  return box;
+}
+
 void DisplayObject::toFront() {
   if (parent_) parent_->place(parent_->detach(*this), true);
 }

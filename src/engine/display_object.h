@@ -38,6 +38,10 @@ using TouchListener = std::function<bool(const TouchEvent&)>;
 using TapListener = std::function<bool(const TapEvent&)>;
 using WheelListener = std::function<bool(double deltaY)>;
 
+// The least a finger needs, in points: an object that listens for touches or taps takes them in a
+// square at least this large around its centre, however small it is drawn.
+inline constexpr double kFingerSize = 44;
+
 enum class DisplayKind { Group, Rect, Circle, Line, Text, Image, TexturedQuad, TextInput };
 
 // A node of the retained display tree. Positions are in the parent group's coordinates: x and y
@@ -76,6 +80,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // Content coordinates of the origin of the space that x and y are given in.
   Point parentOrigin() const;
   Bounds contentBounds() const;
+  // Where the object takes touches, in its parent's coordinates: its bounds, grown to kFingerSize
+  // around their centre where they are smaller, when it listens for touches or taps.
+  Bounds touchBounds() const;
+  Bounds contentTouchBounds() const;
 
   void toFront();
   void toBack();

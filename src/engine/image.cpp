@@ -53,7 +53,7 @@ ImageButton::ImageButton(Stage& stage, const ImageButtonOptions& options)
 }
 
 bool ImageButton::handleTouch(const TouchEvent& event) {
-  const bool inside = contentBounds().contains({event.x, event.y});
+  const bool inside = contentTouchBounds().contains({event.x, event.y});
   switch (event.phase) {
     case TouchPhase::Began:
       showPressed(true);

@@ -4,11 +4,11 @@
 
 namespace qmv::engine {
 
-ManualLoop::ManualLoop(std::int64_t startMs) : now_(startMs) {}
+ManualLoop::ManualLoop(std::int64_t startMs) : wallOffset_(startMs - kMonotonicStart) {}
 
 TimerId ManualLoop::after(std::int64_t ms, std::function<void()> fn) {
   const TimerId id = nextId_++;
-  const Key key{now_ + std::max<std::int64_t>(ms, 0), id};
+  const Key key{monotonic_ + std::max<std::int64_t>(ms, 0), id};
   timers_.emplace(key, std::move(fn));
   keys_.emplace(id, key);
   return id;
@@ -22,14 +22,14 @@ void ManualLoop::cancel(TimerId id) {
 }
 
 void ManualLoop::advance(std::int64_t ms) {
-  const std::int64_t target = now_ + std::max<std::int64_t>(ms, 0);
+  const std::int64_t target = monotonic_ + std::max<std::int64_t>(ms, 0);
   while (!timers_.empty() && timers_.begin()->first.first <= target) {
     auto node = timers_.extract(timers_.begin());
     keys_.erase(node.key().second);
-    now_ = std::max(now_, node.key().first);
+    monotonic_ = std::max(monotonic_, node.key().first);
     guard(node.mapped());
   }
-  now_ = target;
+  monotonic_ = target;
 }
 
 }  // namespace qmv::engine

@@ -29,7 +29,7 @@ void collectHits(const std::shared_ptr<DisplayObject>& object, Point point,
     return;
   }
   if (object->kind() == DisplayKind::Line) return;
-  if (object->bounds().contains(point)) hits.push_back(object);
+  if (object->touchBounds().contains(point)) hits.push_back(object);
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ class Stage {
   void setBackground(const Color& color);
 
   void touch(TouchPhase phase, double x, double y, int id = 0);
+  // What a touch at the point may reach, the topmost first.
+  std::vector<std::shared_ptr<DisplayObject>> objectsAt(Point point) const;
   void wheel(double x, double y, double deltaY);
   // Hands a touch that is under way to an object (or frees it with nullptr).
   void setTouchFocus(DisplayObject* object, int id = 0);
@@ -60,7 +62,6 @@ class Stage {
   void notifyChanged() const;
 
  private:
-  std::vector<std::shared_ptr<DisplayObject>> objectsAt(Point point) const;
   bool deliver(DisplayObject& object, const TouchEvent& event) const;
 
   struct ActiveTouch {

@@ -111,7 +111,7 @@ double TableView::contentHeight() const {
 double TableView::scrollOffset() const { return -content_->y(); }
 
 double TableView::maxScrollOffset() const {
-  return std::max(0.0, contentHeight() - options_.height);
+  return std::max(0.0, contentHeight() + options_.endInset - options_.height);
 }
 
 void TableView::scrollTo(double offset, std::int64_t time) {

@@ -48,6 +48,9 @@ struct TableViewOptions {
   double width = 320;
   double height = 480;
   bool noLines = false;
+  // Room below the last row when scrolled to the end, so that it can stand clear of what covers
+  // the table's foot.
+  double endInset = 0;
   Color backgroundColor = colors::white;
   std::function<void(const RowRenderEvent&)> onRowRender;
   std::function<void(const RowTouchEvent&)> onRowTouch;

@@ -24,7 +24,7 @@ Transitions::~Transitions() {
 TransitionId Transitions::to(DisplayObject& object, TransitionOptions options) {
   const TransitionId id = nextId_++;
   Move move{id, object.weak_from_this(), std::move(options), 0};
-  move.startAt = loop_.now() + move.options.delay;
+  move.startAt = loop_.monotonicNow() + move.options.delay;
   if (move.options.time <= 0 && move.options.delay <= 0) {
     step(move, move.startAt);
     loop_.after(0, [&loop = loop_, onComplete = move.options.onComplete] {
@@ -34,7 +34,7 @@ TransitionId Transitions::to(DisplayObject& object, TransitionOptions options) {
   }
   moves_.push_back(std::move(move));
   if (!frameTimer_) {
-    frameOrigin_ = loop_.now();
+    frameOrigin_ = loop_.monotonicNow();
     frameCount_ = 0;
     scheduleFrame();
   }
@@ -44,13 +44,14 @@ TransitionId Transitions::to(DisplayObject& object, TransitionOptions options) {
 void Transitions::scheduleFrame() {
   const auto due =
       frameOrigin_ + static_cast<std::int64_t>(std::llround((frameCount_ + 1) * kFrameMs));
-  frameTimer_ = loop_.after(std::max<std::int64_t>(0, due - loop_.now()), [this] { frame(); });
+  frameTimer_ =
+      loop_.after(std::max<std::int64_t>(0, due - loop_.monotonicNow()), [this] { frame(); });
 }
 
 void Transitions::frame() {
   frameTimer_.reset();
   ++frameCount_;
-  const std::int64_t now = loop_.now();
+  const std::int64_t now = loop_.monotonicNow();
   std::vector<TransitionId> ids;
   for (const Move& move : moves_) ids.push_back(move.id);
   // Callbacks may start or cancel moves, so each one is looked up again before it steps.
@@ -115,7 +116,7 @@ void Transitions::finish(TransitionId id) {
   Move move = std::move(*it);
   moves_.erase(it);
   stopFramesWhenIdle();
-  move.startAt = std::min(move.startAt, loop_.now());
+  move.startAt = std::min(move.startAt, loop_.monotonicNow());
   step(move, move.startAt + std::max<std::int64_t>(move.options.time, 0));
   complete(move);
 }

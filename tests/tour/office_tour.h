@@ -46,12 +46,26 @@ class OfficeTour {
     return live_.waitUntil([&] { return group().status().text().rfind("To: ", 0) == 0; }) &&
            live_.waitUntil([&] { return group().panelGroup().y() == group().bottom(); });
   }
+  // Send with the box blank: nothing asked, nothing sent, the panel stays.
+  bool sendBlank() {
+    office_.tap(group().sendButton());
+    return question() == nullptr && group().groupMsgShowing() &&
+           group().status().text().rfind("To: ", 0) == 0;
+  }
   bool type() {
     group().messageBox().typeText(text_);
     return true;
   }
-  bool sendAndWatch() {
+  // Send: the question "Send to N parents?" comes first.
+  bool ask() {
     office_.tap(group().sendButton());
+    return live_.waitUntil([&] { return question() != nullptr; });
+  }
+  // Yes to the question, and the batches going out.
+  bool sendAndWatch() {
+    const engine::OpenAlert* asked = question();
+    if (!asked) return false;
+    office_.platform().alerts().press(asked->id, 1);
     return live_.waitUntil([&] {
       const std::string status = group().status().text();
       return status.rfind("Sending: ", 0) == 0 && status.rfind("Sending: 0 ", 0) != 0;
@@ -72,10 +86,21 @@ class OfficeTour {
 
  private:
   scenes::GroupPanel& group() { return *office_.list().groupPanel(); }
+  // The question before a sending: the one alert without a title.
+  const engine::OpenAlert* question() {
+    for (const auto& alert : office_.platform().alerts().open()) {
+      if (alert.title.empty()) {
+        asked_ = alert;
+        return &asked_;
+      }
+    }
+    return nullptr;
+  }
 
   LiveBackend& live_;
   E2EPhone& office_;
   std::string text_;
+  engine::OpenAlert asked_;
 };
 
 }  // namespace qmv::testing

@@ -50,7 +50,8 @@ void appendAnswerSteps(std::vector<Step>& steps, LiveBackend& live, AnswersTour&
   steps.push_back({name + "-reminders",
                    "Ana opens her conversation with the practice office " + in +
                        ": an appointment reminder, a Saturday one and one with three "
-                       "appointments, each with Confirm and Decline.",
+                       "appointments, each with Confirm and Decline: deep green, blue and red "
+                       "labels on light buttons, each fitting its button.",
                    &parent, [&answers, lang] {
                      return answers.open(lang) && answers.show(AnswersTour::kThree);
                    }});
@@ -110,8 +111,10 @@ void appendAnswerSteps(std::vector<Step>& steps, LiveBackend& live, AnswersTour&
                 answers.decline(AnswersTour::kDeclineOnly) &&
                 answers.show(AnswersTour::kDeclineOnly);
        }});
-  steps.push_back({name + "-surveys", "At the end: two survey questions, YES, NO and N/A.", &parent,
-                   [&answers] { return answers.show(AnswersTour::kSurveyOutcome); }});
+  steps.push_back({name + "-surveys",
+                   "At the end: two survey questions, YES, NO and N/A; the newest row stands clear "
+                   "of the text field.",
+                   &parent, [&answers] { return answers.show(AnswersTour::kSurveyOutcome); }});
   steps.push_back({name + "-surveys-answered",
                    "YES to the first, N/A to the second: both answered.", &parent, [&answers] {
                      return answers.survey(AnswersTour::kSurveyCare, SurveyAnswer::Yes) &&
@@ -313,10 +316,17 @@ int runTour(const std::filesystem::path& dir) {
        "Group: the panel slides up with the message box and Send; the toolbar tells how many "
        "parents of current patients it found.",
        &office, [&] { return officeTour.openGroup(); }},
-      {"office-group-typed", "The office types the group message.", &office,
+      {"office-group-blank",
+       "With the box blank, Send is grey and does nothing: no question, nothing sent.", &office,
+       [&] { return officeTour.sendBlank(); }},
+      {"office-group-typed", "The office types the group message: Send turns black.", &office,
        [&] { return officeTour.type(); }},
+      {"office-group-question",
+       "Send: first the question, in the office's language form (Spanish here): how many parents "
+       "the message goes to, with Cancelar and Enviar.",
+       &office, [&] { return officeTour.ask(); }},
       {"office-group-sending",
-       "Send: the panel slides away and the toolbar counts the parents as the batches of five "
+       "Enviar: the panel slides away and the toolbar counts the parents as the batches of five "
        "go out.",
        &office, [&] { return officeTour.sendAndWatch(); }},
       {"office-group-result", "The result: every parent reached.", &office,

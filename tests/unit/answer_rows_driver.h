@@ -110,6 +110,46 @@ class AnswerRowsDriver {
   BubbleTestPhone& phone_;
 };
 
+// One row of every kind that has answers: a reminder, a reminder of three appointments, a visit
+// confirmation, a decline-only confirmation and a survey question.
+inline nlohmann::json everyAnswerKind() {
+  const nlohmann::json reminder = {{"reminder", 1},
+                                   {"fromTID", 12},
+                                   {"ptName", "Sofía Peña"},
+                                   {"saturdayReminder", 0},
+                                   {"pid", 1001}};
+  nlohmann::json single = reminder;
+  single["apptTime"] = "Thursday 4:00 PM";
+  nlohmann::json several = reminder;
+  several["apptTime"] = "Monday 3:30 PM and Wednesday 3:30 PM and Friday 3:30 PM";
+  return nlohmann::json::array({
+      incomingText("r", 1,
+                   "Appointment Reminder/Recordatorio de Cita:\n\n\n\n\nSofía has therapy on "
+                   "Thursday at 4:00 PM.\nSofía tiene terapia el jueves a las 4:00 "
+                   "PM.\naddconfirmdeclinebuttons",
+                   single),
+      incomingText("s", 2,
+                   "Appointment Reminder:\n\n\n\nMonday at 3:30 PMaddconfirmdeclinebuttons\n\n\n"
+                   "Wednesday at 3:30 PMaddconfirmdeclinebuttons\n\n\nFriday at 3:30 "
+                   "PMaddconfirmdeclinebuttons\n\n\nReply here with any questions.",
+                   several),
+      incomingText("v", 3,
+                   "Visit Confirmation/Confirmación de Visita:\n\n\n\n\nPlease confirm today's "
+                   "visit with Sofía.\nPor favor confirme la visita de hoy.\n"
+                   "addconfirmdeclinebuttons",
+                   {{"signatureConfirmation", 2}}),
+      incomingText("d", 4,
+                   "Confirmación de Visita:\n\n\n\n¿Asistió Sofía a su visita de hoy?\n"
+                   "adddeclinebuttononly",
+                   {{"signatureConfirmation", 2}}),
+      incomingText("q", 5,
+                   "Survey Question/Pregunta de encuesta:\n\n\n\n\nDoes your child enjoy the "
+                   "therapy sessions?\n¿Disfruta su hijo(a) las sesiones de terapia?\n"
+                   "addSurveyQuestionPID:1001",
+                   {{"survey", 1}, {"questionID", 9}}),
+  });
+}
+
 // Ana's conversation with Lucía, its messages kept by the fake backend.
 struct AnswerPhone {
   explicit AnswerPhone(const nlohmann::json& messages, const std::string& lang = "english",

@@ -6,6 +6,7 @@
 #include "bubble_test_phone.h"
 #include "engine/activity_indicator.h"
 #include "scenes/bubble_messages/answer_records.h"
+#include "scenes/bubble_messages/answer_tints.h"
 
 namespace qmv::scenes {
 namespace {
@@ -133,9 +134,9 @@ TEST(ConfirmRows, ConfirmAndDeclineLabelsCarryTheirColours) {
   const auto inkOf = [&](std::size_t row, std::size_t button) {
     return ana.rows.controls(row).at(button).label->color();
   };
-  EXPECT_EQ(inkOf(0, 0), engine::Color::rgb255(7, 145, 25)) << "Confirm on a reminder";
-  EXPECT_EQ(inkOf(1, 0), engine::Color::rgb255(20, 124, 249)) << "Confirm on a visit";
-  EXPECT_EQ(inkOf(1, 1), engine::Color::rgb255(255, 0, 0)) << "Decline";
+  EXPECT_EQ(inkOf(0, 0), kReminderGreenInk) << "Confirm on a reminder";
+  EXPECT_EQ(inkOf(1, 0), kConfirmBlueInk) << "Confirm on a visit";
+  EXPECT_EQ(inkOf(1, 1), kDeclineRedInk) << "Decline";
 
   ana.rows.press(0, "Confirm");
   ana.yes();
@@ -146,8 +147,8 @@ TEST(ConfirmRows, ConfirmAndDeclineLabelsCarryTheirColours) {
   EXPECT_EQ(ana.rows.shownStatus(0).at(0)->color(), engine::Color::rgb255(128, 128, 128));
   const auto several = ana.rows.shownStatus(2);
   ASSERT_EQ(several.size(), 2u);
-  EXPECT_EQ(several[0]->color(), engine::Color::rgb255(7, 145, 25)) << "confirmed, Confirm colour";
-  EXPECT_EQ(several[1]->color(), engine::Color::rgb255(255, 0, 0)) << "declined, red";
+  EXPECT_EQ(several[0]->color(), kReminderGreenInk) << "confirmed, Confirm colour";
+  EXPECT_EQ(several[1]->color(), kDeclineRedInk) << "declined, red";
 }
 
 TEST(ConfirmRows, TheBubbleTintAfterEachAnswerAndWhenTheAnsweredRowIsDrawnAgain) {

@@ -36,8 +36,9 @@ class BubbleSending : public ::testing::Test {
     type(text);
     tapAt(input().sendButton());
   }
-  json bodyOf(const Match& match) {
-    const auto open = phone.backend.open(match);
+  json bodyOf(const Match& match) { return bodyOf(phone, match); }
+  static json bodyOf(BubbleTestPhone& on, const Match& match) {
+    const auto open = on.backend.open(match);
     EXPECT_FALSE(open.empty()) << "no open request " << match.describe();
     return open.empty() ? json() : open.front().body;
   }
@@ -52,12 +53,16 @@ class BubbleSending : public ::testing::Test {
   BubbleTestPhone phone;
 };
 
-TEST_F(BubbleSending, OneByteIsNotSentOneAccentedLetterIs) {
+// A short reply is a reply: every text that is not blank goes, and one that is blank stays in the
+// box as it was, so that nothing typed vanishes unsent.
+TEST_F(BubbleSending, EveryTextThatIsNotBlankIsSentAndABlankOneStays) {
   const struct {
     const char* text;
     bool sent;
-  } cases[] = {{"a", false}, {"é", true}, {"ok", true}};
+  } cases[] = {{"k", true},  {"?", true},   {"1", true},  {"é", true},
+               {"ok", true}, {" k ", true}, {" ", false}, {"  \n\t ", false}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.text + "\"");
     BubbleTestPhone fresh;
     fresh.signInAsParent();
     fresh.openAsParent();
@@ -69,9 +74,12 @@ TEST_F(BubbleSending, OneByteIsNotSentOneAccentedLetterIs) {
     fresh.platform->stage().touch(engine::TouchPhase::Began, button.x + 2, button.y + 2);
     fresh.platform->stage().touch(engine::TouchPhase::Ended, button.x + 2, button.y + 2);
     fresh.run();
-    EXPECT_EQ(fresh.countSent(Match::create("Message")), c.sent ? 1u : 0u) << c.text;
-    EXPECT_EQ(fresh.table().numRows(), c.sent ? 1u : 0u) << c.text;
-    EXPECT_EQ(panel.inputTextBox().text(), "") << c.text;
+    EXPECT_EQ(fresh.countSent(Match::create("Message")), c.sent ? 1u : 0u);
+    EXPECT_EQ(fresh.table().numRows(), c.sent ? 1u : 0u);
+    if (c.sent) {
+      EXPECT_EQ(bodyOf(fresh, Match::create("Message"))["text"], c.text);
+    }
+    EXPECT_EQ(panel.inputTextBox().text(), c.sent ? "" : c.text);
   }
 }
 

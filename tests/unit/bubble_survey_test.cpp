@@ -4,6 +4,7 @@
 #include "bubble_test_phone.h"
 #include "calendar/survey_questions.h"
 #include "engine/activity_indicator.h"
+#include "scenes/bubble_messages/answer_tints.h"
 #include "scenes/bubble_messages/survey_records.h"
 
 namespace qmv::scenes {
@@ -38,8 +39,8 @@ TEST(SurveyRows, ButtonsAndLabelInTheThreeFormsWithTheirColours) {
     EXPECT_EQ(ana.rows.shownButtons(0), c.buttons);
     const auto controls = ana.rows.controls(0);
     ASSERT_EQ(controls.size(), 3u);
-    EXPECT_EQ(controls[0].label->color(), engine::Color::rgb255(20, 124, 249));
-    EXPECT_EQ(controls[1].label->color(), engine::Color::rgb255(255, 0, 0));
+    EXPECT_EQ(controls[0].label->color(), kConfirmBlueInk);
+    EXPECT_EQ(controls[1].label->color(), kDeclineRedInk);
     EXPECT_EQ(controls[2].label->color(), engine::Color::rgb255(26, 26, 26));
     EXPECT_TRUE(ana.rows.shownStatus(0).empty());
 

@@ -1,5 +1,7 @@
 // Local times around the changes to and from daylight saving time, in zones that change in
-// different ways. Each test switches the zone for itself and puts the binary's zone back after.
+// different ways; each test switches the zone for itself and puts the binary's zone back after.
+// And the phone's clock set back or forward while the app runs (a clock corrected by its owner
+// or the network): what moves and waits keeps its pace, what is written carries the new time.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,8 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "backend/message_record.h"
+#include "bubble_test_phone.h"
 #include "calendar/time_stamps.h"
 #include "core/local_date.h"
+#include "engine/image.h"
+#include "engine/text_input.h"
+#include "scenes/bubble_messages/input_panel.h"
 
 namespace qmv::calendar {
 namespace {
@@ -115,6 +122,59 @@ TEST(ClockChange, AFlagThatDoesNotFitTheTimeIsNotFollowed) {
   oneThirty["isdst"] = "no";
   const std::int64_t unflagged = localTimeOf(oneThirty);
   EXPECT_TRUE(unflagged == kFirstOneThirty || unflagged == kSecondOneThirty);
+}
+
+// A parent's conversation while the phone's clock is set back a day, and later forward again,
+// each time in the middle of a scroll: the message field still takes the finger, the table
+// still scrolls to its newest row, and the text sent carries the clock's new time.
+TEST(ClockChange, ClockSetBackAndForwardMidScrollKeepsTheConversationAlive) {
+  testing::BubbleTestPhone phone;
+  phone.signInAsParent();
+  phone.openAsParent();
+  nlohmann::json incoming = nlohmann::json::array();
+  for (int i = 0; i < 20; ++i) {
+    incoming.push_back(
+        testing::incomingText("m" + std::to_string(i), i, "Message number " + std::to_string(i)));
+  }
+  phone.answerHalves(incoming, nlohmann::json::array());
+  auto& loop = phone.platform->manualLoop();
+  auto& table = phone.table();
+  auto& input = phone.scene().inputPanel();
+  auto& stage = phone.platform->stage();
+  const auto tapField = [&] {
+    const auto field = input.inputTextField().contentBounds();
+    stage.touch(engine::TouchPhase::Began, field.x + 30, field.y + field.height / 2);
+    stage.touch(engine::TouchPhase::Ended, field.x + 30, field.y + field.height / 2);
+    phone.run();
+  };
+
+  for (const std::int64_t jump : {-86'400'000LL, 86'400'000LL}) {
+    SCOPED_TRACE(jump);
+    table.scrollTo(0);
+    table.scrollTo(table.maxScrollOffset(), 400);
+    phone.advance(100);
+    loop.setWallClockBy(jump);
+    phone.advance(400);
+    EXPECT_DOUBLE_EQ(table.scrollOffset(), table.maxScrollOffset()) << "the scroll ended";
+
+    tapField();
+    phone.advance(600);
+    EXPECT_EQ(stage.keyboardFocus(), &input.inputTextBox()) << "the field took the finger";
+    input.inputTextBox().typeText("On our way");
+    phone.advance(300);
+    const std::int64_t sentAt = loop.now();
+    const auto send = input.sendButton().contentBounds();
+    stage.touch(engine::TouchPhase::Began, send.x + send.width / 2, send.y + send.height / 2);
+    stage.touch(engine::TouchPhase::Ended, send.x + send.width / 2, send.y + send.height / 2);
+    phone.run();
+    const auto created = phone.backend.open(testing::Match::create("Message"));
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created.front().body["dateTime"], backend::message::dateTimeText(sentAt));
+    EXPECT_EQ(created.front().body["MDate"], core::localDateText(sentAt));
+    phone.acceptWrites();
+    phone.advance(1000);
+    EXPECT_FALSE(input.isEditing()) << "the composer came back to rest";
+  }
 }
 
 }  // namespace

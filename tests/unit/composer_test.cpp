@@ -63,7 +63,7 @@ TEST_P(Composer, GrowsWithEveryLineUpToFiveThenScrollsWithTheCaretInView) {
   const double bottom = box().contentBounds().y + oneLine;
   type("Hola Lucía\nSofía practised\nher sounds\nevery night \U0001F600");
   EXPECT_DOUBLE_EQ(box().height(), box().fittingHeight()) << "four lines show whole";
-  EXPECT_GT(box().height(), oneLine * 2.5);
+  EXPECT_GT(box().height(), box().heightForLines(3));
   EXPECT_TRUE(caretInView());
   // The panel rose with the box: the table ends where it begins, the button is by the last line.
   const auto panel = input().group().contentBounds();

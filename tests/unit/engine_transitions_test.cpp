@@ -133,5 +133,30 @@ TEST_F(TransitionsTest, ARemovedObjectStopsMovingWithoutCompletion) {
   EXPECT_TRUE(transitions.idle());
 }
 
+// The phone's clock set back a day, or forward, in the middle of a move: the move goes on at its
+// pace on the monotonic clock, and ends once, on time.
+TEST_F(TransitionsTest, AClockSetBackOrForwardNeitherStopsNorRushesAMove) {
+  for (const std::int64_t jump : {-86'400'000LL, 86'400'000LL}) {
+    SCOPED_TRACE(jump);
+    box->setX(0);
+    int completions = 0;
+    TransitionOptions move;
+    move.x = 300;
+    move.time = 300;
+    move.easing = Easing::Linear;
+    move.onComplete = [&] { ++completions; };
+    transitions.to(*box, move);
+    loop.advance(150);
+    loop.setWallClockBy(jump);
+    loop.advance(50);
+    EXPECT_NEAR(box->x(), 200, 20) << "neither stopped nor at its end";
+    EXPECT_EQ(completions, 0);
+    loop.advance(100);
+    EXPECT_DOUBLE_EQ(box->x(), 300);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(loop.pending(), 0u) << "no frame left waiting for the old time";
+  }
+}
+
 }  // namespace
 }  // namespace qmv::engine

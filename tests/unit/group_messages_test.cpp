@@ -12,6 +12,7 @@
 #include "engine/table_view.h"
 #include "engine/text.h"
 #include "engine/text_input.h"
+#include "finger_targets.h"
 #include "messages_test_phone.h"
 #include "register_scenes.h"
 #include "scenes/messages/group_panel.h"
@@ -85,7 +86,14 @@ class OfficeList {
     phone.backend.serve(Match::query("PatientFile"));
     phone.advance(500);  // the slide
   }
-  void pressSend() { tap(group().sendButton()); }
+  // Send, and yes to the question that comes first when there are parents to send to.
+  void pressSend() {
+    tap(group().sendButton());
+    if (const auto* asked = question()) phone.platform->alerts().press(asked->id, 1);
+    phone.run();
+  }
+  // "Send to N parents?": the one alert with an empty title.
+  const engine::OpenAlert* question() const { return phone.alertTitled(""); }
   // Lets the backend store every write, batch after batch, until the result shows.
   void finishSending() {
     for (int turn = 0; turn < 200 && !result(); ++turn) {
@@ -231,12 +239,68 @@ TEST(GroupMessagesTest, EveryParentOfACurrentPatientBeyondTheFirstPageGetsOneMes
   EXPECT_EQ(office.phone.backend.sent(Match::query("PatientFile")).size(), 3u);
   EXPECT_EQ(office.status(), "To: " + std::to_string(expected.size()) + " parents");
 
-  office.pressSend();  // with the box empty
+  office.group().messageBox().typeText("Picture day");
+  office.pressSend();
   office.finishSending();
   EXPECT_EQ(office.receivers("Message"), OfficeList::oncePer(expected));
   EXPECT_EQ(office.receivers("Message1"), OfficeList::oncePer(expected));
-  for (const auto& [id, record] : office.phone.backend.records("Message")) {
-    EXPECT_EQ(record["text"], "");
+}
+
+// A message to every family is asked about first, in the office user's language form, and a
+// blank box cannot be sent at all.
+TEST(GroupMessagesTest, ABlankBoxCannotBeSentAndEveryMessageIsAskedAboutFirst) {
+  const struct {
+    const char* lang;
+    const char* question;
+    std::vector<std::string> buttons;
+  } forms[] = {
+      {"english", "Send to 104 parents?", {"Cancel", "Send"}},
+      {"spanish", "¿Enviar a 104 padres?", {"Cancelar", "Enviar"}},
+      {"", "Send to 104 parents?\n¿Enviar a 104 padres?", {"Cancel/Cancelar", "Send/Enviar"}},
+      {"french", "Send to 104 parents?\n¿Enviar a 104 padres?", {"Cancel/Cancelar", "Send/Enviar"}},
+  };
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.lang);
+    OfficeList office;
+    office.show();
+    office.phone.setProfile({{"langPreference", form.lang}});
+    office.addParents(601, 704);
+    office.openGroup();
+    ASSERT_EQ(office.status(), "To: 104 parents");
+    auto& send = office.group().sendButton();
+    const engine::Color enabled = engine::colors::black;
+
+    for (const char* blank : {"", "   ", " \n\t"}) {
+      office.group().messageBox().setText("");
+      office.group().messageBox().typeText(blank);
+      EXPECT_NE(send.color(), enabled) << "Send looks disabled";
+      office.tap(send);
+      office.phone.advance(1000);
+      EXPECT_TRUE(office.phone.alerts().empty());
+      EXPECT_TRUE(office.group().groupMsgShowing()) << "the panel stays open";
+      EXPECT_TRUE(office.phone.backend.sent(Match::batch()).empty());
+    }
+
+    office.group().messageBox().typeText("Closed Monday");
+    EXPECT_EQ(send.color(), enabled);
+    office.tap(send);
+    const auto* asked = office.question();
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->message, form.question);
+    EXPECT_EQ(asked->buttons, form.buttons);
+    office.phone.advance(1000);
+    EXPECT_TRUE(office.phone.backend.sent(Match::batch()).empty()) << "nothing before the answer";
+
+    office.phone.platform->alerts().press(asked->id, 0);  // Cancel
+    office.phone.advance(1000);
+    EXPECT_TRUE(office.phone.backend.sent(Match::batch()).empty());
+    EXPECT_TRUE(office.group().groupMsgShowing()) << "the text can still be mended";
+    EXPECT_EQ(office.group().messageBox().text(), " \n\tClosed Monday");
+
+    office.pressSend();
+    EXPECT_FALSE(office.group().groupMsgShowing());
+    office.phone.advance(500);
+    EXPECT_EQ(office.openWrites(kMessageWrite), 5u) << "the first batch once asked";
   }
 }
 
@@ -368,7 +432,23 @@ TEST(GroupMessagesTest, OnlyAnOfficeAccountHasTheToolbar) {
   office.show();
   ASSERT_NE(office.screen().groupPanel(), nullptr);
   EXPECT_TRUE(office.group().groupButton().isVisible());
-  EXPECT_DOUBLE_EQ(office.screen().table()->view().y(), statusBar + 693.0 / 16);
+  // A sixteenth of the screen is a little less than a finger needs.
+  EXPECT_DOUBLE_EQ(office.screen().table()->view().y(), statusBar + 44);
+}
+
+// "Group", "Send" and the rows are pressed with a finger, on both phones.
+TEST(GroupMessagesTest, TheOfficeToolbarAndPanelAreFingerSized) {
+  for (const char* device : {"iphone", "android"}) {
+    SCOPED_TRACE(device);
+    OfficeList office(device);
+    office.show();
+    office.addParents(601, 602);
+    qmv::testing::FingerTargets targets(office.phone.platform->stage());
+    EXPECT_GE(targets.expectFingerSized(office.phone.platform->stage().root()), 2);
+    office.openGroup();
+    office.group().messageBox().typeText("Closed Monday");
+    EXPECT_GE(targets.expectFingerSized(office.group().panelGroup()), 2);
+  }
 }
 
 // A list that lacks a page would leave parents out unseen: a failed page sends to nobody and
@@ -388,6 +468,7 @@ TEST(GroupMessagesTest, AFailedPageOfPatientsSendsNothingAndSaysSo) {
     office.openGroup();
     EXPECT_FALSE(office.phone.platform->activity().isOn());
     EXPECT_EQ(office.status(), "Parents could not be found");
+    office.group().messageBox().typeText("Closed Monday");
     office.pressSend();
     office.finishSending();
     ASSERT_NE(office.result(), nullptr);

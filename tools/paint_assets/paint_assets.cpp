@@ -364,6 +364,23 @@ QImage paintSolidButton()
     return img;
 }
 
+// The answer rows' button: nearly white with a teal hairline, so that the labels' green, blue and
+// red read on it as they do on a page.
+QImage paintAnswerButton()
+{
+    QImage img = canvas(600, 132);
+    QPainter p(&img);
+    smooth(p);
+    const QRectF r(3, 2, 594, 122);
+    const QPainterPath body = roundRect(r, 40);
+    shadow(p, body, 4, {0, 3}, withAlpha(kSlate, 70));
+    p.fillPath(body, vertical(r.top(), r.bottom(), QColor(0xFF, 0xFF, 0xFF), QColor(0xEE, 0xF3, 0xF2)));
+    p.setPen(QPen(kTeal, 4));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(roundRect(r.adjusted(2, 2, -2, -2), 38));
+    return img;
+}
+
 void iconShadow(QPainter &p, const QPainterPath &path)
 {
     shadow(p, path, 4, {0, 2}, withAlpha(kSlate, 55));
@@ -670,6 +687,7 @@ int main(int argc, char **argv)
         {"clear_btn.png", paintClearButton},     {"errorSplash.png", paintErrorSplash},
         {"apps_btn.png", paintAppsButton},       {"badge.png", paintBadge},
         {"send_button.png", paintSendButton},    {"solid_button.png", paintSolidButton},
+        {"answer_button.png", paintAnswerButton},
         {"reminder_icon.png", paintReminderIcon}, {"visit_icon.png", paintVisitIcon},
         {"survey_icon2.png", paintSurveyIcon},   {"x_btn.png", paintCloseButton},
         {"empty.png", [] { return canvas(4, 4); }},               {"DrovikFeature.png", paintDrovikFeature},

@@ -33,8 +33,8 @@ void shootWhenSettled(Platform& platform, const SimulatorWindow& window,
                       const std::filesystem::path& path, std::int64_t deadline) {
   Loop& loop = platform.loop();
   const bool settled =
-      platform.transitions().idle() && loop.now() - window.lastChangeMs() >= kSettledForMs;
-  if (!settled && loop.now() < deadline) {
+      platform.transitions().idle() && loop.monotonicNow() - window.lastChangeMs() >= kSettledForMs;
+  if (!settled && loop.monotonicNow() < deadline) {
     loop.after(kSettleCheckMs, [&platform, &window, path, deadline] {
       shootWhenSettled(platform, window, path, deadline);
     });
@@ -116,7 +116,7 @@ int runDesktop(int argc, char** argv, const DesktopApp& app) {
   });
   window.show();
   if (!options.screenshot.empty()) {
-    shootWhenSettled(platform, window, options.screenshot, loop.now() + kLongestWaitMs);
+    shootWhenSettled(platform, window, options.screenshot, loop.monotonicNow() + kLongestWaitMs);
   }
   return application.exec();
 }

@@ -58,9 +58,9 @@ SimulatorWindow::SimulatorWindow(Platform& platform, QtGraphics& graphics, QStri
   // back does.
   connect(this, &QWindow::windowStateChanged, this,
           [this](Qt::WindowState state) { setSuspended(state == Qt::WindowMinimized); });
-  lastChangeMs_ = platform.loop().now();
+  lastChangeMs_ = platform.loop().monotonicNow();
   platform.stage().setChangeListener([this] {
-    lastChangeMs_ = platform_.loop().now();
+    lastChangeMs_ = platform_.loop().monotonicNow();
     update();
   });
 }

@@ -5,13 +5,15 @@
 
 namespace qmv::engine {
 
-QtLoop::QtLoop() = default;
+QtLoop::QtLoop() { monotonic_.start(); }
 
 QtLoop::~QtLoop() {
   for (auto& [id, timer] : timers_) delete timer;
 }
 
 std::int64_t QtLoop::now() const { return QDateTime::currentMSecsSinceEpoch(); }
+
+std::int64_t QtLoop::monotonicNow() const { return monotonic_.elapsed(); }
 
 TimerId QtLoop::after(std::int64_t ms, std::function<void()> fn) {
   const TimerId id = nextId_++;

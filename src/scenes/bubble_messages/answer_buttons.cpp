@@ -9,8 +9,11 @@ namespace {
 
 constexpr double kButtonHeightInFontSizes = 1.3;
 constexpr double kLabelFontScale = 0.9;
-// Room left and right of a label inside its button, for the button's rounded ends.
-constexpr double kLabelInset = 4;
+// Room left and right of a label inside its button, as a share of the button's height: its
+// rounded ends take 0.3 of it.
+constexpr double kLabelInset = 0.4;
+// A light button, so that the labels' colours read on it.
+constexpr const char* kButtonFile = "answer_button.png";
 
 }  // namespace
 
@@ -22,7 +25,7 @@ void AnswerButton::setVisible(bool visible) const {
 AnswerButton newAnswerButton(engine::Group& row, const AnswerButtonOptions& options) {
   const double height = kButtonHeightInFontSizes * options.fontSize;
   engine::ImageButtonOptions look;
-  look.defaultFile = "solid_button.png";
+  look.defaultFile = kButtonFile;
   look.width = options.width;
   look.height = height;
   look.x = options.centreX;
@@ -35,7 +38,7 @@ AnswerButton newAnswerButton(engine::Group& row, const AnswerButtonOptions& opti
   text.style = {options.fontSize * kLabelFontScale, true, engine::TextAlign::Center};
   text.color = options.ink;
   engine::Text* label = row.newText(text);
-  const double room = options.width - 2 * kLabelInset;
+  const double room = options.width - 2 * kLabelInset * height;
   if (label->width() > room && label->width() > 0) {
     engine::TextStyle smaller = label->style();
     smaller.fontSize *= room / label->width();

@@ -17,7 +17,7 @@ long long visitKind(const nlohmann::json& message) {
 }  // namespace
 
 engine::Color confirmInk(const nlohmann::json& message) {
-  return onReminder(message) ? kReminderGreen : kConfirmBlue;
+  return onReminder(message) ? kReminderGreenInk : kConfirmBlueInk;
 }
 
 std::optional<engine::Color> tintAfterSingleAnswer(const nlohmann::json& message, bool confirmed) {

@@ -11,14 +11,19 @@ class Rect;
 
 namespace qmv::scenes {
 
-// The colours that carry an answer's meaning, on the buttons' labels and on answered bubbles.
+// The colours that carry an answer's meaning on answered bubbles, which they tint lightly.
 inline constexpr engine::Color kReminderGreen = engine::Color::rgb255(7, 145, 25);
 inline constexpr engine::Color kDeclineRed = engine::Color::rgb255(255, 0, 0);
 inline constexpr engine::Color kConfirmBlue = engine::Color::rgb255(20, 124, 249);
+// The same meanings in letters: deep enough to read at 5.5:1 or more on the light answer button
+// and on a bubble, where the tints' own shades reach only about 4:1 on white.
+inline constexpr engine::Color kReminderGreenInk = engine::Color::rgb255(0, 112, 24);
+inline constexpr engine::Color kDeclineRedInk = engine::Color::rgb255(196, 0, 0);
+inline constexpr engine::Color kConfirmBlueInk = engine::Color::rgb255(0, 82, 204);
 inline constexpr engine::Color kNotApplicableInk = engine::Color::rgb255(26, 26, 26);
 inline constexpr engine::Color kStatusGrey = engine::Color::rgb255(128, 128, 128);
 
-// The Confirm label's colour: green on a reminder, blue on anything else.
+// The Confirm label's ink: green on a reminder, blue on anything else.
 engine::Color confirmInk(const nlohmann::json& message);
 
 // The bubble's tint once a single row has just been answered, once one appointment of several

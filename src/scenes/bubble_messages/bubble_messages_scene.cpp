@@ -142,6 +142,7 @@ void BubbleMessagesScene::buildTable() {
   options.width = layout_.tableWidth();
   options.height = layout_.tableHeight();
   options.noLines = true;
+  options.endInset = layout_.tableEndInset();
   options.backgroundColor = engine::colors::white;
   options.onRowRender = [this](const engine::RowRenderEvent& event) { onRowRender(event); };
   table_ = std::make_unique<engine::TableView>(*view_, app_.platform().transitions(), options);
@@ -216,8 +217,9 @@ void BubbleMessagesScene::insertRowInTable(std::size_t index, bool scroll) {
 }
 
 void BubbleMessagesScene::scrollMsgTableBottom(bool animate) {
-  if (!table_ || contentHeight_ <= layout_.tableHeight()) return;
-  const double y = layout_.tableHeight() - contentHeight_ - static_cast<double>(messages_.size());
+  if (!table_ || contentHeight_ + layout_.tableEndInset() <= layout_.tableHeight()) return;
+  const double y = layout_.tableHeight() - contentHeight_ - layout_.tableEndInset() -
+                   static_cast<double>(messages_.size());
   table_->scrollTo(-y, animate ? kScrollMs : 0);
 }
 

@@ -89,7 +89,7 @@ class ConfirmRow : public std::enable_shared_from_this<ConfirmRow> {
           row, {confirmButtonText(context_.language, appointment), confirmInk(record()),
                 left + confirmWidth / 2, top, confirmWidth, font, pressed(index, true)});
     }
-    pair.decline = newAnswerButton(row, {declineButtonText(context_.language), kDeclineRed,
+    pair.decline = newAnswerButton(row, {declineButtonText(context_.language), kDeclineRedInk,
                                          left + confirmWidth + gap + declineWidth / 2, top,
                                          declineWidth, font, pressed(index, false)});
     return pair;
@@ -144,8 +144,8 @@ class ConfirmRow : public std::enable_shared_from_this<ConfirmRow> {
         pair.label = newStatusLabel(row,
                                     confirmed ? confirmedLabelText(context_.language)
                                               : declinedLabelText(context_.language),
-                                    confirmed ? confirmInk(record()) : kDeclineRed, bubble.centreX,
-                                    top + kButtonHeight * font / 2, font, answered);
+                                    confirmed ? confirmInk(record()) : kDeclineRedInk,
+                                    bubble.centreX, top + kButtonHeight * font / 2, font, answered);
       }
       pair.confirm.setVisible(!answered);
       pair.decline.setVisible(!answered);
@@ -249,7 +249,7 @@ class ConfirmRow : public std::enable_shared_from_this<ConfirmRow> {
     const std::string text =
         confirm ? confirmedLabelText(context_.language) : declinedLabelText(context_.language);
     const engine::Color ink =
-        !several_ ? kStatusGrey : (confirm ? confirmInk(record()) : kDeclineRed);
+        !several_ ? kStatusGrey : (confirm ? confirmInk(record()) : kDeclineRedInk);
     showStatus(pair.label, text, ink);
   }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/display_object.h"
 
 namespace qmv::engine {
 struct DeviceProfile;
@@ -28,14 +31,18 @@ struct ConversationLayout {
   double bubbleWidth() const { return 0.75 * width; }
   double textWidth() const { return bubbleWidth() - 40; }
   double cornerRadius() const { return 20; }
-  double topBarHeight() const { return height / 16; }
-  double stripHeight() const { return height / 24; }
+  // The top bar with the back button: a sixteenth of the screen, never less than a finger needs.
+  double topBarHeight() const { return std::max(height / 16, engine::kFingerSize); }
+  // The composer's strip: a twenty-fourth of the screen, and never less than a finger needs.
+  double stripHeight() const { return std::max(height / 24, engine::kFingerSize); }
   double tableTop() const { return statusBarHeight + topBarHeight() + 5; }
   double tableLeft() const { return 5; }
   double tableWidth() const { return width - 10; }
-  double tableHeight() const {
-    return height - stripHeight() - 2 - topBarHeight() - statusBarHeight - bottomInset;
-  }
+  // The table ends where the composer at rest begins, so that no row stands behind it.
+  double tableHeight() const { return restingPanelTop() - tableTop(); }
+  // Below the newest row when scrolled to the end: its answer buttons and the finger's room
+  // around them stand clear of the composer.
+  double tableEndInset() const { return 12; }
   double ownBubbleX() const { return 0.61 * width; }
   double partnerBubbleX() const { return 0.38 * width; }
   // The bubble's centre in its row, whose origin is the table's left edge: where the screen

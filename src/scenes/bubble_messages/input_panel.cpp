@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/blank_text.h"
 #include "engine/display_object.h"
 #include "engine/image.h"
 #include "engine/platform.h"
@@ -197,7 +198,7 @@ void InputPanel::scrollMsgTexting(bool animate) {
     }
     // The panel has already risen by what the box grew, so the newest row ends where it begins.
     const double target = (panelTop() - layout_.tableTop()) - hooks_.contentHeight() -
-                          static_cast<double>(hooks_.messageCount());
+                          layout_.tableEndInset() - static_cast<double>(hooks_.messageCount());
     table_->scrollTo(-target, time);
   });
 }
@@ -206,7 +207,7 @@ void InputPanel::scrollMsgRelease(bool animate) {
   if (textingTimer_) platform_.loop().cancel(*textingTimer_);
   textingTimer_.reset();
   if (table_) table_->setHeight(layout_.tableHeight());
-  if (table_ && hooks_.contentHeight() <= layout_.tableHeight()) {
+  if (table_ && hooks_.contentHeight() + layout_.tableEndInset() <= layout_.tableHeight()) {
     table_->scrollTo(0, animate ? kLayoutMs : 0);
   }
   box_->setSize(field_->width(), field_->height());
@@ -223,19 +224,19 @@ void InputPanel::scrollMsgRelease(bool animate) {
 }
 
 bool InputPanel::sendMessage(const engine::TouchEvent& event) {
-  // The input empties as soon as the finger touches the button.
-  field_->setText("");
-  box_->setText("");
   sendButton_->setAlpha(
       event.phase == engine::TouchPhase::Began || event.phase == engine::TouchPhase::Moved ? 0.6
                                                                                            : 1);
   if (event.phase != engine::TouchPhase::Ended) return true;
   keyboardFocus_ = nullptr;
   platform_.stage().setKeyboardFocus(nullptr);
-  // Counted in bytes: one ASCII letter is not a message, one accented letter is.
-  if (textToSend_.size() > 1) {
+  // A reply of one character is a reply; only a blank text has nothing to send, and it stays in
+  // the box. The input empties when its text goes, so nothing typed is lost unsent.
+  if (!core::isBlankText(textToSend_)) {
     const std::string text = std::move(textToSend_);
     textToSend_.clear();
+    field_->setText("");
+    box_->setText("");
     if (hooks_.send) hooks_.send(text);
     box_->setSize(field_->width(), field_->height());
     scrollMsgRelease(true);

@@ -26,7 +26,7 @@ namespace qmv::scenes {
 class InputPanel {
  public:
   struct Hooks {
-    // A pending text longer than one byte, on the send button's release.
+    // A pending text that is not blank, on the send button's release.
     std::function<void(const std::string& text)> send;
     // The conversation's rows so far, for the scroll targets.
     std::function<double()> contentHeight;

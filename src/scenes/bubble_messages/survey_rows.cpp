@@ -36,8 +36,8 @@ struct Choice {
   double at;  // the button's centre, as a share of the bubble's width
 };
 constexpr std::array<Choice, 3> kChoices = {{
-    {SurveyAnswer::Yes, kConfirmBlue, 0.25},
-    {SurveyAnswer::No, kDeclineRed, 0.5},
+    {SurveyAnswer::Yes, kConfirmBlueInk, 0.25},
+    {SurveyAnswer::No, kDeclineRedInk, 0.5},
     {SurveyAnswer::NotApplicable, kNotApplicableInk, 0.75},
 }};
 

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/panel.h"
+#include "core/blank_text.h"
 #include "engine/platform.h"
 #include "engine/shapes.h"
 #include "engine/text.h"
@@ -15,6 +16,10 @@ namespace qmv::scenes {
 namespace {
 
 constexpr double kToolbarShare = 1.0 / 16;
+// A sixteenth of the screen, and never less than a finger needs for "Group".
+double toolbarStripHeight(double screenHeight) {
+  return std::max(screenHeight * kToolbarShare, engine::kFingerSize);
+}
 constexpr double kMargin = 12;
 constexpr std::int64_t kSlideMs = 500;
 constexpr double kBoxShare = 0.4;
@@ -23,6 +28,8 @@ constexpr double kSendFontSize = 20;
 const engine::Color kLightGrey = engine::Color::rgb255(240, 240, 240);
 const engine::Color kStatusInk = engine::Color::rgb255(70, 70, 70);
 const engine::Color kEdgeInk = engine::Color::rgb255(200, 200, 200);
+// A disabled Send: grey as the box's placeholder.
+const engine::Color kDisabledInk = engine::Color::rgb255(150, 150, 150);
 constexpr double kHairline = 0.5;
 constexpr const char* kResultTitle = "Group message";
 
@@ -47,9 +54,9 @@ GroupPanel::GroupPanel(app::App& app, engine::Group& view, double top, double bo
     : app_(app),
       width_(app.platform().stage().contentWidth()),
       height_(app.platform().stage().contentHeight()),
-      bottom_(top + height_ * kToolbarShare),
+      bottom_(top + toolbarStripHeight(height_)),
       collection_(app.rest()) {
-  buildToolbar(view, top, height_ * kToolbarShare);
+  buildToolbar(view, top, toolbarStripHeight(height_));
   buildPanel(view, bottomMargin);
 }
 
@@ -121,11 +128,18 @@ void GroupPanel::buildPanel(engine::Group& view, double bottomMargin) {
   box.height = panelHeight * kBoxShare;
   box.x = width_ / 2;
   box.y = kMargin + box.height / 2;
+  box.onEdit = lifetime_.bind([this](const engine::EditEvent&) { updateSendButton(); });
   messageBox_ = group.newTextInput(box);
 
   sendButton_ =
       labelButton(group, "Send", kSendFontSize, lifetime_.bind([this] { onSendBtnRelease(); }));
   sendButton_->setPosition(width_ - kMargin, kMargin + box.height + kMargin + kSendFontSize);
+  updateSendButton();
+}
+
+void GroupPanel::updateSendButton() {
+  sendButton_->setColor(core::isBlankText(messageBox_->text()) ? kDisabledInk
+                                                               : engine::colors::black);
 }
 
 void GroupPanel::showBox(bool onScreen) { messageBox_->setVisible(onScreen); }
@@ -162,9 +176,33 @@ void GroupPanel::closePanel() {
 }
 
 void GroupPanel::onSendBtnRelease() {
-  closePanel();
+  if (asking_ || core::isBlankText(messageBox_->text())) return;
   // The text as it stands now: whatever is typed from here on belongs to the next message.
-  send(messageBox_->text(), allParentIDS_.value_or(std::vector<long long>{}));
+  std::string text = messageBox_->text();
+  std::vector<long long> recipients = allParentIDS_.value_or(std::vector<long long>{});
+  if (recipients.empty()) {
+    // Nobody to ask about: the result says that nothing was sent.
+    closePanel();
+    send(std::move(text), std::move(recipients));
+    return;
+  }
+  askToSend(std::move(text), std::move(recipients));
+}
+
+void GroupPanel::askToSend(std::string text, std::vector<long long> recipients) {
+  const core::Language language = app_.profiles().view().language;
+  const std::string question = sendQuestionText(language, recipients.size());
+  asking_ = true;
+  app_.platform().alerts().show(
+      "", question, {cancelButtonText(language), sendButtonText(language)},
+      lifetime_.bind([this, text = std::move(text), recipients = std::move(recipients)](
+                         const engine::AlertResult& result) mutable {
+        asking_ = false;
+        // Cancel leaves the panel open, so that the text can be mended.
+        if (result.dismissed || result.index != 1) return;
+        closePanel();
+        send(std::move(text), std::move(recipients));
+      }));
 }
 
 void GroupPanel::send(std::string text, std::vector<long long> recipients) {

@@ -24,7 +24,8 @@ namespace qmv::scenes {
 // The office account's group messages on the conversation list: a toolbar across the top with
 // "Group", which opens a panel with a message box and "Send" that writes the text to the parent
 // of every current patient. The toolbar tells how a sending goes, and its end tells how many
-// parents were reached and which were missed, with a way to send to those again.
+// parents were reached and which were missed, with a way to send to those again. A message goes
+// to every family only once the user has said yes to the number of parents it goes to.
 class GroupPanel {
  public:
   // `top` and `bottomMargin` are the strips the screen keeps clear for the status bar and the
@@ -55,7 +56,11 @@ class GroupPanel {
   void buildPanel(engine::Group& view, double bottomMargin);
   void openPanel();
   void closePanel();
+  // Asks "Send to N parents?" and sends once the user says so.
+  void askToSend(std::string text, std::vector<long long> recipients);
   void send(std::string text, std::vector<long long> recipients);
+  // Send is enabled only while the box holds something to send.
+  void updateSendButton();
   void onSendingFinished(GroupSending& sending);
   void showResult(GroupSending& sending);
   void updateStatus();
@@ -69,6 +74,7 @@ class GroupPanel {
   engine::Text* sendButton_ = nullptr;
   engine::TextInput* messageBox_ = nullptr;
   bool groupMsgShowing_ = false;
+  bool asking_ = false;
 
   GroupRecipients collection_;
   bool collecting_ = false;

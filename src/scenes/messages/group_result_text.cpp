@@ -13,6 +13,21 @@ std::string parents(std::size_t n) { return std::to_string(n) + (n == 1 ? " pare
 
 }  // namespace
 
+std::string sendQuestionText(core::Language language, std::size_t total) {
+  const std::string n = std::to_string(total);
+  return core::localized(language, "Send to " + parents(total) + "?",
+                         "¿Enviar a " + n + (total == 1 ? " padre?" : " padres?"),
+                         core::Joiner::Message);
+}
+
+std::string cancelButtonText(core::Language language) {
+  return core::localized(language, "Cancel", "Cancelar", core::Joiner::Label);
+}
+
+std::string sendButtonText(core::Language language) {
+  return core::localized(language, "Send", "Enviar", core::Joiner::Label);
+}
+
 std::string recipientCountText(std::size_t total) { return "To: " + parents(total); }
 
 std::string sendingProgressText(std::size_t done, std::size_t total) {

@@ -4,10 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "core/language.h"
+
 namespace qmv::scenes {
 
 // What the office's toolbar and result say about a group message, in English as the rest of the
-// office's tools.
+// office's tools; the question before a sending is asked in the user's language form, as every
+// question the app asks.
+
+// "Send to 104 parents?", and its buttons "Cancel" and "Send"
+std::string sendQuestionText(core::Language language, std::size_t total);
+std::string cancelButtonText(core::Language language);
+std::string sendButtonText(core::Language language);
 
 // "To: 120 parents", the recipients found for the next message
 std::string recipientCountText(std::size_t total);

@@ -3,7 +3,7 @@
 // each answer holds no password but the one the caller gave and nobody the caller may not see.
 // The texts keep the directory's form, so the phone reads them by the same rules.
 
-const { split, tagValue, tagNumber, userEntries, failed, SIGN_IN_FAILURE_MARKER } = require('./directory_text');
+const { split, tagValue, tagNumber, userEntries, failed, signInFailed } = require('./directory_text');
 const { senderOf, DEVELOPER_ID } = require('./push_rules');
 const { namedTherapists } = require('./access_rules');
 
@@ -57,7 +57,7 @@ function callerEntries(text, caller) {
 
 // directoryParentList's text for a directory answer; null when the answer is a failure.
 function parentListAnswer(answer, caller) {
-  if (failed(answer, [SIGN_IN_FAILURE_MARKER])) return null;
+  if (signInFailed(answer)) return null;
   const found = callerEntries(answer.text, caller);
   if (found.form === 'list') {
     const entries = found.entries.map(({ piece, matches }) => {
@@ -78,7 +78,7 @@ function parentListAnswer(answer, caller) {
 
 // directoryTherapist's text; null when the answer is a failure.
 function therapistAnswer(answer, { password }) {
-  if (failed(answer, [SIGN_IN_FAILURE_MARKER])) return null;
+  if (signInFailed(answer)) return null;
   const { text } = answer;
   if (!samePassword(tagValue(text, 'passwd'), password)) return NO_THERAPIST;
   return `<therapist>${element('tid', tagValue(text, 'tid'))}${element('firstName', tagValue(text, 'firstName'))}${element('passwd', password)}</therapist>`;

@@ -61,4 +61,14 @@ function failed({ status, text }, extraMarkers = []) {
   return [...FAILURE_MARKERS, ...extraMarkers].some(marker => text.includes(marker));
 }
 
-module.exports = { split, tagValue, tagNumber, lowerName, sameUserName, userEntries, failed, SIGN_IN_FAILURE_MARKER };
+// The directory answers in XML, an account record in JSON; any other text (a proxy's or web
+// server's page in its place) is not the directory speaking, and sign-in takes it for a failure.
+function speaksXmlOrJson(text) {
+  const first = String(text).trimStart()[0];
+  return first === '<' || first === '{';
+}
+
+// A sign-in request's answer the app would take for a failure.
+const signInFailed = answer => failed(answer, [SIGN_IN_FAILURE_MARKER]) || !speaksXmlOrJson(answer.text);
+
+module.exports = { split, tagValue, tagNumber, lowerName, sameUserName, userEntries, failed, signInFailed, SIGN_IN_FAILURE_MARKER };

@@ -6,7 +6,7 @@
 // and the push function trust: a phone cannot set them (see access_triggers.js).
 
 const crypto = require('crypto');
-const { tagValue, tagNumber, failed, SIGN_IN_FAILURE_MARKER } = require('./directory_text');
+const { tagValue, tagNumber, signInFailed } = require('./directory_text');
 const { callerEntries, callerOf, samePassword, UNREADABLE } = require('./directory_relay');
 
 const SESSION_MS = 365 * 24 * 3600 * 1000;
@@ -23,7 +23,7 @@ const fullName = piece => /<name>([^<]*)<\/name>/.exec(piece)?.[1];
 
 async function read(request) {
   const answer = await request();
-  if (failed(answer, [SIGN_IN_FAILURE_MARKER])) throw new Unreadable(UNREADABLE);
+  if (signInFailed(answer)) throw new Unreadable(UNREADABLE);
   return answer.text;
 }
 

@@ -100,6 +100,7 @@ test('a directory that fails by the app\'s rules is error 141 for every function
     ['"failed"', ok('Request failed: 400'), true],
     ['"404 Not Found"', ok('404 Not Found'), true],
     ['"eeeeeee", a failure for the sign-in requests only', ok('eeeeeee'), false],
+    ['a page that is neither XML nor JSON, a failure for the sign-in requests only', ok('Service Unavailable'), false],
   ];
   for (const [what, answer, forTheList] of failures) {
     const failing = { parentList: async () => answer, therapist: async () => answer, therapistList: async () => answer };

@@ -56,6 +56,8 @@ async function startBackend(port, pushAdapter) {
     push: { adapter: pushAdapter },
     logsFolder: path.join(settings.stateDir, 'logs'),
     logLevel: 'warn',
+    // A session's roles, read for every request it makes, change only at a sign-in.
+    cacheTTL: 60000,
     // Parse Server logs a failed function's or trigger's input, which for signIn or a user record
     // holds a password: those lines stay below the logged level. The caller hears what failed.
     logLevels: { cloudFunctionError: 'verbose', triggerBeforeError: 'verbose' },

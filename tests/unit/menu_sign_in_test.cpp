@@ -156,6 +156,9 @@ TEST_F(MenuSignIn, TherapistIsFoundByTheSecondRequest) {
   answer(kTherapist, therapistRecord(kLucia));
   EXPECT_EQ(errorLine(), kLoginErrorEs);
   EXPECT_EQ(profile()["therapistID"], 0);
+  // A wrong password takes only the password: the name typed stays for the next try.
+  EXPECT_EQ(field("username").text(), "lucia");
+  EXPECT_EQ(field("password").text(), "");
 }
 
 TEST_F(MenuSignIn, AccountRecordInJsonFormSignsTheParentIn) {
@@ -213,7 +216,7 @@ TEST_F(MenuSignIn, VisitorCodeThatStandsForNobodyIsRefusedAndTheProfileStaysAVis
   logIn("visit0", "vtr");
   answer(kParentList, parentList({parentEntry("ana.pena", 1001, 501, "demo1234")}));
   EXPECT_EQ(errorLine(), kLoginErrorEs);
-  EXPECT_EQ(field("username").text(), "old.user");
+  EXPECT_EQ(field("username").text(), "visit0") << "what was typed stays";
   EXPECT_EQ(field("password").text(), "");
   EXPECT_TRUE(profile()["visitor"]);
   EXPECT_EQ(profile()["pids"], json::array());

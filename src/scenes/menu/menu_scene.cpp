@@ -230,12 +230,6 @@ std::string MenuScene::password() const {
   return passwordField_ ? passwordField_->text() : std::string();
 }
 
-void MenuScene::setUsername(const std::string& text) {
-  if (!usernameField_) return;
-  usernameField_->setText(text);
-  enableDisableLogin();
-}
-
 void MenuScene::clearPassword() {
   if (!passwordField_) return;
   passwordField_->setText("");

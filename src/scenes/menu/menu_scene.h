@@ -58,7 +58,6 @@ class MenuScene : public engine::Scene, private SignInFields {
   // SignInFields
   std::string username() const override;
   std::string password() const override;
-  void setUsername(const std::string& text) override;
   void clearPassword() override;
   void setErrorLine(const std::string& text) override;
 

@@ -11,7 +11,6 @@ class SignInFields {
   virtual ~SignInFields() = default;
   virtual std::string username() const = 0;
   virtual std::string password() const = 0;
-  virtual void setUsername(const std::string& text) = 0;
   virtual void clearPassword() = 0;
   // An empty text empties the line and hides the error image; an error shows both.
   virtual void setErrorLine(const std::string& text) = 0;

@@ -256,10 +256,8 @@ void SignInFlow::showLoading(bool queryForLogin, bool isError, SignInError kind)
     const core::ProfileView user = app_.profiles().view();
     activity.setOn(false);
     fields_.setErrorLine(signInErrorText(user.language, kind));
-    if (kind != SignInError::Network) {
-      fields_.setUsername(user.username);
-      fields_.clearPassword();
-    }
+    // Wrong credentials take the password; the name typed stays for the next try.
+    if (kind != SignInError::Network) fields_.clearPassword();
     return;
   }
   activity.setOn(true);

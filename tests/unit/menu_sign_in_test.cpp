@@ -52,6 +52,19 @@ TEST_F(MenuSignIn, ReturningUserCheckedOnTheSameDayOfAnEarlierMonthGoesThroughTh
   }
 }
 
+// The returning user's Log In registers the device before the directory's answer, which then
+// takes the same identity: one installation write, one install log and one session a sign-in.
+TEST_F(MenuSignIn, AReturningUserWhoGoesThroughTheDirectoryRegistersTheDeviceOnce) {
+  startWith({{"username", "ana.pena"}, {"password", "demo1234"}, {"parentID", 501}});
+  logIn("ana.pena", "demo1234");
+  answer(kParentList, parentList({parentEntry("ana.pena", 1001, 501, "demo1234")}));
+  advance(3000);
+  EXPECT_EQ(scene(), "Messages");
+  EXPECT_EQ(sentOn("_Installation"), 1u);
+  EXPECT_EQ(sentOn("InstallLog"), 1u);
+  EXPECT_EQ(backend().sent(Match::function(backend::kSignInFunction)).size(), 1u);
+}
+
 TEST_F(MenuSignIn, ParentEntriesCountOnlyForTheWholeUserNameInAnyLetterCase) {
   startWith({});
   logIn("Jose.Nunez", "demo1234");

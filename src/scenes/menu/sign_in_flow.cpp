@@ -48,6 +48,7 @@ void SignInFlow::onLoginBtnRelease() {
   fields_.setErrorLine("");
   numQueries_ = 0;
   recheck_ = false;
+  registered_ = false;
   json profile = app_.profiles().loadGameData();
   const bool returningUser = fields_.username() == core::readText(profile, "username") &&
                              samePassword(fields_.password(), core::readText(profile, "password"));
@@ -236,6 +237,10 @@ void SignInFlow::takeTherapistRecord(const std::string& text,
 }
 
 void SignInFlow::registerDevice() {
+  // A returning user is registered at Log In, before the directory's answer takes the same
+  // identity again: one registration a sign-in.
+  if (registered_) return;
+  registered_ = true;
   // A re-check on resume keeps the session of the sign-in it checks again. The session is asked
   // for first: the requests that follow wait for it, as everything the backend is asked for this
   // user needs it.

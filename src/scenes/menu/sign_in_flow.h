@@ -70,6 +70,7 @@ class SignInFlow {
   bool ignoreNetworkError_ = false;
   bool loggedIn_ = false;
   bool recheck_ = false;
+  bool registered_ = false;  // the device was registered for this Log In
   bool signedInThisRun_ = false;
   engine::Lifetime lifetime_;
 };

@@ -121,7 +121,7 @@ class DirectoryClientTest : public ::testing::Test {
 
   engine::ManualLoop loop;
   FakeHttp http;
-  RestClient rest{{.url = "https://backend.test/1/"}, http, loop, "/tmp"};
+  RestClient rest{{"https://backend.test/1/", "", "", "", ""}, http, loop, "/tmp"};
   DirectoryClient client{rest};
   std::vector<DirectoryAnswer> answers;
 };

@@ -247,10 +247,12 @@ TEST_F(MenuSignIn, RequestsAfterASignInWaitForItsSessionAndCarryIt) {
   const auto list = sentTo(kParentList);
   ASSERT_EQ(list.size(), 1u);
   backend().respond(
-      list[0].id,
-      qmv::testing::FakeBackend::directoryReply(
-          {.parentList = parentList({parentEntry("jose.nunez", 1005, 503, "demo1234")})},
-          kParentList, list[0].body));
+      list[0].id, qmv::testing::FakeBackend::directoryReply(
+                      {.parentList = parentList({parentEntry("jose.nunez", 1005, 503, "demo1234")}),
+                       .therapists = {},
+                       .therapistList = "<therapists></therapists>",
+                       .visitorCodes = {}},
+                      kParentList, list[0].body));
   const auto sessions = backend().open(Match::function(backend::kSignInFunction));
   ASSERT_EQ(sessions.size(), 1u);
   EXPECT_EQ(sessions[0].body, json({{"username", "jose.nunez"}, {"password", "demo1234"}}));

@@ -5,23 +5,13 @@
 // node migrate_acl.js
 
 const settings = require('./settings').load();
+const { masterRequestTo } = require('./cloud/backend_calls');
 
 // A practice's whole data in one call: bounded generously.
 const TIMEOUT_MS = 30 * 60 * 1000;
 
 async function main() {
-  const res = await fetch(`${settings.serverURL}/functions/migrateAcl`, {
-    method: 'POST',
-    headers: {
-      'X-Parse-Application-Id': settings.appId,
-      'X-Parse-Master-Key': settings.masterKey,
-      'Content-Type': 'application/json',
-    },
-    body: '{}',
-    signal: AbortSignal.timeout(TIMEOUT_MS),
-  });
-  const answer = await res.json().catch(() => ({}));
-  if (!res.ok) throw new Error(`answered HTTP ${res.status}: ${answer.error || ''}`);
+  const answer = await masterRequestTo(settings.serverURL, { timeoutMs: TIMEOUT_MS })('POST', 'functions/migrateAcl', {});
   const counts = Object.entries(answer.result).filter(([, c]) => c.records);
   const changed = counts.reduce((n, [, c]) => n + c.changed, 0);
   console.log(`migrate-acl: ${changed} of ${counts.reduce((n, [, c]) => n + c.records, 0)} records changed`);

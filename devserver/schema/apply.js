@@ -7,6 +7,7 @@
 // node schema/apply.js
 
 const { definitions } = require('./definitions');
+const { masterRequestTo } = require('../cloud/backend_calls');
 
 // Parse Server keeps an index's definition as PostgreSQL jsonb, which does not keep the order of
 // its columns: an index is compared by its columns as a set, as Parse Server's own start does.
@@ -50,21 +51,7 @@ function schemaChanges(local, remote) {
 
 async function main() {
   const settings = require('../settings').load();
-  const call = async (method, route, body) => {
-    const res = await fetch(`${settings.serverURL}/${route}`, {
-      method,
-      headers: {
-        'X-Parse-Application-Id': settings.appId,
-        'X-Parse-Master-Key': settings.masterKey,
-        'Content-Type': 'application/json',
-      },
-      body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(60000),
-    });
-    const text = await res.text();
-    if (!res.ok) throw new Error(`${method} /${route} answered HTTP ${res.status}: ${text}`);
-    return JSON.parse(text);
-  };
+  const call = masterRequestTo(settings.serverURL, { timeoutMs: 60000 });
   const { results } = await call('GET', 'schemas');
   const { requests, warnings } = schemaChanges(definitions, results);
   for (const r of requests) {

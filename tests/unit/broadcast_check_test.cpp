@@ -226,5 +226,30 @@ TEST_F(BroadcastCheckTest, TheViewIsNotCoveredByThePromotionWhichWaitsForTheList
       << "the day's showing is not spent";
 }
 
+// The broadcasts came up over the conversation a parent had just tapped: Back brings her to that
+// conversation, with its partner, not to one with nobody.
+TEST_F(BroadcastCheckTest, BackFromTheBroadcastsReturnsToTheConversationItCameUpOver) {
+  asParent();
+  office("news");
+  phone.platform->scenes().gotoScene(app::scene::kBubbleMessages,
+                                     {engine::SceneEffect::None,
+                                      0,
+                                      {{"viewID", 12},
+                                       {"viewType", "therapist"},
+                                       {"unreadMsgsToPass", json::array()},
+                                       {"viewerType", "parent"}}});
+  phone.run();
+  phone.backend.serve();
+  ASSERT_EQ(shown(), app::scene::kShorthandMessages);
+  phone.platform->events().emitSystem(engine::SystemEvent::Suspend);  // the view goes back
+  phone.advance(1000);
+  ASSERT_EQ(shown(), app::scene::kBubbleMessages);
+  const auto& conversation = static_cast<scenes::BubbleMessagesScene*>(
+                                 phone.platform->scenes().loadedScene(app::scene::kBubbleMessages))
+                                 ->conversation();
+  EXPECT_EQ(conversation.partnerId, 12);
+  EXPECT_EQ(conversation.partnerKind, "therapist");
+}
+
 }  // namespace
 }  // namespace qmv::testing

@@ -95,8 +95,11 @@ void BubbleMessagesScene::create(engine::Group& view, const nlohmann::json& /*pa
 }
 
 void BubbleMessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/,
-                               const nlohmann::json& params) {
+                               const nlohmann::json& passed) {
   if (phase != engine::ScenePhase::Did) return;
+  // The broadcast view's Back names nobody: it returns to the conversation it came up over.
+  if (passed.contains("viewID") || openedWith_.is_null()) openedWith_ = passed;
+  const nlohmann::json& params = openedWith_;
   const core::ProfileView user = app_.profiles().view();
   language_ = user.language;
   pids_ = user.pids;

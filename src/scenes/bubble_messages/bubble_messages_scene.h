@@ -78,6 +78,7 @@ class BubbleMessagesScene : public engine::Scene {
   app::App& app_;
   std::unique_ptr<InputPanel> input_;
   Conversation conversation_;
+  nlohmann::json openedWith_;  // the parameters the conversation shown was opened with
   LoadedMessages messages_;
   bool showingScene_ = false;
   engine::Lifetime lifetime_;

@@ -75,17 +75,7 @@ class GroupMessagesE2E : public ::testing::Test {
     office.tap(group.groupButton());
     return live.waitUntil([&] { return group.status().text().rfind("To: ", 0) == 0; });
   }
-  // Types the text, presses Send and says yes to "Send to N parents?".
-  void typeAndSend(E2EPhone& office) {
-    GroupPanel& group = *office.list().groupPanel();
-    group.messageBox().typeText(text);
-    office.tap(group.sendButton());
-    for (const auto& alert : office.platform().alerts().open()) {
-      if (alert.title.empty() && alert.message.rfind("Send to ", 0) == 0) {
-        office.platform().alerts().press(alert.id, 1);
-      }
-    }
-  }
+  void typeAndSend(E2EPhone& office) { ASSERT_TRUE(office.sendGroupMessage(text)); }
   const engine::OpenAlert* result(E2EPhone& office) {
     for (const auto& alert : office.platform().alerts().open()) {
       if (alert.title == "Group message") {

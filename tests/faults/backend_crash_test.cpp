@@ -236,8 +236,7 @@ TEST_F(BackendCrash, AGroupMessageSentWhileParseServerIsDownNamesTheMissedAndGoe
   ASSERT_TRUE(live.waitUntil([&] { return group.status().text().rfind("To: ", 0) == 0; }));
 
   ASSERT_TRUE(faultDevserver().killServer());
-  group.messageBox().typeText(text);
-  office.tap(group.sendButton());
+  ASSERT_TRUE(office.sendGroupMessage(text));
   ASSERT_TRUE(live.waitUntil([&] { return openAlert(office, "Group message") != nullptr; },
                              std::chrono::seconds(120)));
   EXPECT_EQ(openAlert(office, "Group message")->message.rfind("Sent to 0 of ", 0), 0u)

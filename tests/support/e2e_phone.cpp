@@ -11,6 +11,7 @@
 #include "engine/text.h"
 #include "engine/text_input.h"
 #include "scenes/bubble_messages/input_panel.h"
+#include "scenes/messages/group_panel.h"
 #include "scenes/messages/unread_counts.h"
 #include "support/signature_driver.h"
 #include "unit/menu_screen_driver.h"
@@ -72,6 +73,19 @@ bool E2EPhone::leaveBroadcasts() {
     if (const engine::Text* button = finger.findText(back)) {
       finger.tap(*button);
       return live_.waitUntil([&] { return inView("Messages"); });
+    }
+  }
+  return false;
+}
+
+bool E2EPhone::sendGroupMessage(const std::string& text) {
+  scenes::GroupPanel& group = *list().groupPanel();
+  group.messageBox().typeText(text);
+  tap(group.sendButton());
+  for (const auto& alert : platform_.alerts().open()) {
+    if (alert.title.empty() && alert.message.rfind("Send to ", 0) == 0) {
+      platform_.alerts().press(alert.id, 1);
+      return true;
     }
   }
   return false;
@@ -155,6 +169,8 @@ bool E2EPhone::tapRow(std::size_t row) {
 bool E2EPhone::closePromotion() {
   scenes::PromotionPanel& promotion = list().promotion();
   if (!promotion.isShown()) return true;
+  // While the list is busy its indicator takes every touch, as it does a finger's.
+  if (!live_.waitUntil([&] { return !platform_.activity().isOn(); })) return false;
   tap(promotion.closeButton());
   return live_.waitUntil(
       [&] { return promotion.group().y() >= platform_.stage().contentHeight(); });

@@ -47,6 +47,9 @@ class E2EPhone {
 
   // Waits for the alert with the title and presses its first button.
   bool closeAlert(const std::string& title);
+  // In the office's open group panel: types the text, presses Send and says Send to the
+  // "Send to N parents?" that comes before the first batch. False when the question did not come.
+  bool sendGroupMessage(const std::string& text);
   // The remote notifications this phone received, by their alert text.
   const std::vector<std::string>& heard() const { return heard_; }
   bool hasHeard(const std::string& alert) const;

@@ -176,6 +176,9 @@ TEST(PromotionPanelTest, StaysOpenWhenTheListComesBackFromAnotherScreen) {
   EXPECT_EQ(list.phone.backend.sent(qmv::testing::Match::query("Message")).size(), 2u)
       << "the counts are asked again on the way back";
   EXPECT_TRUE(list.inView(list.panel()));
+  list.tap(list.panel().closeButton());
+  list.phone.advance(250);
+  EXPECT_FALSE(list.panel().isShown()) << "the panel kept open closes with its button";
 }
 
 TEST(PromotionPanelTest, StoreButtonsOpenTheirPagesAndTheStoreButtonClosesThePanel) {

@@ -89,7 +89,7 @@ void MessagesScene::showGroupBox(bool onScreen) {
 }
 
 // Coming back from another screen is no new look at the day's panel: one still open stays. Its
-// showing may have come while the broadcasts, which come up over the list, hid it.
+// showing may have come just before the broadcasts came up over the list a sign-in opens.
 void MessagesScene::checkPromotion(bool onReturn) {
   if (onReturn && promotion_->isShown()) return;
   promotion_->checkToShow();

@@ -97,10 +97,11 @@ void ProfileStore::remember(std::optional<std::string> content, nlohmann::json r
 
 bool ProfileStore::saveGameData(const nlohmann::json& profile) {
   nlohmann::json onDisk = profile;
+  std::optional<std::string> password;
   if (onDisk.is_object()) {
-    if (auto password = onDisk.find("password"); password != onDisk.end()) {
-      if (password->is_string()) keychain_.write(kPasswordKey, password->get<std::string>());
-      onDisk.erase(password);
+    if (auto stored = onDisk.find("password"); stored != onDisk.end()) {
+      if (stored->is_string()) password = stored->get<std::string>();
+      onDisk.erase(stored);
     }
   }
   const std::string bytes = onDisk.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -108,6 +109,8 @@ bool ProfileStore::saveGameData(const nlohmann::json& profile) {
     engine::log::warn("profile could not be saved; the previous file stays");
     return false;
   }
+  // Only after the file: a profile that could not be saved keeps its own user's password.
+  if (password) keychain_.write(kPasswordKey, *password);
   // What the next load would make of the file; a record that the load rule would replace is left
   // for that load to replace.
   if (auto stored = decode(bytes)) {

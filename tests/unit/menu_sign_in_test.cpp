@@ -4,6 +4,7 @@
 
 #include "engine/activity_indicator.h"
 #include "menu_sign_in_fixture.h"
+#include "support/full_disk.h"
 
 namespace qmv::scenes::testing {
 namespace {
@@ -63,6 +64,43 @@ TEST_F(MenuSignIn, AReturningUserWhoGoesThroughTheDirectoryRegistersTheDeviceOnc
   EXPECT_EQ(sentOn("_Installation"), 1u);
   EXPECT_EQ(sentOn("InstallLog"), 1u);
   EXPECT_EQ(backend().sent(Match::function(backend::kSignInFunction)).size(), 1u);
+}
+
+// A phone whose disk is full cannot remember who signed in: it says so and stays on the login
+// screen with the profile it had, instead of opening a list for a user it has not stored.
+TEST_F(MenuSignIn, ASignInThePhoneCannotStoreIsToldAndGoesNoFurther) {
+  struct Case {
+    const char* username;
+    std::function<void()> answerAll;
+  };
+  const Case cases[] = {
+      {"ana.pena",
+       [this] {
+         answer(kParentList, parentList({parentEntry("ana.pena", 1001, 501, "demo1234")}));
+       }},
+      {"lucia",
+       [this] {
+         answer(kParentList, "{}");
+         answer(kTherapist, therapistRecord(kLucia));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.username);
+    startWith({{"username", "old.user"}, {"password", "old-pass"}, {"langPreference", "english"}});
+    logIn(c.username, "demo1234");
+    {
+      qmv::testing::FullDisk full;
+      c.answerAll();
+      advance(3000);
+    }
+    EXPECT_EQ(errorLine(),
+              "ERROR:\nthis phone could not save the sign-in: free some space and try again");
+    EXPECT_EQ(scene(), "menu");
+    EXPECT_FALSE(platform().activity().isOn());
+    EXPECT_EQ(profile()["username"], "old.user");
+    EXPECT_EQ(profile()["password"], "old-pass");
+    EXPECT_EQ(sentOn("_Installation"), 0u) << "nobody to register";
+  }
 }
 
 TEST_F(MenuSignIn, ParentEntriesCountOnlyForTheWholeUserNameInAnyLetterCase) {

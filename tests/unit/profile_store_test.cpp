@@ -6,6 +6,7 @@
 
 #include "engine/files.h"
 #include "support/fake_keychain.h"
+#include "support/full_disk.h"
 #include "support/temp_dir.h"
 
 namespace qmv::core {
@@ -62,6 +63,21 @@ TEST_F(ProfileStoreTest, PasswordLivesInTheKeychainNotTheFile) {
   EXPECT_FALSE(onDisk().contains("password"));
   EXPECT_EQ(engine::readFile(store.file())->find("s3cret"), std::string::npos);
   EXPECT_EQ(store.loadGameData(), profile);
+}
+
+TEST_F(ProfileStoreTest, AProfileThatCannotBeSavedLeavesTheStoredOneWhole) {
+  json before = ProfileStore::defaults();
+  before["username"] = "ana.pena";
+  before["password"] = "ana-pass";
+  ASSERT_TRUE(store.saveGameData(before));
+  json other = before;
+  other["username"] = "lucia";
+  other["password"] = "lucia-pass";
+  {
+    qmv::testing::FullDisk full;
+    EXPECT_FALSE(store.saveGameData(other));
+  }
+  EXPECT_EQ(store.loadGameData(), before) << "the user and the password stay the stored one's";
 }
 
 TEST_F(ProfileStoreTest, LegacyPasswordMovesToTheKeychainAndLeavesTheFileAtOnce) {

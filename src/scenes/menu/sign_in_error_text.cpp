@@ -12,4 +12,13 @@ std::string signInErrorText(core::Language language, SignInError kind) {
                  : "ERROR:\nel usuario y/o la contraseña no son válidos";
 }
 
+std::string profileNotSavedText(core::Language language) {
+  return "ERROR:\n" + core::localized(language,
+                                      "this phone could not save the sign-in: free some space "
+                                      "and try again",
+                                      "este teléfono no pudo guardar el inicio de sesión: libere "
+                                      "espacio e inténtelo de nuevo",
+                                      core::Joiner::Message);
+}
+
 }  // namespace qmv::scenes

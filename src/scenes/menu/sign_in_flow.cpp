@@ -159,15 +159,13 @@ void SignInFlow::parentListStep(const std::string& parentList) {
       showLoading(false, true, SignInError::Login);
       continue;
     }
-    if (!visitor) {
-      ignorePasswordError_ = true;
-      profile["password"] = typed;
-    }
+    if (!visitor) profile["password"] = typed;
     profile["username"] = backend::tagValue(entry, "username").value_or(username);
     if (const auto pid = backend::tagNumber(entry, "pid")) profile["pids"].push_back(*pid);
     if (const auto parentId = backend::tagNumber(entry, "parentid"))
       profile["parentID"] = *parentId;
-    app_.profiles().saveGameData(profile);
+    if (!keepIdentity(profile)) return;
+    if (!visitor) ignorePasswordError_ = true;
     identityTaken = true;
   }
   if (identityTaken) registerDevice();
@@ -215,7 +213,7 @@ void SignInFlow::takeAccountRecord(const json& record) {
   profile["username"] = username;
   profile["lastPIDCheck"] = core::dateRecord(app_.platform().loop().now());
   if (!isVisitor(profile)) profile["password"] = core::readText(record, "password");
-  app_.profiles().saveGameData(profile);
+  if (!keepIdentity(profile)) return;
   registerDevice();
   hideLoading();
 }
@@ -231,9 +229,20 @@ void SignInFlow::takeTherapistRecord(const std::string& text,
   profile["username"] = username;
   profile["password"] = directoryPassword;
   profile["lastPIDCheck"] = core::dateRecord(app_.platform().loop().now());
-  app_.profiles().saveGameData(profile);
+  if (!keepIdentity(profile)) return;
   registerDevice();
   hideLoading();
+}
+
+bool SignInFlow::keepIdentity(const json& profile) {
+  if (app_.profiles().saveGameData(profile)) return true;
+  // The phone would go on as somebody it does not remember: the sign-in stops here, with the
+  // profile stored before, and the user is told why.
+  badPassword_ = true;
+  app_.platform().activity().setOn(false);
+  fields_.setErrorLine(profileNotSavedText(app_.profiles().view().language));
+  fields_.clearPassword();
+  return false;
 }
 
 void SignInFlow::registerDevice() {

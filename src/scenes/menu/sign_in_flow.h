@@ -55,6 +55,9 @@ class SignInFlow {
   // The installation and install log, and, for a backend that gives the app no master key, the
   // backend session that its pushes need.
   void registerDevice();
+  // Saves the signed-in identity; when the phone cannot store it, the sign-in ends with the
+  // error line and false.
+  bool keepIdentity(const nlohmann::json& profile);
   // P: the password that this moment's comparison is made with.
   std::string comparedPassword();
   void after(std::int64_t ms, std::function<void()> step);

@@ -23,22 +23,12 @@ using qmv::testing::CuttableLink;
 using qmv::testing::E2EPhone;
 using qmv::testing::LiveBackend;
 using qmv::testing::liveRecords;
+using qmv::testing::parentsOfCurrentPatients;
 using qmv::testing::removeLiveRecords;
 
 constexpr long long kOffice = 157;
 constexpr long long kAna = 501;
 constexpr std::size_t kBatch = 5;
-
-// The parents a group message is for, read from the backend in one large page.
-std::set<long long> parentsOfCurrentPatients(LiveBackend& live) {
-  std::set<long long> parents;
-  for (const auto& patient : liveRecords(live, "PatientFile", {{"discharged", 0}})) {
-    if (patient.value("ID", 0LL) > 0 && patient.value("parentID", 0LL) > 0) {
-      parents.insert(patient["parentID"].get<long long>());
-    }
-  }
-  return parents;
-}
 
 std::map<long long, int> receivers(LiveBackend& live, const std::string& cls,
                                    const std::string& text) {

@@ -66,12 +66,7 @@ TEST_F(UserFaultsE2E, AGroupMessageIsNeverBlankAndAlwaysAskedAboutFirst) {
   const std::string text = "Picture day is on Friday. " + LiveBackend::unique("group");
   forget("Message", {{"text", text}});
   forget("Message1", {{"text", text}});
-  std::set<long long> parents;
-  for (const auto& patient : liveRecords(live, "PatientFile", {{"discharged", 0}})) {
-    if (patient.value("ID", 0LL) > 0 && patient.value("parentID", 0LL) > 0) {
-      parents.insert(patient["parentID"].get<long long>());
-    }
-  }
+  const std::set<long long> parents = qmv::testing::parentsOfCurrentPatients(live);
   const std::size_t emptyBefore = liveRecords(live, "Message", {{"text", ""}, {"group", 1}}).size();
 
   E2EPhone office(live, "office-faults-phone");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,5 +16,7 @@ std::vector<nlohmann::json> liveRecords(LiveBackend& live, const std::string& cl
 // Deletes them again: what a test wrote for the shared demo accounts should not stay for the
 // next test to count.
 void removeLiveRecords(LiveBackend& live, const std::string& cls, const nlohmann::json& where);
+// The parents a group message is for: those of the current patients, each once.
+std::set<long long> parentsOfCurrentPatients(LiveBackend& live);
 
 }  // namespace qmv::testing

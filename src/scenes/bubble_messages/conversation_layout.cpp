@@ -37,10 +37,10 @@ ImageSize shownImageSize(const ConversationLayout& layout, double width, double 
 
 std::string rowMeasureText(const LoadedMessage& message) {
   const std::string_view stamp = core::readTextView(message.record, "dateTime");
-  const std::string body = shownText(core::readTextView(message.record, "text"));
-  std::string text;
-  text.reserve(stamp.size() + 2 + body.size());
-  text.append(stamp).append("\r\n").append(body);
+  const std::string_view body = core::readTextView(message.record, "text");
+  std::string text(stamp);
+  text.append("\r\n");
+  appendShownText(text, body);
   return text;
 }
 

@@ -65,8 +65,8 @@ struct ImageSize {
 // bubble's width, so that it stays inside it whatever its size.
 ImageSize shownImageSize(const ConversationLayout& layout, double width, double height);
 
-// What a row is measured on: the time stamp, a line break and the shown text (shownText), markers
-// and labels still in it, so that they reserve the room the answer buttons take.
+// What a row is measured on: the time stamp, a line break and the shown text (appendShownText),
+// markers and labels still in it, so that they reserve the room the answer buttons take.
 std::string rowMeasureText(const LoadedMessage& message);
 
 // Measures the row's text once and keeps its height with the message; the row is twice the

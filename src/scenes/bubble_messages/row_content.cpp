@@ -34,7 +34,8 @@ int removeAll(std::string& text, const std::string& what) { return replaceAll(te
 
 RowContent rowContent(const nlohmann::json& record) {
   RowContent row;
-  row.body = "\r\n" + shownText(core::readTextView(record, "text"));
+  row.body = "\r\n";
+  appendShownText(row.body, core::readTextView(record, "text"));
   removeAll(row.body, kAppointmentEnd);
   removeAll(row.body, message::kTelMarker);
   removeAll(row.body, message::kTelEnclosure);

@@ -10,20 +10,20 @@ bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC
 
 }  // namespace
 
-std::string shownText(std::string_view text) {
+void appendShownText(std::string& out, std::string_view text) {
   // At most four bytes a character: a text this short cannot be too long.
-  if (text.size() <= kMostShownCharacters) return std::string(text);
-  std::size_t characters = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (!startsCharacter(text[at])) continue;
-    if (characters == kMostShownCharacters) {
-      std::string shown(text.substr(0, at));
-      shown += kEllipsis;
-      return shown;
+  if (text.size() > kMostShownCharacters) {
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      if (!startsCharacter(text[at])) continue;
+      if (characters == kMostShownCharacters) {
+        out.append(text.substr(0, at)).append(kEllipsis);
+        return;
+      }
+      ++characters;
     }
-    ++characters;
   }
-  return std::string(text);
+  out.append(text);
 }
 
 }  // namespace qmv::scenes

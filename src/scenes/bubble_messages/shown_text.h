@@ -11,8 +11,8 @@ namespace qmv::scenes {
 // would hold the screen up.
 inline constexpr std::size_t kMostShownCharacters = 10'000;
 
-// The text as a conversation shows it: whole up to kMostShownCharacters characters, else its
-// first kMostShownCharacters characters (cut between two UTF-8 characters) and "…".
-std::string shownText(std::string_view text);
+// Appends the text as a conversation shows it: whole up to kMostShownCharacters characters, else
+// its first kMostShownCharacters characters (cut between two UTF-8 characters) and "…".
+void appendShownText(std::string& out, std::string_view text);
 
 }  // namespace qmv::scenes

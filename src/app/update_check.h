@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "backend/records/patient_file.h"
 #include "core/language.h"
 #include "engine/alerts.h"
 
@@ -34,7 +35,7 @@ class UpdateCheck {
   void onLangPreferenceComplete(const engine::AlertResult& result);
 
   // Brings one `PatientFile` record in line with the profile's preference.
-  void saveLangPreferenceOnPtFile(const nlohmann::json& ptFile);
+  void saveLangPreferenceOnPtFile(const backend::patient_file::PatientFile& ptFile);
   // Given no record: starts the copy to all of the parent's patient records.
   void saveLangPreferenceOnPtFile();
   // The copy, one patient at a time, from the n-th (1-based) id of the profile's `pids` on.

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "backend/directory_client.h"
+#include "backend/records/patient_file.h"
+#include "backend/records/therapist_file.h"
 #include "engine/lifetime.h"
 #include "scenes/messages/list_entry.h"
 
@@ -31,7 +33,7 @@ class ListBuilder {
  public:
   using OnBuilt = std::function<void(Viewer viewer, ListEntries entries)>;
   // Every patient record read on the way, so the language preference can follow it.
-  using OnPatientFile = std::function<void(const nlohmann::json& ptFile)>;
+  using OnPatientFile = std::function<void(const backend::patient_file::PatientFile& ptFile)>;
 
   ListBuilder(backend::RestClient& rest, backend::DirectoryClient& directory,
               core::ProfileStore& profiles, OnPatientFile onPatientFile);
@@ -67,6 +69,6 @@ class ListBuilder {
 ListEntries directoryTherapists(const std::string& therapistList, std::vector<long long>& tids);
 
 // A therapist's rows from the `parentIDs` of the own record: name, id, name, id, ...
-ListEntries parentEntries(const nlohmann::json& parentIDs);
+ListEntries parentEntries(const std::vector<backend::therapist_file::ParentEntry>& parents);
 
 }  // namespace qmv::scenes

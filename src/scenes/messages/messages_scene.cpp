@@ -30,9 +30,10 @@ constexpr std::int64_t kSignatureSlideMs = 500;
 
 MessagesScene::MessagesScene(app::App& app)
     : app_(app),
-      builder_(
-          app.rest(), app.directory(), app.profiles(),
-          [&app](const json& ptFile) { app.updateCheck().saveLangPreferenceOnPtFile(ptFile); }),
+      builder_(app.rest(), app.directory(), app.profiles(),
+               [&app](const backend::patient_file::PatientFile& ptFile) {
+                 app.updateCheck().saveLangPreferenceOnPtFile(ptFile);
+               }),
       unread_(app.rest(), app.profiles(), app.platform().loop()),
       // Loading the screen's module: from now on every life-cycle and push event reaches it,
       // also while it is hidden.

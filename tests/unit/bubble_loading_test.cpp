@@ -63,7 +63,7 @@ TEST(BubbleLoading, PagesThroughAHalfThatFillsAWholePage) {
   EXPECT_TRUE(phone.hasPending(
       Match::query("Message").params({{"limit", 1000}, {"order", "createdAt,objectId"}})));
   json page = json::array();
-  for (int i = 0; i < kConversationPageSize; ++i) {
+  for (int i = 0; i < qmv::backend::message::kConversationPageSize; ++i) {
     page.push_back(incomingText("in" + std::to_string(i), i % 60, "hello"));
   }
   phone.answerResults(Match::query("Message"), page);

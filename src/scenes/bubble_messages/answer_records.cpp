@@ -15,21 +15,23 @@ constexpr int kDeclined = 0;
 
 }  // namespace
 
-nlohmann::json answerRecord(const nlohmann::json& message, long long viewerId,
-                            const std::vector<long long>& pids, std::int64_t drawnAtMs,
-                            double currentUpdate) {
-  nlohmann::json record = {
-      {"parentID", viewerId},
-      {"VDate", core::readText(message, "MDate")},
-      {"dateTime", backend::message::dateTimeText(drawnAtMs)},
-      {"DatePosted", core::localMinuteText(drawnAtMs)},
-      {"CDate", core::localDateText(drawnAtMs)},
-      {"onUpdate", currentUpdate},
+backend::visit_answer::Covid19SigConfirmation answerRecord(const nlohmann::json& message,
+                                                           long long viewerId,
+                                                           const std::vector<long long>& pids,
+                                                           std::int64_t drawnAtMs,
+                                                           double currentUpdate) {
+  backend::visit_answer::Covid19SigConfirmation record{
+      .parentID = viewerId,
+      .VDate = core::readText(message, "MDate"),
+      .dateTime = backend::message::dateTimeText(drawnAtMs),
+      .DatePosted = core::localMinuteText(drawnAtMs),
+      .CDate = core::localDateText(drawnAtMs),
+      .onUpdate = currentUpdate,
   };
   if (const long long pid = core::readId(message, "pid"); pid > 0) {
-    record["pid"] = pid;
+    record.pid = pid;
   } else if (!pids.empty()) {
-    record["pid"] = pids.front();
+    record.pid = pids.front();
   }
   return record;
 }
@@ -42,15 +44,16 @@ std::string appointmentTime(const nlohmann::json& message, int k) {
 
 std::string confirmationField(int k) { return "confirmation" + std::to_string(k); }
 
-nlohmann::json satApptConfirmation(const nlohmann::json& answerRecord,
-                                   const nlohmann::json& message, int k) {
-  nlohmann::json record = {
-      {"parentID", answerRecord.at("parentID")}, {"MDate", core::readText(message, "MDate")},
-      {"dateTime", answerRecord.at("dateTime")}, {"CDate", answerRecord.at("CDate")},
-      {"apptTime", appointmentTime(message, k)}, {"onUpdate", answerRecord.at("onUpdate")},
-  };
-  if (answerRecord.contains("pid")) record["pid"] = answerRecord.at("pid");
-  return record;
+backend::visit_answer::SatApptConfirmation satApptConfirmation(
+    const backend::visit_answer::Covid19SigConfirmation& answerRecord,
+    const nlohmann::json& message, int k) {
+  return {.parentID = answerRecord.parentID,
+          .pid = answerRecord.pid,
+          .MDate = core::readText(message, "MDate"),
+          .dateTime = answerRecord.dateTime,
+          .CDate = answerRecord.CDate,
+          .apptTime = appointmentTime(message, k),
+          .onUpdate = answerRecord.onUpdate};
 }
 
 nlohmann::json startingAnswerArray(const nlohmann::json& message) {

@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
-namespace qmv::scenes {
+#include "backend/records/visit_answer.h"
 
-// The records an answer to a confirm/decline row writes.
-inline constexpr const char* kAnswerClass = "Covid19SigConfirmation";
-inline constexpr const char* kSaturdayAnswerClass = "SatApptConfirmation";
+namespace qmv::scenes {
 
 // What one drawing of an answer row fixes for every press on it: who answers (`parentID`), for
 // which patient (`pid`: the message's, else the viewer's first, else none), the visit's date
 // (`VDate`: the message's `MDate`) and the moment of the drawing. A press adds `confirmed`; the
 // survey records start from the same fields.
-nlohmann::json answerRecord(const nlohmann::json& message, long long viewerId,
-                            const std::vector<long long>& pids, std::int64_t drawnAtMs,
-                            double currentUpdate);
+backend::visit_answer::Covid19SigConfirmation answerRecord(const nlohmann::json& message,
+                                                           long long viewerId,
+                                                           const std::vector<long long>& pids,
+                                                           std::int64_t drawnAtMs,
+                                                           double currentUpdate);
 
 // The time of appointment k (from 1): the k-th piece of `apptTime` cut at " and "; "" when the
 // message names no such time.
@@ -26,8 +26,9 @@ std::string appointmentTime(const nlohmann::json& message, int k);
 std::string confirmationField(int k);
 
 // The `SatApptConfirmation` of a confirmed appointment k of several.
-nlohmann::json satApptConfirmation(const nlohmann::json& answerRecord,
-                                   const nlohmann::json& message, int k);
+backend::visit_answer::SatApptConfirmation satApptConfirmation(
+    const backend::visit_answer::Covid19SigConfirmation& answerRecord,
+    const nlohmann::json& message, int k);
 
 // The linked message's answers as a drawing first finds them: the message's own `answerArray`
 // when it has entries, else eight appointments not answered (-1).

@@ -182,10 +182,10 @@ class ConfirmRow : public std::enable_shared_from_this<ConfirmRow> {
 
   void sendAnswer(std::size_t index, bool confirm) {
     context_.begin();
-    nlohmann::json answer = answerRecord_;
-    answer["confirmed"] = confirm ? 1 : 0;
-    context_.app.rest().createObject(
-        kAnswerClass, answer,
+    backend::visit_answer::Covid19SigConfirmation answer = answerRecord_;
+    answer.confirmed = confirm ? 1 : 0;
+    backend::visit_answer::createAnswer(
+        context_.app.rest(), answer,
         context_.lifetime.bind(
             [self = shared_from_this(), index, confirm](const backend::ParseResponse& stored) {
               self->recorded(index, confirm, stored.ok());
@@ -202,12 +202,12 @@ class ConfirmRow : public std::enable_shared_from_this<ConfirmRow> {
     if (several_) {
       messageUpdate_[confirmationField(k)] = confirm ? 1 : 0;
       if (confirm) {
-        rest.createObject(kSaturdayAnswerClass, satApptConfirmation(answerRecord_, record(), k),
-                          {});
+        backend::visit_answer::createSaturdayAnswer(
+            rest, satApptConfirmation(answerRecord_, record(), k));
       }
     }
     if (const std::string id = core::readText(record(), "objectId"); !id.empty()) {
-      rest.updateObject(message::kMessageClass, id, messageUpdate_, {});
+      message::updateMessage(rest, id, messageUpdate_);
     }
     updateLinkedMessage(k, confirm);
     message_->record.update(messageUpdate_);
@@ -217,8 +217,7 @@ class ConfirmRow : public std::enable_shared_from_this<ConfirmRow> {
       const std::string time =
           several_ ? appointmentTime(record(), k) : core::readText(record(), "apptTime");
       if (!time.empty()) {
-        sendAppointmentNotices(rest, record(), time, confirm,
-                               core::readText(answerRecord_, "dateTime"),
+        sendAppointmentNotices(rest, record(), time, confirm, answerRecord_.dateTime,
                                context_.app.platform().loop().now(), context_.app.currentUpdate);
       }
     }
@@ -240,7 +239,7 @@ class ConfirmRow : public std::enable_shared_from_this<ConfirmRow> {
       markDeclined(linkedAnswers_, k);
       fields["answerArray"] = linkedAnswers_;
     }
-    context_.app.rest().updateObject(message::kMessageClass, linked, fields, {});
+    message::updateMessage(context_.app.rest(), linked, fields);
   }
 
   void showAnswered(const Pair& pair, bool confirm) {
@@ -258,7 +257,7 @@ class ConfirmRow : public std::enable_shared_from_this<ConfirmRow> {
   bool several_;
   bool declineOnly_;
   RowObject<engine::Rect> bubble_;
-  nlohmann::json answerRecord_;
+  backend::visit_answer::Covid19SigConfirmation answerRecord_;
   // The fields gather across the presses of one drawing: the update for a second appointment
   // still carries the first one's answer.
   nlohmann::json messageUpdate_;

@@ -46,25 +46,24 @@ std::filesystem::path ConversationLoader::imageFolder() const {
 }
 
 void ConversationLoader::queryPage(QueryHalf half, int skip) {
-  const auto where = conversationWhere(conversation_, half, windowStart_);
-  rest_.getObjects(backend::message::kMessageClass, conversationPageQuery(where, skip),
-                   lifetime_.bind([this, half, skip](backend::ParseResponse&& answer) {
-                     takePage(half, skip, std::move(answer));
-                   }));
+  backend::message::queryConversationPage(
+      rest_, conversationHalf(conversation_, half, windowStart_), skip,
+      lifetime_.bind([this, half, skip](backend::Found<nlohmann::json> page) {
+        takePage(half, skip, std::move(page));
+      }));
 }
 
-void ConversationLoader::takePage(QueryHalf half, int skip, backend::ParseResponse&& answer) {
-  if (!answer.ok()) {
-    engine::log::warn("conversation not loaded: " + std::to_string(answer.httpStatusCode));
+void ConversationLoader::takePage(QueryHalf half, int skip, backend::Found<nlohmann::json> page) {
+  if (!page.ok) {
+    engine::log::warn("conversation not loaded");
     finish(false);
     return;
   }
-  nlohmann::json results = std::move(answer).resultList();
-  const std::size_t received = results.size();
+  const std::size_t received = page.records.size();
   // Each taken message goes to the front; gathered first, so the list is shifted only once.
   LoadedMessages taken;
   taken.reserve(received);
-  for (auto& record : results) {
+  for (auto& record : page.records) {
     if (!record.is_object() || !conversation_.belongs(record)) continue;
     auto message = std::make_shared<LoadedMessage>();
     message->record = std::move(record);
@@ -74,8 +73,8 @@ void ConversationLoader::takePage(QueryHalf half, int skip, backend::ParseRespon
     }
   }
   messages_->insert(messages_->begin(), taken.rbegin(), taken.rend());
-  if (received >= kConversationPageSize) {
-    queryPage(half, skip + kConversationPageSize);
+  if (received >= static_cast<std::size_t>(backend::message::kConversationPageSize)) {
+    queryPage(half, skip + backend::message::kConversationPageSize);
   } else if (half == QueryHalf::Incoming) {
     queryPage(QueryHalf::Outgoing, 0);
   } else {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "backend/parse_response.h"
+#include "backend/records/found_records.h"
 #include "engine/lifetime.h"
 #include "scenes/bubble_messages/conversation.h"
 #include "scenes/bubble_messages/conversation_query.h"
@@ -42,7 +42,7 @@ class ConversationLoader {
 
  private:
   void queryPage(QueryHalf half, int skip);
-  void takePage(QueryHalf half, int skip, backend::ParseResponse&& answer);
+  void takePage(QueryHalf half, int skip, backend::Found<nlohmann::json> page);
   void finish(bool loaded);
   // Named after the number of messages loaded once this one is: "signature<n>.png".
   void downloadImage(const std::shared_ptr<LoadedMessage>& message, std::size_t loadedCount);

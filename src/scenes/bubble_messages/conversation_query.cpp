@@ -11,21 +11,15 @@ std::string conversationWindowStart(std::int64_t nowMs) {
   return core::localDateTextDaysBefore(nowMs, kConversationDays);
 }
 
-nlohmann::json conversationWhere(const Conversation& conversation, QueryHalf half,
-                                 const std::string& windowStart) {
+backend::message::ConversationHalf conversationHalf(const Conversation& conversation,
+                                                    QueryHalf half,
+                                                    const std::string& windowStart) {
   const bool incoming = half == QueryHalf::Incoming;
-  return {
-      {conversation.receiverField(), incoming ? conversation.viewerId : conversation.partnerId},
-      {conversation.senderField(), incoming ? conversation.partnerId : conversation.viewerId},
-      {"MDate", {{"$gte", windowStart}}},
-  };
-}
-
-nlohmann::json conversationPageQuery(const nlohmann::json& where, int skip) {
-  nlohmann::json query = {
-      {"where", where}, {"limit", kConversationPageSize}, {"order", "createdAt,objectId"}};
-  if (skip > 0) query["skip"] = skip;
-  return query;
+  return {.senderField = conversation.senderField(),
+          .senderId = incoming ? conversation.partnerId : conversation.viewerId,
+          .receiverField = conversation.receiverField(),
+          .receiverId = incoming ? conversation.viewerId : conversation.partnerId,
+          .windowStart = windowStart};
 }
 
 void sortByCreatedAt(LoadedMessages& messages) {

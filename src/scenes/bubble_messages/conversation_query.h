@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/message_record.h"
 #include "scenes/bubble_messages/conversation.h"
 #include "scenes/bubble_messages/loaded_message.h"
 
@@ -20,14 +21,9 @@ std::string conversationWindowStart(std::int64_t nowMs);
 // The load runs in two halves: what the partner sent the viewer, then what the viewer sent.
 enum class QueryHalf { Incoming, Outgoing };
 
-nlohmann::json conversationWhere(const Conversation& conversation, QueryHalf half,
-                                 const std::string& windowStart);
-
-// One page of a half. Without a limit the backend answers only its default first page, so a
-// busy conversation would lose part of its window: the load pages through the whole of it, in an
-// order that stays put while new messages arrive.
-inline constexpr int kConversationPageSize = 1000;
-nlohmann::json conversationPageQuery(const nlohmann::json& where, int skip);
+// One half of the conversation's window, on the conversation's pair of fields.
+backend::message::ConversationHalf conversationHalf(const Conversation& conversation,
+                                                    QueryHalf half, const std::string& windowStart);
 
 using LoadedMessages = std::vector<std::shared_ptr<LoadedMessage>>;
 

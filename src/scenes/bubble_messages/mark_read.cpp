@@ -21,8 +21,7 @@ void markReadMsgs(backend::RestClient& rest, const LoadedMessages& messages, lon
     if (loaded->imageMissing || !mayMarkRead(loaded->record, viewerId)) continue;
     const std::string id = core::readText(loaded->record, "objectId");
     if (id.empty()) continue;
-    updates.push_back(backend::RestClient::batchedUpdate(
-        message::kMessageClass, id, {{"read", true}, {"onUpdate", currentUpdate}}, {}));
+    updates.push_back(message::markRead(id, currentUpdate));
     loaded->record["read"] = true;
   }
   rest.batch(std::move(updates));

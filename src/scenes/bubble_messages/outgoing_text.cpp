@@ -61,28 +61,23 @@ void sendTextAgain(backend::RestClient& rest, const Conversation& conversation,
                    const core::ProfileView& user, const nlohmann::json& fields,
                    const std::vector<std::string>& knownIds, OnTextAnswer onAnswer) {
   // The first sending's minute and date are in the fields, so only its own record matches them.
-  nlohmann::json where = {{"objectId", {{"$nin", knownIds}}}};
-  for (const char* key :
-       {"text", "dateTime", "MDate", conversation.senderField(), conversation.receiverField()}) {
-    where[key] = fields.value(key, nlohmann::json());
-  }
-  rest.getObjects(message::kMessageClass, {{"where", std::move(where)}, {"limit", 1}},
-                  [&rest, push = newTextPush(conversation, user), fields,
-                   onAnswer = std::move(onAnswer)](const backend::ParseResponse& answer) {
-                    if (!answer.ok()) {
-                      if (onAnswer) onAnswer(false, std::string());
-                      return;
-                    }
-                    const nlohmann::json found = answer.resultList();
-                    if (found.empty()) {
-                      createText(rest, fields, push, onAnswer);
-                      return;
-                    }
-                    rest.createObject(message::kCopyClass, fields,
-                                      [](const backend::ParseResponse&) {});
-                    rest.sendPush(push, [](const backend::ParseResponse&) {});
-                    if (onAnswer) onAnswer(true, core::readText(found.front(), "objectId"));
-                  });
+  message::queryStoredText(rest, fields, conversation.senderField(), conversation.receiverField(),
+                           knownIds,
+                           [&rest, push = newTextPush(conversation, user), fields,
+                            onAnswer = std::move(onAnswer)](backend::Found<nlohmann::json> found) {
+                             if (!found.ok) {
+                               if (onAnswer) onAnswer(false, std::string());
+                               return;
+                             }
+                             if (found.records.empty()) {
+                               createText(rest, fields, push, onAnswer);
+                               return;
+                             }
+                             message::createCopy(rest, fields);
+                             rest.sendPush(push, [](const backend::ParseResponse&) {});
+                             if (onAnswer)
+                               onAnswer(true, core::readText(found.records.front(), "objectId"));
+                           });
 }
 
 }  // namespace qmv::scenes

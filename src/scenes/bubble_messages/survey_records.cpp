@@ -11,7 +11,7 @@ namespace {
 
 constexpr long long kFirstOutcomeQuestion = 30;
 constexpr int kNotAsked = 6;
-constexpr long long kSurveyAid = 9;
+constexpr int kSurveyAid = 9;
 
 std::string trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r\n");
@@ -51,16 +51,15 @@ std::vector<long long> surveyPatientIds(const std::string& text) {
   return ids;
 }
 
-nlohmann::json surveyRecord(const nlohmann::json& answerRecord, long long pid, long long question,
-                            SurveyAnswer answer, std::size_t questionCount) {
-  nlohmann::json record = answerRecord;
-  record["pid"] = pid;
+backend::survey_answer::Client2022Survey surveyRecord(
+    const backend::visit_answer::Covid19SigConfirmation& answerRecord, long long pid,
+    long long question, SurveyAnswer answer, std::size_t questionCount) {
+  backend::survey_answer::Client2022Survey record{.answer = answerRecord, .pid = pid};
   for (std::size_t k = 1; k <= questionCount; ++k) {
-    record["box" + std::to_string(k)] =
-        static_cast<long long>(k) == question ? boxValue(answer) : kNotAsked;
+    record.boxes.push_back(static_cast<long long>(k) == question ? boxValue(answer) : kNotAsked);
   }
-  record["qvType"] = questionGroup(question);
-  record["aid"] = kSurveyAid;
+  record.qvType = questionGroup(question);
+  record.aid = kSurveyAid;
   return record;
 }
 

@@ -81,11 +81,11 @@ class SurveyRow : public std::enable_shared_from_this<SurveyRow> {
     // Every record of the answer in one request of the backend's batch (more only past its limit).
     std::vector<backend::BatchRequest> records;
     for (const long long pid : pids) {
-      const nlohmann::json record =
-          surveyRecord(answerRecord_, pid, question, answer, calendar::surveyQuestionCount());
-      records.push_back(
-          backend::RestClient::batchedCreate(kSurveyCopyClass, record, answered(false)));
-      records.push_back(backend::RestClient::batchedCreate(kSurveyClass, record, answered(true)));
+      auto creations = backend::survey_answer::creations(
+          surveyRecord(answerRecord_, pid, question, answer, calendar::surveyQuestionCount()),
+          answered(false), answered(true));
+      records.insert(records.end(), std::make_move_iterator(creations.begin()),
+                     std::make_move_iterator(creations.end()));
     }
     context_.app.rest().batch(std::move(records));
   }
@@ -106,7 +106,7 @@ class SurveyRow : public std::enable_shared_from_this<SurveyRow> {
     const nlohmann::json update = {
         {"answered", true}, {"onUpdate", context_.app.currentUpdate}, {"read", true}};
     if (const std::string id = core::readText(message_->record, "objectId"); !id.empty()) {
-      context_.app.rest().updateObject(message::kMessageClass, id, update, {});
+      message::updateMessage(context_.app.rest(), id, update);
     }
     message_->record.update(update);
     for (const AnswerButton& button : buttons_) button.setVisible(false);
@@ -115,7 +115,7 @@ class SurveyRow : public std::enable_shared_from_this<SurveyRow> {
 
   AnswerContext context_;
   std::shared_ptr<LoadedMessage> message_;
-  nlohmann::json answerRecord_;
+  backend::visit_answer::Covid19SigConfirmation answerRecord_;
   std::vector<AnswerButton> buttons_;
   RowObject<engine::Text> label_;
   std::size_t waiting_ = 0;

@@ -3,15 +3,13 @@
 #include <cstdio>
 #include <ctime>
 
-#include "backend/rest_client.h"
+#include "backend/records/status_update.h"
 #include "core/local_date.h"
 #include "core/record_fields.h"
 
 namespace qmv::scenes {
 
 namespace {
-
-constexpr const char* kStatusClass = "QVStatusUpdate";
 
 std::string localTimeText(std::int64_t epochMs, const char* pattern) {
   const std::time_t seconds = static_cast<std::time_t>(epochMs / 1000);
@@ -63,39 +61,19 @@ void saveQVStatusUpdate(backend::RestClient& rest, const core::ProfileView& user
   const std::string today = core::localDateText(nowMs);
   const DayTranscript day = dayTranscript(messages, today, sent);
   const std::string clock = localTimeText(nowMs, "%H:%M");
-  const nlohmann::json written = {
-      {"statusUpdate", day.text},
-      {"endTime", clock},
-      {"DatePosted", localTimeText(nowMs, "%Y-%m-%d %H:%M")},
-      {"UTCDatePosted", utcDatePosted(nowMs)},
-      {"onUpdate", currentUpdate},
-  };
   for (const long long pid : user.pids) {
-    nlohmann::json where = {{"pid", pid}, {"VDate", today}, {"textConvo", 1}};
-    if (day.aid) {
-      where["aid"] = *day.aid;
-    } else {
-      where["tid"] = conversation.partnerId;
-    }
-    nlohmann::json created = written;
-    created.update(where);
-    created["parentID"] = user.parentID;
-    created["startTime"] = clock;
-    created["totalTime"] = "00m, 01s";
-    created["visitTime"] = 0.0167;
-    rest.getObjects(kStatusClass, {{"where", where}},
-                    [&rest, written, created](const backend::ParseResponse& answer) {
-                      if (!answer.ok()) return;
-                      const auto found = answer.resultList();
-                      if (!found.is_array() || found.empty()) {
-                        rest.createObject(kStatusClass, created, {});
-                        return;
-                      }
-                      for (const auto& record : found) {
-                        const std::string id = core::readText(record, "objectId");
-                        if (!id.empty()) rest.updateObject(kStatusClass, id, written, {});
-                      }
-                    });
+    backend::status_update::saveTextConvo(rest,
+                                          {.pid = pid,
+                                           .VDate = today,
+                                           .aid = day.aid,
+                                           .tid = conversation.partnerId,
+                                           .parentID = user.parentID,
+                                           .startTime = clock,
+                                           .statusUpdate = day.text,
+                                           .endTime = clock,
+                                           .DatePosted = localTimeText(nowMs, "%Y-%m-%d %H:%M"),
+                                           .UTCDatePosted = utcDatePosted(nowMs),
+                                           .onUpdate = currentUpdate});
   }
 }
 

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/scene_names.h"
 #include "backend/message_record.h"
+#include "backend/records/signature.h"
 #include "calendar/holiday_plan.h"
 #include "core/language.h"
 #include "core/profile_view.h"
@@ -282,10 +283,9 @@ void SignatureScene::writeSigLogs(const std::optional<json>& readings) {
   const core::ProfileView user = app_.profiles().view();
   const std::int64_t now = app_.platform().loop().now();
   for (const long long pid : user.pids) {
-    app_.rest().createObject(
-        signature::kSignatureLogClass,
-        signature::signatureLogRecord(user.parentID, pid, now, app_.currentUpdate, readings),
-        [](const backend::ParseResponse&) {});
+    backend::signature::createLog(
+        app_.rest(),
+        signature::signatureLogRecord(user.parentID, pid, now, app_.currentUpdate, readings));
   }
 }
 

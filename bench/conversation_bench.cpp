@@ -22,7 +22,7 @@
 #include "goals.h"
 #include "phone_frame.h"
 #include "scenes/bubble_messages/bubble_messages_scene.h"
-#include "scenes/bubble_messages/conversation_layout.h"
+#include "scenes/conversation_view/conversation_layout.h"
 
 namespace qmv::bench {
 namespace {

@@ -13,7 +13,8 @@
 #include "engine/text_input.h"
 #include "messages_test_phone.h"
 #include "register_scenes.h"
-#include "scenes/bubble_messages/input_panel.h"
+#include "scenes/bubble_messages/bubble_messages_scene.h"
+#include "scenes/conversation_view/input_panel.h"
 #include "scenes/shorthand_messages/shorthand_messages_scene.h"
 
 namespace qmv::testing {

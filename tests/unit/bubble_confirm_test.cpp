@@ -5,8 +5,8 @@
 #include "answer_rows_driver.h"
 #include "bubble_test_phone.h"
 #include "engine/activity_indicator.h"
-#include "scenes/bubble_messages/answer_records.h"
-#include "scenes/bubble_messages/answer_tints.h"
+#include "scenes/conversation_view/answer_records.h"
+#include "scenes/conversation_view/answer_tints.h"
 
 namespace qmv::scenes {
 namespace {

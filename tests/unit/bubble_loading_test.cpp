@@ -3,9 +3,9 @@
 #include <set>
 
 #include "bubble_test_phone.h"
-#include "scenes/bubble_messages/conversation_query.h"
-#include "scenes/bubble_messages/mark_read.h"
-#include "scenes/bubble_messages/shown_text.h"
+#include "scenes/conversation_view/conversation_query.h"
+#include "scenes/conversation_view/mark_read.h"
+#include "scenes/conversation_view/shown_text.h"
 
 namespace qmv::scenes {
 namespace {

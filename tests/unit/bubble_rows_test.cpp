@@ -3,8 +3,8 @@
 #include "bubble_test_phone.h"
 #include "engine/image.h"
 #include "engine/shapes.h"
-#include "scenes/bubble_messages/conversation_layout.h"
-#include "scenes/bubble_messages/row_content.h"
+#include "scenes/conversation_view/conversation_layout.h"
+#include "scenes/conversation_view/row_content.h"
 
 namespace qmv::scenes {
 namespace {

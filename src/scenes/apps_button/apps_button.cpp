@@ -1,4 +1,4 @@
-#include "scenes/messages/apps_button.h"
+#include "scenes/apps_button/apps_button.h"
 
 #include "app/app.h"
 #include "engine/image.h"

@@ -1,4 +1,4 @@
-#include "scenes/bubble_messages/answer_buttons.h"
+#include "scenes/conversation_view/answer_buttons.h"
 
 #include "engine/image.h"
 #include "engine/text.h"

@@ -1,11 +1,11 @@
-#include "scenes/bubble_messages/answer_context.h"
+#include "scenes/conversation_view/answer_context.h"
 
 #include "app/app.h"
 #include "engine/activity_indicator.h"
 #include "engine/alerts.h"
 #include "engine/platform.h"
-#include "scenes/bubble_messages/answer_guard.h"
-#include "scenes/bubble_messages/answer_texts.h"
+#include "scenes/conversation_view/answer_guard.h"
+#include "scenes/conversation_view/answer_texts.h"
 
 namespace qmv::scenes {
 

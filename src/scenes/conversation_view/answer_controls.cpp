@@ -1,12 +1,12 @@
-#include "scenes/bubble_messages/answer_controls.h"
+#include "scenes/conversation_view/answer_controls.h"
 
 #include "backend/message_record.h"
-#include "scenes/bubble_messages/answer_context.h"
-#include "scenes/bubble_messages/confirm_rows.h"
-#include "scenes/bubble_messages/loaded_message.h"
-#include "scenes/bubble_messages/row_bubble.h"
-#include "scenes/bubble_messages/row_content.h"
-#include "scenes/bubble_messages/survey_rows.h"
+#include "scenes/conversation_view/answer_context.h"
+#include "scenes/conversation_view/confirm_rows.h"
+#include "scenes/conversation_view/loaded_message.h"
+#include "scenes/conversation_view/row_bubble.h"
+#include "scenes/conversation_view/row_content.h"
+#include "scenes/conversation_view/survey_rows.h"
 
 namespace qmv::scenes {
 

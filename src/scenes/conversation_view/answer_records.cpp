@@ -1,4 +1,4 @@
-#include "scenes/bubble_messages/answer_records.h"
+#include "scenes/conversation_view/answer_records.h"
 
 #include "backend/directory_text.h"
 #include "backend/message_record.h"

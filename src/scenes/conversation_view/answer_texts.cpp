@@ -1,4 +1,4 @@
-#include "scenes/bubble_messages/answer_texts.h"
+#include "scenes/conversation_view/answer_texts.h"
 
 namespace qmv::scenes {
 

@@ -1,4 +1,4 @@
-#include "scenes/bubble_messages/answer_tints.h"
+#include "scenes/conversation_view/answer_tints.h"
 
 #include "core/record_fields.h"
 #include "engine/shapes.h"

@@ -1,4 +1,4 @@
-#include "scenes/bubble_messages/appointment_notices.h"
+#include "scenes/conversation_view/appointment_notices.h"
 
 #include "backend/message_record.h"
 #include "backend/push_messages.h"

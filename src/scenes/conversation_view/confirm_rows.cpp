@@ -1,4 +1,4 @@
-#include "scenes/bubble_messages/confirm_rows.h"
+#include "scenes/conversation_view/confirm_rows.h"
 
 #include <optional>
 #include <string>
@@ -14,16 +14,16 @@
 #include "engine/platform.h"
 #include "engine/shapes.h"
 #include "engine/stage.h"
-#include "scenes/bubble_messages/answer_buttons.h"
-#include "scenes/bubble_messages/answer_context.h"
-#include "scenes/bubble_messages/answer_guard.h"
-#include "scenes/bubble_messages/answer_records.h"
-#include "scenes/bubble_messages/answer_texts.h"
-#include "scenes/bubble_messages/answer_tints.h"
-#include "scenes/bubble_messages/appointment_notices.h"
-#include "scenes/bubble_messages/loaded_message.h"
-#include "scenes/bubble_messages/row_bubble.h"
-#include "scenes/bubble_messages/row_content.h"
+#include "scenes/conversation_view/answer_buttons.h"
+#include "scenes/conversation_view/answer_context.h"
+#include "scenes/conversation_view/answer_guard.h"
+#include "scenes/conversation_view/answer_records.h"
+#include "scenes/conversation_view/answer_texts.h"
+#include "scenes/conversation_view/answer_tints.h"
+#include "scenes/conversation_view/appointment_notices.h"
+#include "scenes/conversation_view/loaded_message.h"
+#include "scenes/conversation_view/row_bubble.h"
+#include "scenes/conversation_view/row_content.h"
 
 namespace qmv::scenes {
 

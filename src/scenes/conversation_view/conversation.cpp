@@ -1,4 +1,4 @@
-#include "scenes/bubble_messages/conversation.h"
+#include "scenes/conversation_view/conversation.h"
 
 #include "core/record_fields.h"
 

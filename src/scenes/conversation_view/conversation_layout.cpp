@@ -1,12 +1,12 @@
-#include "scenes/bubble_messages/conversation_layout.h"
+#include "scenes/conversation_view/conversation_layout.h"
 
 #include <algorithm>
 
 #include "core/record_fields.h"
 #include "engine/device_profile.h"
 #include "engine/graphics.h"
-#include "scenes/bubble_messages/loaded_message.h"
-#include "scenes/bubble_messages/shown_text.h"
+#include "scenes/conversation_view/loaded_message.h"
+#include "scenes/conversation_view/shown_text.h"
 
 namespace qmv::scenes {
 

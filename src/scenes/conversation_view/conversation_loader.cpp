@@ -1,4 +1,4 @@
-#include "scenes/bubble_messages/conversation_loader.h"
+#include "scenes/conversation_view/conversation_loader.h"
 
 #include <system_error>
 

@@ -7,8 +7,8 @@
 
 #include "backend/records/found_records.h"
 #include "engine/lifetime.h"
-#include "scenes/bubble_messages/conversation.h"
-#include "scenes/bubble_messages/conversation_query.h"
+#include "scenes/conversation_view/conversation.h"
+#include "scenes/conversation_view/conversation_query.h"
 
 namespace qmv::backend {
 class RestClient;

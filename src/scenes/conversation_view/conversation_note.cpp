@@ -1,11 +1,11 @@
-#include "scenes/bubble_messages/conversation_note.h"
+#include "scenes/conversation_view/conversation_note.h"
 
 #include "engine/display_object.h"
 #include "engine/image.h"
 #include "engine/table_view.h"
 #include "engine/text.h"
-#include "scenes/bubble_messages/answer_buttons.h"
-#include "scenes/bubble_messages/conversation_layout.h"
+#include "scenes/conversation_view/answer_buttons.h"
+#include "scenes/conversation_view/conversation_layout.h"
 
 namespace qmv::scenes {
 

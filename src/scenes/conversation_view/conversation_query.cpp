@@ -1,4 +1,4 @@
-#include "scenes/bubble_messages/conversation_query.h"
+#include "scenes/conversation_view/conversation_query.h"
 
 #include <algorithm>
 

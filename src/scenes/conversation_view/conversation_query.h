@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "backend/message_record.h"
-#include "scenes/bubble_messages/conversation.h"
-#include "scenes/bubble_messages/loaded_message.h"
+#include "scenes/conversation_view/conversation.h"
+#include "scenes/conversation_view/loaded_message.h"
 
 namespace qmv::scenes {
 

@@ -1,4 +1,4 @@
-#include "scenes/bubble_messages/bubble_messages_scene.h"
+#include "scenes/conversation_view/conversation_view.h"
 
 #include "app/app.h"
 #include "app/panel.h"
@@ -16,15 +16,15 @@
 #include "engine/system.h"
 #include "engine/table_view.h"
 #include "engine/text.h"
-#include "scenes/bubble_messages/answer_context.h"
-#include "scenes/bubble_messages/answer_controls.h"
-#include "scenes/bubble_messages/input_panel.h"
-#include "scenes/bubble_messages/link_areas.h"
-#include "scenes/bubble_messages/loaded_message.h"
-#include "scenes/bubble_messages/mark_read.h"
-#include "scenes/bubble_messages/outgoing_text.h"
-#include "scenes/bubble_messages/partner_title.h"
-#include "scenes/bubble_messages/row_drawing.h"
+#include "scenes/conversation_view/answer_context.h"
+#include "scenes/conversation_view/answer_controls.h"
+#include "scenes/conversation_view/input_panel.h"
+#include "scenes/conversation_view/link_areas.h"
+#include "scenes/conversation_view/loaded_message.h"
+#include "scenes/conversation_view/mark_read.h"
+#include "scenes/conversation_view/outgoing_text.h"
+#include "scenes/conversation_view/partner_title.h"
+#include "scenes/conversation_view/row_drawing.h"
 
 namespace qmv::scenes {
 
@@ -37,9 +37,9 @@ constexpr std::int64_t kScrollMs = 250;
 
 }  // namespace
 
-BubbleMessagesScene::BubbleMessagesScene(app::App& app) : BubbleMessagesScene(app, false) {}
+ConversationView::ConversationView(app::App& app) : ConversationView(app, false) {}
 
-BubbleMessagesScene::BubbleMessagesScene(app::App& app, bool broadcastView)
+ConversationView::ConversationView(app::App& app, bool broadcastView)
     : app_(app),
       layout_(ConversationLayout::forScreen(app.platform().profile(), broadcastView)),
       loader_(app.rest(), app.platform().stage().graphics(), app.platform().profile().pixelRatio,
@@ -53,9 +53,9 @@ BubbleMessagesScene::BubbleMessagesScene(app::App& app, bool broadcastView)
           [this](const std::string& message) { return unhandledErrorListener(message); })),
       resumes_(app.lifecycle().onSystem([this](engine::SystemEvent event) { onSystem(event); })) {}
 
-BubbleMessagesScene::~BubbleMessagesScene() { loader_.drop(); }
+ConversationView::~ConversationView() { loader_.drop(); }
 
-void BubbleMessagesScene::create(engine::Group& view, const nlohmann::json& /*params*/) {
+void ConversationView::create(engine::Group& view, const nlohmann::json& /*params*/) {
   view_ = &view;
   engine::Rect* background = view.newRect(0, 0, layout_.width, layout_.height);
   background->setAnchor(0, 0);
@@ -94,8 +94,8 @@ void BubbleMessagesScene::create(engine::Group& view, const nlohmann::json& /*pa
   input_ = std::make_unique<InputPanel>(app_.platform(), view, layout_, std::move(hooks));
 }
 
-void BubbleMessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/,
-                               const nlohmann::json& passed) {
+void ConversationView::show(engine::ScenePhase phase, engine::Group& /*view*/,
+                            const nlohmann::json& passed) {
   if (phase != engine::ScenePhase::Did) return;
   // The broadcast view's Back names nobody: it returns to the conversation it came up over.
   if (passed.contains("viewID") || openedWith_.is_null()) openedWith_ = passed;
@@ -116,16 +116,16 @@ void BubbleMessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/
   app_.updateCheck().queryForLatestUpdate();
 }
 
-void BubbleMessagesScene::fillTable(const nlohmann::json& /*params*/) {
+void ConversationView::fillTable(const nlohmann::json& /*params*/) {
   app_.platform().activity().setOn(true);
   queryForDay();
 }
 
-void BubbleMessagesScene::afterShown() {
+void ConversationView::afterShown() {
   app_.broadcastCheck().whenShown(app::scene::kBubbleMessages);
 }
 
-void BubbleMessagesScene::hide(engine::ScenePhase phase, engine::Group& /*view*/) {
+void ConversationView::hide(engine::ScenePhase phase, engine::Group& /*view*/) {
   if (phase == engine::ScenePhase::Did) {
     showingScene_ = false;
     return;
@@ -136,7 +136,7 @@ void BubbleMessagesScene::hide(engine::ScenePhase phase, engine::Group& /*view*/
   table_.reset();
 }
 
-void BubbleMessagesScene::buildTable() {
+void ConversationView::buildTable() {
   clearMessages();
   table_.reset();
   engine::TableViewOptions options;
@@ -152,7 +152,7 @@ void BubbleMessagesScene::buildTable() {
   input_->attachTable(table_.get());
 }
 
-void BubbleMessagesScene::reload() {
+void ConversationView::reload() {
   buildTable();
   topBar_->group().toFront();
   input_->toFront();
@@ -160,7 +160,7 @@ void BubbleMessagesScene::reload() {
   queryForDay();
 }
 
-void BubbleMessagesScene::queryForDay() {
+void ConversationView::queryForDay() {
   loading_ = true;
   loader_.queryForDay(
       conversation_, conversationWindowStart(app_.platform().loop().now()), messages_,
@@ -174,7 +174,7 @@ void BubbleMessagesScene::queryForDay() {
       [this](LoadedMessage& message) { onImageArrived(message); });
 }
 
-void BubbleMessagesScene::sortAndInsertRows() {
+void ConversationView::sortAndInsertRows() {
   loading_ = false;
   sortByCreatedAt(messages_);
   // Marked before the texts are laid out, which pushes the records out of the processor's
@@ -193,7 +193,7 @@ void BubbleMessagesScene::sortAndInsertRows() {
   app_.platform().activity().setOn(false);
 }
 
-void BubbleMessagesScene::showUnloaded() {
+void ConversationView::showUnloaded() {
   clearMessages();
   loadFailed_ = true;
   if (table_) {
@@ -208,7 +208,7 @@ void BubbleMessagesScene::showUnloaded() {
   app_.platform().activity().setOn(false);
 }
 
-void BubbleMessagesScene::insertRowInTable(std::size_t index, bool scroll) {
+void ConversationView::insertRowInTable(std::size_t index, bool scroll) {
   if (!table_ || index >= messages_.size()) return;
   engine::RowOptions row;
   const double line = delivery_.heightUnder(index, messages_, conversation_, language_);
@@ -219,14 +219,14 @@ void BubbleMessagesScene::insertRowInTable(std::size_t index, bool scroll) {
   if (scroll) scrollMsgTableBottom(true);
 }
 
-void BubbleMessagesScene::scrollMsgTableBottom(bool animate) {
+void ConversationView::scrollMsgTableBottom(bool animate) {
   if (!table_ || contentHeight_ + layout_.tableEndInset() <= layout_.tableHeight()) return;
   const double y = layout_.tableHeight() - contentHeight_ - layout_.tableEndInset() -
                    static_cast<double>(messages_.size());
   table_->scrollTo(-y, animate ? kScrollMs : 0);
 }
 
-void BubbleMessagesScene::onRowRender(const engine::RowRenderEvent& event) {
+void ConversationView::onRowRender(const engine::RowRenderEvent& event) {
   if (event.index >= messages_.size()) return;
   const auto& message = messages_[event.index];
   const double line = delivery_.heightUnder(event.index, messages_, conversation_, language_);
@@ -244,7 +244,7 @@ void BubbleMessagesScene::onRowRender(const engine::RowRenderEvent& event) {
                conversation_.isOwn(message->record), app_.platform().stage().graphics(),
                [this](const std::string& url) { app_.platform().system().openUrl(url); });
   // A text that did not go out goes again with a tap on its row.
-  if (message->notDelivered) {
+  if (message->notDelivered()) {
     event.row.setTapListener(
         [this, held = std::weak_ptr<LoadedMessage>(message)](const engine::TapEvent&) {
           if (const auto message = held.lock()) deliver(message);
@@ -253,7 +253,7 @@ void BubbleMessagesScene::onRowRender(const engine::RowRenderEvent& event) {
   }
 }
 
-void BubbleMessagesScene::clearMessages() {
+void ConversationView::clearMessages() {
   loader_.drop();
   if (loading_) app_.platform().activity().setOn(false);
   loading_ = false;
@@ -266,7 +266,7 @@ void BubbleMessagesScene::clearMessages() {
   contentHeight_ = 0;
 }
 
-void BubbleMessagesScene::onImageArrived(LoadedMessage& message) {
+void ConversationView::onImageArrived(LoadedMessage& message) {
   if (!rowsInserted_ || message.rowHoldsImage || !table_) return;
   // A picture that arrives after its row was laid out needs the row's room: the rows are laid
   // out again from the heights already measured.
@@ -284,7 +284,7 @@ void BubbleMessagesScene::onImageArrived(LoadedMessage& message) {
   table_->endUpdates();
 }
 
-void BubbleMessagesScene::sendText(const std::string& text) {
+void ConversationView::sendText(const std::string& text) {
   const core::ProfileView user = app_.profiles().view();
   auto local = std::make_shared<LoadedMessage>();
   local->record = localTextMessage(conversation_, user, text, app_.platform().loop().now());
@@ -298,18 +298,18 @@ void BubbleMessagesScene::sendText(const std::string& text) {
 
 // The first sending of a text and every sending again after it did not go out: one `Message`
 // however often it goes, and once it is stored, its push, copy and transcript.
-void BubbleMessagesScene::deliver(const std::shared_ptr<LoadedMessage>& local) {
-  if (!local || local->sending) return;
+void ConversationView::deliver(const std::shared_ptr<LoadedMessage>& local) {
+  if (!local || local->sending()) return;
   const core::ProfileView user = app_.profiles().view();
-  const bool again = !local->sentFields.is_null();
+  const bool again = local->sent.has_value();
   if (!again) {
-    local->sentFields =
+    local->sent = LoadedMessage::Sent{
+        Delivery::Sending,
         textMessageFields(conversation_, user, core::readText(local->record, "text"),
-                          app_.platform().loop().now(), app_.currentUpdate);
+                          app_.platform().loop().now(), app_.currentUpdate)};
   }
-  const nlohmann::json& fields = local->sentFields;
-  local->sending = true;
-  local->notDelivered = false;
+  local->sent->state = Delivery::Sending;
+  const nlohmann::json& fields = local->sent->fields;
   showDelivery();
 
   SentMessage sent{core::readText(fields, "text"), user.username,
@@ -329,8 +329,7 @@ void BubbleMessagesScene::deliver(const std::shared_ptr<LoadedMessage>& local) {
         }
         const auto message = held.lock();
         if (!message) return;
-        message->sending = false;
-        message->notDelivered = !stored;
+        message->sent->state = stored ? Delivery::Delivered : Delivery::NotDelivered;
         if (!objectId.empty()) message->record["objectId"] = objectId;
         showDelivery();
       });
@@ -346,7 +345,7 @@ void BubbleMessagesScene::deliver(const std::shared_ptr<LoadedMessage>& local) {
   sendTextAgain(app_.rest(), conversation_, user, fields, knownIds, std::move(onAnswer));
 }
 
-void BubbleMessagesScene::fitDeliveryLine(std::size_t index) {
+void ConversationView::fitDeliveryLine(std::size_t index) {
   if (!table_ || index >= table_->numRows() || index + 1 != table_->numRows()) return;
   const double line = delivery_.heightUnder(index, messages_, conversation_, language_);
   table_->setRowHeight(index, table_->rowHeight(index) - deliveryLine_ + line);
@@ -354,30 +353,30 @@ void BubbleMessagesScene::fitDeliveryLine(std::size_t index) {
   deliveryLine_ = line;
 }
 
-void BubbleMessagesScene::showDelivery() {
+void ConversationView::showDelivery() {
   if (!table_ || messages_.empty()) return;
   fitDeliveryLine(messages_.size() - 1);
   table_->reloadData();
 }
 
-void BubbleMessagesScene::goBack() {
+void ConversationView::goBack() {
   app_.platform().scenes().gotoScene(app::scene::kMessages, {engine::SceneEffect::None, 500, {}});
 }
 
-void BubbleMessagesScene::notificationListener(const engine::Notification& notification) {
+void ConversationView::notificationListener(const engine::Notification& notification) {
   // Any push after a failed load is a sign that the backend is back.
   if ((!notification.alert.empty() || loadFailed_) && !answerGuard_.showingAlert && showingScene_) {
     onPushWhileShown();
   }
 }
 
-void BubbleMessagesScene::onSystem(engine::SystemEvent event) {
+void ConversationView::onSystem(engine::SystemEvent event) {
   if (event == engine::SystemEvent::Resume && showingScene_ && loadFailed_) reload();
 }
 
-void BubbleMessagesScene::onPushWhileShown() { reload(); }
+void ConversationView::onPushWhileShown() { reload(); }
 
-bool BubbleMessagesScene::unhandledErrorListener(const std::string& message) {
+bool ConversationView::unhandledErrorListener(const std::string& message) {
   // The app carries on: an error in one callback must not end a conversation.
   engine::log::error("unhandled error: " + message + "\n" + engine::stackTrace());
   return true;

@@ -9,14 +9,14 @@
 #include "engine/lifetime.h"
 #include "engine/scenes.h"
 #include "engine/subscription.h"
-#include "scenes/bubble_messages/answer_guard.h"
-#include "scenes/bubble_messages/conversation.h"
-#include "scenes/bubble_messages/conversation_layout.h"
-#include "scenes/bubble_messages/conversation_loader.h"
-#include "scenes/bubble_messages/conversation_note.h"
-#include "scenes/bubble_messages/conversation_query.h"
-#include "scenes/bubble_messages/delivery_line.h"
-#include "scenes/bubble_messages/transcript.h"
+#include "scenes/conversation_view/answer_guard.h"
+#include "scenes/conversation_view/conversation.h"
+#include "scenes/conversation_view/conversation_layout.h"
+#include "scenes/conversation_view/conversation_loader.h"
+#include "scenes/conversation_view/conversation_note.h"
+#include "scenes/conversation_view/conversation_query.h"
+#include "scenes/conversation_view/delivery_line.h"
+#include "scenes/conversation_view/transcript.h"
 
 namespace qmv::app {
 class App;
@@ -35,13 +35,14 @@ namespace qmv::scenes {
 class InputPanel;
 class PartnerTitle;
 
-// The conversation screen `BubbleMessages`: the last 14 days between the viewer and one partner
-// as chat bubbles, oldest first, and the input panel to write to the partner. The list opens it
-// with `viewID` and `viewType`; each showing loads the conversation anew into a new table.
-class BubbleMessagesScene : public engine::Scene {
+// What the conversation screen `BubbleMessages` and the broadcast view `ShorthandMessages` share:
+// the last 14 days between the viewer and one partner as chat bubbles, oldest first, with their
+// answer rows, and the input panel to write to the partner. The list opens the conversation with
+// `viewID` and `viewType`; each showing loads it anew into a new table.
+class ConversationView : public engine::Scene {
  public:
-  explicit BubbleMessagesScene(app::App& app);
-  ~BubbleMessagesScene() override;
+  explicit ConversationView(app::App& app);
+  ~ConversationView() override;
 
   void create(engine::Group& view, const nlohmann::json& params) override;
   void show(engine::ScenePhase phase, engine::Group& view, const nlohmann::json& params) override;
@@ -62,7 +63,7 @@ class BubbleMessagesScene : public engine::Scene {
 
  protected:
   // The broadcast view: the same rows in a larger font, with no input and no loading of its own.
-  BubbleMessagesScene(app::App& app, bool broadcastView);
+  ConversationView(app::App& app, bool broadcastView);
 
   // What a showing fills its new table with: the conversation of the last days, from the backend.
   virtual void fillTable(const nlohmann::json& params);

@@ -1,10 +1,10 @@
-#include "scenes/bubble_messages/delivery_line.h"
+#include "scenes/conversation_view/delivery_line.h"
 
 #include "engine/display_object.h"
 #include "engine/graphics.h"
 #include "engine/text.h"
-#include "scenes/bubble_messages/conversation.h"
-#include "scenes/bubble_messages/loaded_message.h"
+#include "scenes/conversation_view/conversation.h"
+#include "scenes/conversation_view/loaded_message.h"
 
 namespace qmv::scenes {
 
@@ -23,8 +23,7 @@ engine::TextStyle lineStyle(const ConversationLayout& layout) {
 }  // namespace
 
 Delivery deliveryOf(const LoadedMessage& message) {
-  if (message.sending) return Delivery::Sending;
-  if (message.notDelivered) return Delivery::NotDelivered;
+  if (message.sent && message.sent->state != Delivery::Delivered) return message.sent->state;
   const auto read = message.record.find("read");
   const bool isRead = read != message.record.end() && read->is_boolean() && read->get<bool>();
   return isRead ? Delivery::Read : Delivery::Delivered;

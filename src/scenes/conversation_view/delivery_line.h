@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/language.h"
-#include "scenes/bubble_messages/conversation_layout.h"
-#include "scenes/bubble_messages/conversation_query.h"
+#include "scenes/conversation_view/conversation_layout.h"
+#include "scenes/conversation_view/conversation_query.h"
 
 namespace qmv::engine {
 class Graphics;
@@ -18,10 +18,8 @@ namespace qmv::scenes {
 struct Conversation;
 struct LoadedMessage;
 
-enum class Delivery { Sending, NotDelivered, Delivered, Read };
-
-// How a text of the viewer's fares: sending until the backend answers, then delivered or not;
-// a loaded one counts as read once the partner's phone has marked it so.
+// The delivery of a text of the viewer's: its sending's state, or for a delivered or loaded one,
+// Read once its record says so.
 Delivery deliveryOf(const LoadedMessage& message);
 
 std::string deliveryText(Delivery delivery, core::Language language);

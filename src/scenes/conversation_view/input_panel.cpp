@@ -1,4 +1,4 @@
-#include "scenes/bubble_messages/input_panel.h"
+#include "scenes/conversation_view/input_panel.h"
 
 #include <algorithm>
 

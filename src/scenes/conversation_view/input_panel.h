@@ -7,7 +7,7 @@
 
 #include "app/panel.h"
 #include "engine/loop.h"
-#include "scenes/bubble_messages/conversation_layout.h"
+#include "scenes/conversation_view/conversation_layout.h"
 
 namespace qmv::engine {
 class Image;

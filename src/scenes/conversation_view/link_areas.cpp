@@ -1,9 +1,9 @@
-#include "scenes/bubble_messages/link_areas.h"
+#include "scenes/conversation_view/link_areas.h"
 
 #include "engine/display_object.h"
 #include "engine/graphics.h"
 #include "engine/shapes.h"
-#include "scenes/bubble_messages/text_links.h"
+#include "scenes/conversation_view/text_links.h"
 
 namespace qmv::scenes {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "scenes/bubble_messages/row_bubble.h"
+#include "scenes/conversation_view/row_bubble.h"
 
 namespace qmv::engine {
 class Graphics;

@@ -7,6 +7,10 @@
 
 namespace qmv::scenes {
 
+// How a text of the viewer's fares: sending until the backend answers, then delivered or not;
+// delivered, it counts as read once the partner's phone has marked it so.
+enum class Delivery { Sending, NotDelivered, Delivered, Read };
+
 // One row of a conversation: the `Message` as the backend sent it (or as the app wrote it), and
 // what the app keeps beside it and never writes back.
 struct LoadedMessage {
@@ -22,18 +26,21 @@ struct LoadedMessage {
   bool rowHoldsImage = false;
   // How far down the shown text each appointment of several ends, measured at the first drawing.
   std::vector<double> appointmentEnds;
-  // A text of the viewer's whose `Message` the backend did not store.
-  bool notDelivered = false;
-  // A text of the viewer's whose `Message` the backend has not answered yet.
-  bool sending = false;
-  // The `Message` the first sending of a text of the viewer's wrote. A sending again writes the
-  // very same fields, so that it can ask whether the backend stored the first one after all.
-  nlohmann::json sentFields;
+  // A text the viewer wrote on this phone: how its sending fares (never Read: that only a loaded
+  // record tells), and the `Message` its first sending wrote. A sending again writes the very
+  // same fields, so that it can ask whether the backend stored the first one after all.
+  struct Sent {
+    Delivery state = Delivery::Sending;
+    nlohmann::json fields;
+  };
+  std::optional<Sent> sent;
   // A broadcast whose picture could not be loaded: it stays unread, so the next broadcast check
   // brings it, and tries its picture, again.
   bool imageMissing = false;
 
   bool hasDownloadedImage() const { return !imageFile.empty(); }
+  bool sending() const { return sent && sent->state == Delivery::Sending; }
+  bool notDelivered() const { return sent && sent->state == Delivery::NotDelivered; }
 };
 
 }  // namespace qmv::scenes

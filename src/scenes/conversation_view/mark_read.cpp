@@ -1,4 +1,4 @@
-#include "scenes/bubble_messages/mark_read.h"
+#include "scenes/conversation_view/mark_read.h"
 
 #include "backend/message_record.h"
 #include "backend/rest_client.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scenes/bubble_messages/conversation.h"
-#include "scenes/bubble_messages/conversation_query.h"
+#include "scenes/conversation_view/conversation.h"
+#include "scenes/conversation_view/conversation_query.h"
 
 namespace qmv::backend {
 class RestClient;

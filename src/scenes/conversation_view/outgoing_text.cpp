@@ -1,4 +1,4 @@
-#include "scenes/bubble_messages/outgoing_text.h"
+#include "scenes/conversation_view/outgoing_text.h"
 
 #include "backend/message_record.h"
 #include "backend/push_messages.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/profile_view.h"
-#include "scenes/bubble_messages/conversation.h"
+#include "scenes/conversation_view/conversation.h"
 
 namespace qmv::backend {
 class RestClient;

@@ -1,9 +1,9 @@
-#include "scenes/bubble_messages/partner_title.h"
+#include "scenes/conversation_view/partner_title.h"
 
 #include "core/record_fields.h"
 #include "engine/display_object.h"
 #include "engine/text.h"
-#include "scenes/bubble_messages/conversation_layout.h"
+#include "scenes/conversation_view/conversation_layout.h"
 
 namespace qmv::scenes {
 

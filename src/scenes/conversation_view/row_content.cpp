@@ -1,4 +1,4 @@
-#include "scenes/bubble_messages/row_content.h"
+#include "scenes/conversation_view/row_content.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "backend/message_kinds.h"
 #include "backend/message_record.h"
 #include "core/record_fields.h"
-#include "scenes/bubble_messages/shown_text.h"
+#include "scenes/conversation_view/shown_text.h"
 
 namespace qmv::scenes {
 

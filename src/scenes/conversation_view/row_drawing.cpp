@@ -1,4 +1,4 @@
-#include "scenes/bubble_messages/row_drawing.h"
+#include "scenes/conversation_view/row_drawing.h"
 
 #include "core/language.h"
 #include "engine/color.h"
@@ -6,10 +6,10 @@
 #include "engine/image.h"
 #include "engine/shapes.h"
 #include "engine/text.h"
-#include "scenes/bubble_messages/conversation.h"
-#include "scenes/bubble_messages/conversation_layout.h"
-#include "scenes/bubble_messages/loaded_message.h"
-#include "scenes/bubble_messages/row_content.h"
+#include "scenes/conversation_view/conversation.h"
+#include "scenes/conversation_view/conversation_layout.h"
+#include "scenes/conversation_view/loaded_message.h"
+#include "scenes/conversation_view/row_content.h"
 
 namespace qmv::scenes {
 
@@ -80,7 +80,7 @@ DrawnRow drawMessageRow(engine::Group& row, double rowHeight, const Conversation
     iconX -= kIconSize + 4;
   }
 
-  if (message.notDelivered) {
+  if (message.notDelivered()) {
     // Left of the viewer's own bubble, where a row has room, so the row keeps its height.
     const double left = 4;
     const double width = centreX - bubbleWidth / 2 - 2 * left;

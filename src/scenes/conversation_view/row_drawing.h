@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/language.h"
-#include "scenes/bubble_messages/row_bubble.h"
-#include "scenes/bubble_messages/row_content.h"
+#include "scenes/conversation_view/row_bubble.h"
+#include "scenes/conversation_view/row_content.h"
 
 namespace qmv::engine {
 class Group;

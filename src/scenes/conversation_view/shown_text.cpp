@@ -1,4 +1,4 @@
-#include "scenes/bubble_messages/shown_text.h"
+#include "scenes/conversation_view/shown_text.h"
 
 namespace qmv::scenes {
 namespace {

@@ -1,4 +1,4 @@
-#include "scenes/bubble_messages/survey_records.h"
+#include "scenes/conversation_view/survey_records.h"
 
 #include <charconv>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "backend/records/survey_answer.h"
-#include "scenes/bubble_messages/answer_texts.h"
+#include "scenes/conversation_view/answer_texts.h"
 
 namespace qmv::scenes {
 

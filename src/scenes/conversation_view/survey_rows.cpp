@@ -1,4 +1,4 @@
-#include "scenes/bubble_messages/survey_rows.h"
+#include "scenes/conversation_view/survey_rows.h"
 
 #include <array>
 #include <string>
@@ -10,14 +10,14 @@
 #include "calendar/survey_questions.h"
 #include "core/record_fields.h"
 #include "engine/lifetime.h"
-#include "scenes/bubble_messages/answer_buttons.h"
-#include "scenes/bubble_messages/answer_context.h"
-#include "scenes/bubble_messages/answer_guard.h"
-#include "scenes/bubble_messages/answer_records.h"
-#include "scenes/bubble_messages/answer_tints.h"
-#include "scenes/bubble_messages/loaded_message.h"
-#include "scenes/bubble_messages/row_bubble.h"
-#include "scenes/bubble_messages/survey_records.h"
+#include "scenes/conversation_view/answer_buttons.h"
+#include "scenes/conversation_view/answer_context.h"
+#include "scenes/conversation_view/answer_guard.h"
+#include "scenes/conversation_view/answer_records.h"
+#include "scenes/conversation_view/answer_tints.h"
+#include "scenes/conversation_view/loaded_message.h"
+#include "scenes/conversation_view/row_bubble.h"
+#include "scenes/conversation_view/survey_records.h"
 
 namespace qmv::scenes {
 

@@ -1,4 +1,4 @@
-#include "scenes/bubble_messages/transcript.h"
+#include "scenes/conversation_view/transcript.h"
 
 #include <cstdio>
 #include <ctime>

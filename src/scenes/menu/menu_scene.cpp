@@ -41,7 +41,9 @@ MenuScene::MenuScene(app::App& app)
       flow_(app, *this),
       systemEvents_(app.lifecycle().onSystem([this](engine::SystemEvent e) { onSystem(e); })),
       notifications_(app.lifecycle().onNotification(
-          [this](const engine::Notification& notification) { onNotification(notification); })) {
+          [this](const engine::Notification& notification) { onNotification(notification); })),
+      directoryRecheck_(
+          app.lifecycle().offerDirectoryRecheck([this] { flow_.resetAndCallSetURL(); })) {
   // Loading the login screen's module: the profile (created with defaults when missing) and the
   // running version, before anything else asks for them.
   app_.profiles().view();

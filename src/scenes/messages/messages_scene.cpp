@@ -9,7 +9,6 @@
 #include "core/record_fields.h"
 #include "engine/platform.h"
 #include "engine/table_view.h"
-#include "scenes/menu/menu_scene.h"
 #include "scenes/messages/list_rows.h"
 #include "scenes/messages/list_unavailable.h"
 #include "scenes/messages/unread_counts.h"
@@ -259,9 +258,7 @@ void MessagesScene::onSystem(engine::SystemEvent event) {
           unread_.clear();
           getUnreadMessages();
         }
-        auto* menu =
-            dynamic_cast<MenuScene*>(app_.platform().scenes().loadedScene(app::scene::kMenu));
-        if (menu) menu->resetAndCallSetURL();
+        app_.lifecycle().recheckDirectory();
         app_.platform().activity().setOn(true);
       }
       return;

@@ -9,8 +9,8 @@
 #include "engine/image.h"
 #include "engine/platform.h"
 #include "engine/stage.h"
-#include "scenes/bubble_messages/input_panel.h"
-#include "scenes/messages/apps_button.h"
+#include "scenes/apps_button/apps_button.h"
+#include "scenes/conversation_view/input_panel.h"
 
 namespace qmv::scenes {
 namespace {
@@ -45,13 +45,13 @@ std::shared_ptr<LoadedMessage> loadedBroadcast(const json& record, engine::Graph
 }  // namespace
 
 ShorthandMessagesScene::ShorthandMessagesScene(app::App& app)
-    : BubbleMessagesScene(app, true),
+    : ConversationView(app, true),
       systemEvents_(app.lifecycle().onSystem([this](engine::SystemEvent e) { onSystemSHM(e); })) {}
 
 ShorthandMessagesScene::~ShorthandMessagesScene() = default;
 
 void ShorthandMessagesScene::create(engine::Group& view, const json& params) {
-  BubbleMessagesScene::create(view, params);
+  ConversationView::create(view, params);
   input_->setReadOnly(true);
   appsButton_ = &newAppsButton(app_, view);
 }

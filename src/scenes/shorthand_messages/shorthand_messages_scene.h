@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/subscription.h"
-#include "scenes/bubble_messages/bubble_messages_scene.h"
+#include "scenes/conversation_view/conversation_view.h"
 
 namespace qmv::engine {
 class ImageButton;
@@ -18,7 +18,7 @@ namespace qmv::scenes {
 // buttons, a larger font and no input. Its back button, and a trip to the background, return to
 // the screen that ran the check. It carries the apps button; the apps promotion waits for the
 // conversation list rather than cover the broadcasts.
-class ShorthandMessagesScene : public BubbleMessagesScene {
+class ShorthandMessagesScene : public ConversationView {
  public:
   explicit ShorthandMessagesScene(app::App& app);
   ~ShorthandMessagesScene() override;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 #include "core/local_date.h"
 #include "engine/image.h"
@@ -484,54 +483,6 @@ TEST_F(MessagesSceneTest, EachPhoneKeepsItsStatusBarStripClear) {
   // The Android status bar covers its profile's top strip.
   EXPECT_DOUBLE_EQ(list->table()->view().y(), 24);
   EXPECT_DOUBLE_EQ(list->table()->view().clip()->height, 640 - 24);
-}
-
-}  // namespace
-}  // namespace qmv::scenes
-
-namespace qmv::scenes {
-namespace {
-
-// Pictures of the three lists in each language, for a person to look at.
-TEST_F(MessagesSceneTest, ScreenshotsOfEveryListInEveryLanguage) {
-  const std::filesystem::path shots = "/tmp/qmv-shots";
-  std::filesystem::create_directories(shots);
-  const auto shoot = [&](const std::string& who) {
-    for (const char* lang : {"english", "spanish", "bilingual"}) {
-      phone.setProfile({{"langPreference", std::string(lang) == "bilingual" ? "" : lang}});
-      screen().table()->reloadData();
-      EXPECT_TRUE(phone.platform->stage().saveScreenshot(
-          shots / ("messages-" + who + "-" + lang + ".png")));
-    }
-  };
-  showParentList(
-      json::array({message("a", {{"parentSenderID", 12}}), message("b", {{"parentSenderID", 12}}),
-                   message("c", {{"senderID", 157}})}));
-  shoot("parent");
-}
-
-TEST_F(MessagesSceneTest, ScreenshotsOfTheTherapistAndVisitorLists) {
-  const std::filesystem::path shots = "/tmp/qmv-shots";
-  std::filesystem::create_directories(shots);
-  showTherapistList(
-      json::array({message("a", {{"parentSenderID", 501}}), message("b", {{"parentSenderID", 502}}),
-                   message("c", {{"parentSenderID", 502}})}));
-  EXPECT_TRUE(phone.platform->stage().saveScreenshot(shots / "messages-therapist.png"));
-  phone.platform->events().emitNotification(
-      {engine::Notification::Kind::Remote, "", "Ana sent you a message"});
-  EXPECT_TRUE(phone.platform->stage().saveScreenshot(shots / "messages-therapist-new-message.png"));
-
-  for (const char* lang : {"english", "spanish", ""}) {
-    qmv::testing::MessagesTestPhone visitor;
-    registerScenes(*visitor.app);
-    visitor.setProfile(
-        {{"visitor", true}, {"parentID", 501}, {"firstOpen", true}, {"langPreference", lang}});
-    visitor.platform->scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
-    visitor.run();
-    const std::string name = *lang ? lang : "bilingual";
-    EXPECT_TRUE(
-        visitor.platform->stage().saveScreenshot(shots / ("messages-visitor-" + name + ".png")));
-  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/scene_params.h"
 #include "bench_qt.h"
 #include "core/identity.h"
 #include "engine/file_keychain.h"
@@ -141,7 +142,8 @@ struct ConversationPhone {
     http.answerNextConversationWithPage();
     platform.scenes().gotoScene(
         "BubbleMessages",
-        {engine::SceneEffect::None, 0, {{"viewID", kTherapist}, {"viewType", "therapist"}}});
+        {engine::SceneEffect::None, 0,
+         app::BubbleMessagesParams{.viewID = kTherapist, .viewType = "therapist"}});
     while (scene().isLoading()) platform.manualLoop().runDue();
   }
   void leave() { platform.scenes().gotoScene("Messages", {engine::SceneEffect::None, 0}); }

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/lifecycle.h"
 #include "app/scene_names.h"
+#include "app/scene_params.h"
 #include "backend/message_record.h"
 #include "core/local_date.h"
 #include "core/record_fields.h"
@@ -115,13 +116,13 @@ void BroadcastCheck::downloadImages(json messages, const std::string& prevView) 
 
 void BroadcastCheck::handOff(const json& messages, const std::string& prevView) {
   running_ = false;
-  engine::SceneChange change{engine::SceneEffect::None,
-                             0,
-                             {{"viewID", backend::message::kOfficeId},
-                              {"viewType", "parent"},
-                              {"unreadMsgsToPass", messages},
-                              {"viewerType", "parent"},
-                              {"prevView", prevView}}};
+  app::ShorthandMessagesParams params{
+      .conversation = {.viewID = backend::message::kOfficeId,
+                       .viewType = "parent",
+                       .unreadMsgsToPass = {messages.begin(), messages.end()},
+                       .viewerType = "parent"},
+      .prevView = prevView};
+  engine::SceneChange change{engine::SceneEffect::None, 0, std::move(params)};
   app_.platform().scenes().gotoScene(scene::kShorthandMessages, std::move(change));
 }
 

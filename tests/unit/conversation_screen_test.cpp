@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scene_params.h"
 #include "bubble_test_phone.h"
 #include "engine/image.h"
 #include "engine/text.h"
@@ -36,13 +37,15 @@ const engine::Text* textSaying(BubbleTestPhone& phone, const std::string& text,
   return nullptr;
 }
 
-void openWith(BubbleTestPhone& phone, const json& extra) {
-  json params = {{"viewID", 12},
-                 {"viewType", "therapist"},
-                 {"unreadMsgsToPass", json::array()},
-                 {"viewerType", "parent"}};
-  params.update(extra);
-  phone.platform->scenes().gotoScene("BubbleMessages", {engine::SceneEffect::None, 0, params});
+void openWith(BubbleTestPhone& phone, const std::string& viewName,
+              const std::vector<std::string>& viewChildren) {
+  phone.platform->scenes().gotoScene("BubbleMessages",
+                                     {engine::SceneEffect::None, 0,
+                                      app::BubbleMessagesParams{.viewID = 12,
+                                                                .viewType = "therapist",
+                                                                .viewerType = "parent",
+                                                                .viewName = viewName,
+                                                                .viewChildren = viewChildren}});
   phone.run();
 }
 
@@ -72,7 +75,7 @@ bool holds(const std::vector<std::string>& texts, const std::string& text) {
 TEST(ConversationScreen, TheTopBarNamesThePartnerAndTheChildBesideBack) {
   BubbleTestPhone phone;
   phone.signInAsParent();
-  openWith(phone, {{"viewName", "Lucía Ramírez"}, {"viewChildren", {"Sofía Peña", "Mateo Peña"}}});
+  openWith(phone, "Lucía Ramírez", {"Sofía Peña", "Mateo Peña"});
   phone.answerEmpty();
   const auto& layout = phone.scene().layout();
   const double barTop = layout.statusBarHeight, barBottom = barTop + layout.topBarHeight();
@@ -94,7 +97,7 @@ TEST(ConversationScreen, TheTopBarNamesThePartnerAndTheChildBesideBack) {
   // The next showing names its own partner; a long name takes smaller letters on one line.
   phone.platform->scenes().gotoScene("Messages");
   const std::string office = "Front Office Desk of Tamsorn Therapy Services, Chicago";
-  openWith(phone, {{"viewName", office}, {"viewChildren", json::array()}});
+  openWith(phone, office, {});
   phone.answerEmpty();
   const engine::Text* longName = textSaying(phone, "Front Office Desk", true);
   ASSERT_NE(longName, nullptr);

@@ -32,7 +32,7 @@ const Match kCopyWrite = Match::create("Message1");
 class Opened : public engine::Scene {
  public:
   explicit Opened(int& count) : count_(count) {}
-  void show(engine::ScenePhase phase, engine::Group&, const json&) override {
+  void show(engine::ScenePhase phase, engine::Group&, const std::any&) override {
     if (phase == engine::ScenePhase::Did) ++count_;
   }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-
+#include "app/scene_params.h"
 #include "core/local_date.h"
 #include "engine/image.h"
 #include "engine/table_view.h"
@@ -18,20 +18,23 @@ using nlohmann::json;
 using qmv::testing::Match;
 
 // Stands for a screen the list opens: keeps what it was given and ends the busy indicator.
+template <typename Params>
 class RecordingScene : public engine::Scene {
  public:
-  RecordingScene(engine::ActivityIndicator& activity, std::vector<json>& shown)
+  RecordingScene(engine::ActivityIndicator& activity, std::vector<Params>& shown)
       : activity_(activity), shown_(shown) {}
-  void show(engine::ScenePhase phase, engine::Group&, const json& params) override {
+  void show(engine::ScenePhase phase, engine::Group&, const std::any& params) override {
     if (phase == engine::ScenePhase::Did) {
-      shown_.push_back(params);
+      const auto* given = std::any_cast<Params>(&params);
+      EXPECT_NE(given, nullptr) << "opened with its parameters";
+      shown_.push_back(given ? *given : Params{});
       activity_.setOn(false);
     }
   }
 
  private:
   engine::ActivityIndicator& activity_;
-  std::vector<json>& shown_;
+  std::vector<Params>& shown_;
 };
 
 std::string directoryList() {
@@ -63,10 +66,10 @@ class MessagesSceneTest : public ::testing::Test {
     auto& scenes = phone.platform->scenes();
     auto& activity = phone.platform->activity();
     scenes.registerScene("BubbleMessages", [this, &activity] {
-      return std::make_unique<RecordingScene>(activity, conversations);
+      return std::make_unique<RecordingScene<app::BubbleMessagesParams>>(activity, conversations);
     });
     scenes.registerScene("signature", [this, &activity] {
-      return std::make_unique<RecordingScene>(activity, signatures);
+      return std::make_unique<RecordingScene<app::SignatureParams>>(activity, signatures);
     });
     scenes.registerScene("elsewhere", [] { return std::make_unique<engine::Scene>(); });
   }
@@ -155,8 +158,8 @@ class MessagesSceneTest : public ::testing::Test {
   }
 
   qmv::testing::MessagesTestPhone phone;
-  std::vector<json> conversations;
-  std::vector<json> signatures;
+  std::vector<app::BubbleMessagesParams> conversations;
+  std::vector<app::SignatureParams> signatures;
 };
 
 TEST_F(MessagesSceneTest, BadgesCountBySenderIdOrElseParentSenderId) {
@@ -193,15 +196,15 @@ TEST_F(MessagesSceneTest, OpeningARowPassesItsMessagesAndDropsOnlyItsBadge) {
   tapRow(rowOf(12));
   ASSERT_EQ(conversations.size(), 1u);
   const auto& params = conversations[0];
-  EXPECT_EQ(params["viewID"], 12);
-  EXPECT_EQ(params["viewType"], "therapist");
-  EXPECT_EQ(params["viewerType"], "parent");
+  EXPECT_EQ(params.viewID, 12);
+  EXPECT_EQ(params.viewType, "therapist");
+  EXPECT_EQ(params.viewerType, "parent");
   // The conversation's top bar names the row and the child.
-  EXPECT_EQ(params["viewName"], screen().allObjects()[rowOf(12)].name);
-  EXPECT_EQ(params["viewChildren"], json::array({"Sofía Peña"}));
+  EXPECT_EQ(params.viewName, screen().allObjects()[rowOf(12)].name);
+  EXPECT_EQ(params.viewChildren, std::vector<std::string>{"Sofía Peña"});
   // The unread list holds the answer in reverse order; the row's messages keep that order.
   std::vector<std::string> passed;
-  for (const auto& m : params["unreadMsgsToPass"]) passed.push_back(m["objectId"]);
+  for (const auto& m : params.unreadMsgsToPass) passed.push_back(m["objectId"]);
   EXPECT_EQ(passed, (std::vector<std::string>{"c", "b", "a"}));
   EXPECT_EQ(badgeOf(rowOf(12)), "");
   EXPECT_EQ(badgeOf(rowOf(14)), "1");
@@ -274,8 +277,7 @@ TEST_F(MessagesSceneTest, SignatureRowOpensUnlessTheBackendAnnouncesANewerVersio
   tapRow(signatureRow);  // the update check has not answered yet
   phone.advance(500);    // the slide up
   ASSERT_EQ(signatures.size(), 1u);
-  EXPECT_EQ(signatures[0],
-            (json{{"telepractice", false}, {"missedVisit", false}, {"peVisit", false}}));
+  EXPECT_FALSE(signatures[0].telepractice || signatures[0].missedVisit || signatures[0].peVisit);
 
   openMessages();
   phone.answerResults(Match::query("TherapistFile", {{"ID", 0}}),
@@ -415,10 +417,10 @@ TEST_F(MessagesSceneTest, TherapistListGreysTheIdZeroParentAndNeverWelcomes) {
 
   tapRow(3);  // greyed, and still a conversation
   ASSERT_EQ(conversations.size(), 1u);
-  EXPECT_EQ(conversations[0]["viewID"], 0);
-  EXPECT_EQ(conversations[0]["viewType"], "parent");
-  EXPECT_EQ(conversations[0]["viewerType"], "therapist");
-  EXPECT_EQ(conversations[0]["unreadMsgsToPass"].size(), 1u);
+  EXPECT_EQ(conversations[0].viewID, 0);
+  EXPECT_EQ(conversations[0].viewType, "parent");
+  EXPECT_EQ(conversations[0].viewerType, "therapist");
+  EXPECT_EQ(conversations[0].unreadMsgsToPass.size(), 1u);
 }
 
 TEST(ListRowsTest, StaffNameIsBoldOnParentRowsOnly) {

@@ -17,7 +17,8 @@ bool Conversation::belongs(const nlohmann::json& message) const {
          (sender == viewerId && receiver == partnerId);
 }
 
-Conversation openConversation(const core::ProfileView& user, const nlohmann::json& params) {
+Conversation openConversation(const core::ProfileView& user,
+                              const app::BubbleMessagesParams& params) {
   Conversation conversation;
   if (user.isParent()) {
     conversation.viewerKind = "parent";
@@ -26,8 +27,8 @@ Conversation openConversation(const core::ProfileView& user, const nlohmann::jso
     conversation.viewerKind = "therapist";
     conversation.viewerId = user.therapistID;
   }
-  conversation.partnerId = readId(params, "viewID");
-  conversation.partnerKind = core::readText(params, "viewType");
+  conversation.partnerId = params.viewID;
+  conversation.partnerKind = params.viewType;
   return conversation;
 }
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/scene_params.h"
 #include "core/profile_view.h"
 
 namespace qmv::scenes {
@@ -29,6 +30,7 @@ struct Conversation {
 
 // The viewer from the profile (a parent when `parentID` is above 0), the partner from the
 // parameters `viewID` and `viewType` of the screen.
-Conversation openConversation(const core::ProfileView& user, const nlohmann::json& params);
+Conversation openConversation(const core::ProfileView& user,
+                              const app::BubbleMessagesParams& params);
 
 }  // namespace qmv::scenes

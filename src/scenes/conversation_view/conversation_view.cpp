@@ -55,7 +55,7 @@ ConversationView::ConversationView(app::App& app, bool broadcastView)
 
 ConversationView::~ConversationView() { loader_.drop(); }
 
-void ConversationView::create(engine::Group& view, const nlohmann::json& /*params*/) {
+void ConversationView::create(engine::Group& view, const std::any& /*params*/) {
   view_ = &view;
   engine::Rect* background = view.newRect(0, 0, layout_.width, layout_.height);
   background->setAnchor(0, 0);
@@ -95,11 +95,11 @@ void ConversationView::create(engine::Group& view, const nlohmann::json& /*param
 }
 
 void ConversationView::show(engine::ScenePhase phase, engine::Group& /*view*/,
-                            const nlohmann::json& passed) {
+                            const std::any& passed) {
   if (phase != engine::ScenePhase::Did) return;
   // The broadcast view's Back names nobody: it returns to the conversation it came up over.
-  if (passed.contains("viewID") || openedWith_.is_null()) openedWith_ = passed;
-  const nlohmann::json& params = openedWith_;
+  if (const app::BubbleMessagesParams* opened = conversationParams(passed)) openedWith_ = *opened;
+  const app::BubbleMessagesParams& params = openedWith_;
   const core::ProfileView user = app_.profiles().view();
   language_ = user.language;
   pids_ = user.pids;
@@ -116,7 +116,11 @@ void ConversationView::show(engine::ScenePhase phase, engine::Group& /*view*/,
   app_.updateCheck().queryForLatestUpdate();
 }
 
-void ConversationView::fillTable(const nlohmann::json& /*params*/) {
+const app::BubbleMessagesParams* ConversationView::conversationParams(const std::any& params) {
+  return std::any_cast<app::BubbleMessagesParams>(&params);
+}
+
+void ConversationView::fillTable(const app::BubbleMessagesParams& /*params*/) {
   app_.platform().activity().setOn(true);
   queryForDay();
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scene_params.h"
 #include "core/language.h"
 #include "engine/lifetime.h"
 #include "engine/scenes.h"
@@ -44,8 +45,8 @@ class ConversationView : public engine::Scene {
   explicit ConversationView(app::App& app);
   ~ConversationView() override;
 
-  void create(engine::Group& view, const nlohmann::json& params) override;
-  void show(engine::ScenePhase phase, engine::Group& view, const nlohmann::json& params) override;
+  void create(engine::Group& view, const std::any& params) override;
+  void show(engine::ScenePhase phase, engine::Group& view, const std::any& params) override;
   void hide(engine::ScenePhase phase, engine::Group& view) override;
 
   // Clears the conversation and loads it again from the start into a new table.
@@ -66,7 +67,10 @@ class ConversationView : public engine::Scene {
   ConversationView(app::App& app, bool broadcastView);
 
   // What a showing fills its new table with: the conversation of the last days, from the backend.
-  virtual void fillTable(const nlohmann::json& params);
+  virtual void fillTable(const app::BubbleMessagesParams& params);
+  // The conversation's part of what the screen was opened with; none when it was opened
+  // without its parameters.
+  virtual const app::BubbleMessagesParams* conversationParams(const std::any& params);
   // After the showing has come into view: the broadcast check's turn.
   virtual void afterShown();
   virtual void goBack();
@@ -79,7 +83,7 @@ class ConversationView : public engine::Scene {
   app::App& app_;
   std::unique_ptr<InputPanel> input_;
   Conversation conversation_;
-  nlohmann::json openedWith_;  // the parameters the conversation shown was opened with
+  app::BubbleMessagesParams openedWith_;  // what the conversation shown was opened with
   LoadedMessages messages_;
   bool showingScene_ = false;
   engine::Lifetime lifetime_;

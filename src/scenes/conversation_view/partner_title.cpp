@@ -28,14 +28,10 @@ PartnerTitle::PartnerTitle(engine::Group& bar, const ConversationLayout& layout,
   children_ = bar.newText(title);
 }
 
-void PartnerTitle::show(const nlohmann::json& params) {
+void PartnerTitle::show(const app::BubbleMessagesParams& params) {
   std::string kids;
-  if (const auto children = params.find("viewChildren"); children != params.end()) {
-    for (const auto& child : *children) {
-      if (child.is_string()) kids += (kids.empty() ? "" : ", ") + child.get<std::string>();
-    }
-  }
-  name_->setText(core::readText(params, "viewName"));
+  for (const auto& child : params.viewChildren) kids += (kids.empty() ? "" : ", ") + child;
+  name_->setText(params.viewName);
   children_->setText(kids);
   fit(*name_, barHeight_ * 0.36);
   fit(*children_, barHeight_ * 0.26);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "app/scene_params.h"
 
 namespace qmv::engine {
 class Group;
@@ -19,7 +19,7 @@ class PartnerTitle {
   PartnerTitle(engine::Group& bar, const ConversationLayout& layout, double backRight);
 
   // From the list's hand-off: `viewName`, the row's title, and `viewChildren`.
-  void show(const nlohmann::json& params);
+  void show(const app::BubbleMessagesParams& params);
   const engine::Text& name() const { return *name_; }
   const engine::Text& children() const { return *children_; }
 

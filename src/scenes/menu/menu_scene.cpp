@@ -52,7 +52,7 @@ MenuScene::MenuScene(app::App& app)
 
 MenuScene::~MenuScene() = default;
 
-void MenuScene::create(engine::Group& view, const json& /*params*/) {
+void MenuScene::create(engine::Group& view, const std::any& /*params*/) {
   app_.platform().system().clearNotifications();
   const auto& stage = app_.platform().stage();
   const double top = stage.profile().safeTop;
@@ -143,7 +143,8 @@ void MenuScene::buildForm(engine::Group& view) {
       stage.contentHeight() - stage.profile().safeBottom - kAppsButtonSize / 2 - 10);
 }
 
-void MenuScene::show(engine::ScenePhase phase, engine::Group& /*view*/, const json& /*params*/) {
+void MenuScene::show(engine::ScenePhase phase, engine::Group& /*view*/,
+                     const std::any& /*params*/) {
   showFields(true);
   sceneHidden_ = false;
   if (phase != engine::ScenePhase::Did) return;

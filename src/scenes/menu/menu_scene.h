@@ -33,8 +33,8 @@ class MenuScene : public engine::Scene, private SignInFields {
   explicit MenuScene(app::App& app);
   ~MenuScene() override;
 
-  void create(engine::Group& view, const nlohmann::json& params) override;
-  void show(engine::ScenePhase phase, engine::Group& view, const nlohmann::json& params) override;
+  void create(engine::Group& view, const std::any& params) override;
+  void show(engine::ScenePhase phase, engine::Group& view, const std::any& params) override;
   void hide(engine::ScenePhase phase, engine::Group& view) override;
 
   bool loginEnabled() const { return loginEnabled_; }

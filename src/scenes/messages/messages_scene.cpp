@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/scene_names.h"
+#include "app/scene_params.h"
 #include "app/update_check.h"
 #include "backend/push_messages.h"
 #include "core/language.h"
@@ -46,7 +47,7 @@ MessagesScene::MessagesScene(app::App& app)
 
 MessagesScene::~MessagesScene() = default;
 
-void MessagesScene::create(engine::Group& view, const json& /*params*/) {
+void MessagesScene::create(engine::Group& view, const std::any& /*params*/) {
   const auto& stage = app_.platform().stage();
   const bool ios = stage.profile().platform == "ios";
   double top = ios ? stage.contentHeight() * kStatusBarShare : stage.profile().safeTop;
@@ -121,7 +122,7 @@ void MessagesScene::onBuilt(Viewer viewer, ListEntries entries) {
 }
 
 void MessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/,
-                         const json& /*params*/) {
+                         const std::any& /*params*/) {
   if (phase == engine::ScenePhase::Will) {
     showGroupBox(true);
     return;
@@ -209,14 +210,13 @@ void MessagesScene::openConversation(const ListEntry& entry) {
   table_->reloadData();
   // On before the change: a screen that has nothing to load switches it off as it appears.
   app_.platform().activity().setOn(true);
-  engine::SceneChange change{engine::SceneEffect::None,
-                             0,
-                             {{"viewID", entry.id},
-                              {"viewType", entry.typeName()},
-                              {"unreadMsgsToPass", rowMessages},
-                              {"viewerType", unread_.viewerType()},
-                              {"viewName", entry.name},
-                              {"viewChildren", entry.children}}};
+  engine::SceneChange change{engine::SceneEffect::None, 0,
+                             app::BubbleMessagesParams{.viewID = entry.id,
+                                                       .viewType = entry.typeName(),
+                                                       .unreadMsgsToPass = rowMessages,
+                                                       .viewerType = unread_.viewerType(),
+                                                       .viewName = entry.name,
+                                                       .viewChildren = entry.children}};
   app_.platform().scenes().gotoScene(app::scene::kBubbleMessages, std::move(change));
 }
 
@@ -224,9 +224,7 @@ void MessagesScene::openSignature() {
   if (!app_.latestUpdate || app_.currentUpdate >= *app_.latestUpdate) {
     app_.platform().scenes().gotoScene(
         app::scene::kSignature,
-        {engine::SceneEffect::SlideUp,
-         kSignatureSlideMs,
-         {{"telepractice", false}, {"missedVisit", false}, {"peVisit", false}}});
+        {engine::SceneEffect::SlideUp, kSignatureSlideMs, app::SignatureParams{}});
     return;
   }
   const core::Language lang = app_.profiles().view().language;

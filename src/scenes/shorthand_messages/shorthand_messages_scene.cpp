@@ -50,24 +50,28 @@ ShorthandMessagesScene::ShorthandMessagesScene(app::App& app)
 
 ShorthandMessagesScene::~ShorthandMessagesScene() = default;
 
-void ShorthandMessagesScene::create(engine::Group& view, const json& params) {
+void ShorthandMessagesScene::create(engine::Group& view, const std::any& params) {
   ConversationView::create(view, params);
   input_->setReadOnly(true);
   appsButton_ = &newAppsButton(app_, view);
 }
 
-void ShorthandMessagesScene::fillTable(const json& params) {
-  prevView_ = core::readText(params, "prevView");
+const app::BubbleMessagesParams* ShorthandMessagesScene::conversationParams(
+    const std::any& params) {
+  const auto* opened = std::any_cast<app::ShorthandMessagesParams>(&params);
+  if (!opened) return nullptr;
+  prevView_ = opened->prevView.empty() ? app::scene::kMenu : opened->prevView;
+  return &opened->conversation;
+}
+
+void ShorthandMessagesScene::fillTable(const app::BubbleMessagesParams& params) {
   if (prevView_.empty()) prevView_ = app::scene::kMenu;
   const auto& profile = app_.platform().profile();
   const core::Language language = app_.profiles().view().language;
-  const auto passed = params.find("unreadMsgsToPass");
-  if (passed != params.end() && passed->is_array()) {
-    for (const auto& record : *passed) {
-      if (!record.is_object()) continue;
-      messages_.push_back(loadedBroadcast(record, app_.platform().stage().graphics(),
-                                          profile.pixelRatio, language));
-    }
+  for (const auto& record : params.unreadMsgsToPass) {
+    if (!record.is_object()) continue;
+    messages_.push_back(
+        loadedBroadcast(record, app_.platform().stage().graphics(), profile.pixelRatio, language));
   }
   sortAndInsertRows();
 }

@@ -23,13 +23,14 @@ class ShorthandMessagesScene : public ConversationView {
   explicit ShorthandMessagesScene(app::App& app);
   ~ShorthandMessagesScene() override;
 
-  void create(engine::Group& view, const nlohmann::json& params) override;
+  void create(engine::Group& view, const std::any& params) override;
 
   const std::string& prevView() const { return prevView_; }
   engine::ImageButton& appsButton() const { return *appsButton_; }
 
  private:
-  void fillTable(const nlohmann::json& params) override;
+  void fillTable(const app::BubbleMessagesParams& params) override;
+  const app::BubbleMessagesParams* conversationParams(const std::any& params) override;
   void afterShown() override;
   void goBack() override;
   // The view has nothing to load again: its rows stay, and a new broadcast comes at the next

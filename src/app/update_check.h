@@ -25,6 +25,7 @@ class UpdateCheck {
  public:
   explicit UpdateCheck(App& app);
 
+  // Asks for the version record; its answer leads to the update alert or the language check.
   void queryForLatestUpdate();
   // The update alert's button: the first one accepts the required update.
   void updateOnComplete(const engine::AlertResult& result);

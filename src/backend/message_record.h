@@ -104,7 +104,7 @@ struct ConversationHalf {
   long long senderId = 0;
   const char* receiverField = "receiverID";
   long long receiverId = 0;
-  std::string windowStart;
+  std::string windowStart{};
 };
 // Without a limit the backend answers only its default first page, so a busy conversation would
 // lose part of its window: a half is read page by page, `skip` records in.

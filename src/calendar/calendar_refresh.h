@@ -17,6 +17,7 @@ class CalendarRefresh {
  public:
   CalendarRefresh(backend::RestClient& rest, core::ProfileStore& profiles, engine::Loop& loop);
 
+  // Reads the pre-emptive visits, then the make-up calendar days, into the profile.
   void getPreemptivesAndPtCalDays();
 
  private:

@@ -19,9 +19,9 @@ enum class SystemEvent { Suspend, Resume, Exit };
 struct Notification {
   enum class Kind { Registration, Remote };
   Kind kind = Kind::Remote;
-  std::string token;         // Registration: the device token
-  std::string alert;         // Remote: the text the notification shows
-  std::optional<int> badge;  // Remote: the number on the app's icon, when the push sets one
+  std::string token{};         // Registration: the device token
+  std::string alert{};         // Remote: the text the notification shows
+  std::optional<int> badge{};  // Remote: the number on the app's icon, when the push sets one
 };
 
 // The app's event sources. Subscribers hear each event in the order they subscribed, for as long

@@ -32,7 +32,7 @@ class Scene {
 struct SceneChange {
   SceneEffect effect = SceneEffect::None;
   std::int64_t time = 500;  // ms
-  std::any params;
+  std::any params{};
 };
 
 // Named screens, each built on its first use (the factory is the screen's module loading: it may

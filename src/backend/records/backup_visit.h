@@ -18,8 +18,8 @@ inline constexpr const char* kClass = "BackupVisit";
 inline constexpr int kPreemptiveType = 30;
 
 struct BackupVisit {
-  std::string VDate;  // "%Y-%m-%d"
-  std::string preEmpDateString;
+  std::string VDate{};  // "%Y-%m-%d"
+  std::string preEmpDateString{};
   long long pid = 0;
   long long tid = 0;
 };

@@ -13,7 +13,7 @@ namespace qmv::backend {
 template <typename Record>
 struct Found {
   bool ok = false;
-  std::vector<Record> records;
+  std::vector<Record> records{};
 };
 
 template <typename Record>

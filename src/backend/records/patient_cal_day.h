@@ -18,9 +18,9 @@ inline constexpr int kMakeupDay = 1;
 
 struct PatientCalDay {
   // `NSStartTime` as its ISO text; empty when the record has none.
-  std::string NSStartTime;
+  std::string NSStartTime{};
   // The holiday period texts of `preEmpDates`, which arrives as a list or as a map.
-  std::vector<std::string> preEmpDates;
+  std::vector<std::string> preEmpDates{};
 };
 
 PatientCalDay read(const nlohmann::json& record);

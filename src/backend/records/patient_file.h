@@ -22,13 +22,13 @@ inline constexpr std::array<const char*, 18> kTherapistFields = {
     "sid1_3",   "sid1_4",   "sid2",     "sid2_1",   "sid2_2",   "sid2_3"};
 
 struct PatientFile {
-  std::string objectId;
+  std::string objectId{};
   long long ID = 0;
   long long parentID = 0;
-  std::string name;
+  std::string name{};
   // `langPreference` as stored; `hasLangPreference` false when the record has none.
   bool hasLangPreference = false;
-  std::string langPreference;
+  std::string langPreference{};
   // The therapist fields in kTherapistFields' order, 0 where a field is missing or empty.
   std::array<long long, kTherapistFields.size()> therapistIds{};
 };

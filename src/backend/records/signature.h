@@ -21,17 +21,17 @@ inline constexpr const char* kImageField = "imgFile";
 struct Covid19Sig {
   long long pid = 0;
   long long parentID = 0;
-  std::string latLong;  // "%f,%f", or "0,0" without a usable position
-  std::string deviceID;
+  std::string latLong{};  // "%f,%f", or "0,0" without a usable position
+  std::string deviceID{};
   bool visitor = false;
-  std::string SDate;
-  std::string dateTime;
+  std::string SDate{};
+  std::string dateTime{};
   double onUpdate = 0;
   int telepractice = 0;
   int missedVisit = 0;
   int peVisit = 0;
   int peChoice = -1;
-  std::string imgURL;
+  std::string imgURL{};
 };
 
 // What a check of a stored signature finds.
@@ -42,11 +42,11 @@ struct StoredSignature {
 struct Covid19SigLog {
   long long parentID = 0;
   long long pid = 0;
-  std::string dateTime;
-  std::string logDate;
+  std::string dateTime{};
+  std::string logDate{};
   double onUpdate = 0;
   // The position readings of a check that gave up; such a log is an error (`isError` 1).
-  std::optional<nlohmann::json> allLocs;
+  std::optional<nlohmann::json> allLocs{};
 };
 
 nlohmann::json toJson(const Covid19Sig& signature);

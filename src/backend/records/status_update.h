@@ -17,17 +17,17 @@ inline constexpr const char* kClass = "QVStatusUpdate";
 struct QVStatusUpdate {
   // The day's record is found by patient, date and either the visit (`aid`) or the therapist.
   long long pid = 0;
-  std::string VDate;
-  std::optional<long long> aid;
+  std::string VDate{};
+  std::optional<long long> aid{};
   long long tid = 0;
   // Written on a new record only.
   long long parentID = 0;
-  std::string startTime;
+  std::string startTime{};
   // Written on every text.
-  std::string statusUpdate;
-  std::string endTime;
-  std::string DatePosted;
-  std::string UTCDatePosted;
+  std::string statusUpdate{};
+  std::string endTime{};
+  std::string DatePosted{};
+  std::string UTCDatePosted{};
   double onUpdate = 0;
 };
 

@@ -16,10 +16,10 @@ inline constexpr const char* kCopyClass = "Client2022Survey1";
 
 struct Client2022Survey {
   // The fields every answer of the row shares (the `confirmed` of a visit answer is never set).
-  visit_answer::Covid19SigConfirmation answer;
+  visit_answer::Covid19SigConfirmation answer{};
   long long pid = 0;
   // `box`k for k from 1: the answer of the question asked, a mark of not asked for the others.
-  std::vector<int> boxes;
+  std::vector<int> boxes{};
   int qvType = 0;
   int aid = 0;
 };

@@ -18,18 +18,18 @@ inline constexpr const char* kClass = "TherapistFile";
 
 // One parent of a therapist's `parentIDs`, which lists name and id by turns.
 struct ParentEntry {
-  std::string name;
+  std::string name{};
   long long id = 0;
 };
 
 struct TherapistFile {
-  std::string objectId;
+  std::string objectId{};
   bool hasID = false;  // a record without `ID` belongs to nobody
   long long ID = 0;
   bool notActive = false;
-  std::vector<ParentEntry> parentIDs;
+  std::vector<ParentEntry> parentIDs{};
   // Only on the version record; missing when it holds no number.
-  std::optional<double> latestMessengerUpdate;
+  std::optional<double> latestMessengerUpdate{};
 };
 
 TherapistFile read(const nlohmann::json& record);

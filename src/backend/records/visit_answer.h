@@ -19,22 +19,22 @@ inline constexpr const char* kSaturdayClass = "SatApptConfirmation";
 
 struct Covid19SigConfirmation {
   long long parentID = 0;
-  std::optional<long long> pid;  // none when neither the message nor the viewer names one
-  std::string VDate;             // the message's `MDate`
-  std::string dateTime;          // when the row was drawn, as messages write it
-  std::string DatePosted;        // the same moment, "%Y-%m-%d %H:%M"
-  std::string CDate;             // the same day, "%Y-%m-%d"
+  std::optional<long long> pid{};  // none when neither the message nor the viewer names one
+  std::string VDate{};             // the message's `MDate`
+  std::string dateTime{};          // when the row was drawn, as messages write it
+  std::string DatePosted{};        // the same moment, "%Y-%m-%d %H:%M"
+  std::string CDate{};             // the same day, "%Y-%m-%d"
   double onUpdate = 0;
-  std::optional<int> confirmed;  // 1 or 0, set by the press
+  std::optional<int> confirmed{};  // 1 or 0, set by the press
 };
 
 struct SatApptConfirmation {
   long long parentID = 0;
-  std::optional<long long> pid;
-  std::string MDate;
-  std::string dateTime;
-  std::string CDate;
-  std::string apptTime;
+  std::optional<long long> pid{};
+  std::string MDate{};
+  std::string dateTime{};
+  std::string CDate{};
+  std::string apptTime{};
   double onUpdate = 0;
 };
 

@@ -90,7 +90,9 @@ class ConversationView : public engine::Scene {
 
  private:
   void buildTable();
+  // Loads the conversation's window (its last 14 days) from the backend.
   void queryForDay();
+  // Adds message `index` as a row, scrolled into view when `scroll`.
   void insertRowInTable(std::size_t index, bool scroll);
   void scrollMsgTableBottom(bool animate);
   void onRowRender(const engine::RowRenderEvent& event);
@@ -107,7 +109,10 @@ class ConversationView : public engine::Scene {
   // The line under the newest bubble again, after a text's state changed.
   void showDelivery();
 
+  // A push with a text while the screen is shown, or any push after a failed load, is the screen's
+  // to act on (onPushWhileShown).
   void notificationListener(const engine::Notification& notification);
+  // An error that escaped a callback is logged with its stack, and the app carries on.
   bool unhandledErrorListener(const std::string& message);
 
   ConversationLayout layout_;

@@ -38,6 +38,7 @@ class ListBuilder {
   ListBuilder(backend::RestClient& rest, backend::DirectoryClient& directory,
               core::ProfileStore& profiles, OnPatientFile onPatientFile);
 
+  // Builds the rows for whoever is signed in; `onBuilt` hears them once.
   void configureView(OnBuilt onBuilt);
   // False when a request of the last building went unanswered, so its list may lack rows that
   // exist; the list is worth building again once the services answer.
@@ -48,6 +49,7 @@ class ListBuilder {
   void queryForTherapists(std::size_t index);
   // The top bar of a conversation names the children a therapist sees.
   void noteChild(long long therapistId, const std::string& child);
+  // The directory's therapist list has answered: the parent's rows are built from it.
   void networkListenerParent(const backend::DirectoryAnswer& answer);
   void queryForPatients();
   void saveTids();

@@ -36,6 +36,7 @@ class ShorthandMessagesScene : public ConversationView {
   // The view has nothing to load again: its rows stay, and a new broadcast comes at the next
   // check.
   void onPushWhileShown() override {}
+  // The view's own life-cycle listener: a trip to the background goes back.
   void onSystemSHM(engine::SystemEvent event);
 
   std::string prevView_;

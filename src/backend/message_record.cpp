@@ -180,19 +180,41 @@ void queryBroadcasts(RestClient& rest, long long parentId, const std::string& wi
   queryMessages(rest, kMessageClass, {{"where", std::move(where)}}, std::move(onFound));
 }
 
-void queryStoredText(RestClient& rest, const nlohmann::json& fields, const char* senderField,
-                     const char* receiverField, const std::vector<std::string>& knownIds,
-                     OnFound<nlohmann::json> onFound) {
-  nlohmann::json where = {{"objectId", {{"$nin", knownIds}}}};
-  for (const char* key : {"text", "dateTime", "MDate", senderField, receiverField}) {
-    where[key] = fields.value(key, nlohmann::json());
+nlohmann::json bubbleRecord(const NewText& text) {
+  nlohmann::json record = {{"text", text.text}, {"dateTime", text.dateTime}};
+  const std::pair<const char*, const std::optional<long long>*> ids[] = {
+      {"senderID", &text.senderID},
+      {"receiverID", &text.receiverID},
+      {"parentSenderID", &text.parentSenderID},
+      {"parentReceiverID", &text.parentReceiverID},
+      {"pid", &text.pid}};
+  for (const auto& [field, id] : ids) {
+    if (*id) record[field] = **id;
   }
+  return record;
+}
+
+nlohmann::json toJson(const NewText& text) {
+  nlohmann::json record = bubbleRecord(text);
+  record["senderName"] = text.senderName;
+  record["MDate"] = text.MDate;
+  record["read"] = false;
+  record["onUpdate"] = text.onUpdate;
+  return record;
+}
+
+void queryStoredText(RestClient& rest, const NewText& text,
+                     const std::vector<std::string>& knownIds, OnFound<nlohmann::json> onFound) {
+  nlohmann::json where = bubbleRecord(text);
+  where.erase("pid");
+  where["MDate"] = text.MDate;
+  where["objectId"] = {{"$nin", knownIds}};
   queryMessages(rest, kMessageClass, {{"where", std::move(where)}, {"limit", 1}},
                 std::move(onFound));
 }
 
-void createCopy(RestClient& rest, const nlohmann::json& fields) {
-  rest.createObject(kCopyClass, fields, [](const ParseResponse&) {});
+void createCopy(RestClient& rest, const NewText& text) {
+  rest.createObject(kCopyClass, toJson(text), [](const ParseResponse&) {});
 }
 
 void updateMessage(RestClient& rest, const std::string& objectId, const nlohmann::json& fields) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,27 @@ std::string messageDate(std::int64_t epochMs);
 // The fields of a new message completed with what every created message carries: `dateTime`,
 // `MDate`, `read` false and `onUpdate`.
 nlohmann::json newMessageFields(nlohmann::json fields, std::int64_t epochMs, double currentUpdate);
+
+// A text the viewer writes, as the backend stores it (`Message` and its `Message1` copy): typed
+// from the composer to the request. The writer and the partner stand on one pair of id fields,
+// `parentSenderID`/`parentReceiverID` when a parent takes part, else `senderID`/`receiverID`.
+struct NewText {
+  std::string text{};
+  std::optional<long long> senderID{};
+  std::optional<long long> receiverID{};
+  std::optional<long long> parentSenderID{};
+  std::optional<long long> parentReceiverID{};
+  std::optional<long long> pid{};  // the writer's first patient, when a parent takes part
+  std::string senderName{};
+  std::string dateTime{};  // dateTimeText() of the moment of writing
+  std::string MDate{};     // messageDate() of the same moment
+  double onUpdate = 0;
+};
+
+// The `Message` of a new text, `read` false.
+nlohmann::json toJson(const NewText& text);
+// The row of a text before the backend has it: its text, ids, time of writing and patient.
+nlohmann::json bubbleRecord(const NewText& text);
 
 // Creates the `Message`, then, once the backend has stored it, its `Message1` copy with the very
 // same fields. `onStored` runs when the backend has answered the first creation, whatever the
@@ -123,15 +145,13 @@ void queryUnreadPage(RestClient& rest, long long receiverId, const std::string& 
 void queryBroadcasts(RestClient& rest, long long parentId, const std::string& windowStart,
                      bool unanswered, OnFound<nlohmann::json> onFound);
 
-// The stored `Message` of a text written with `fields`, none of `knownIds`: whether an earlier
-// sending whose answer was lost stored it after all. The fields' text, time, date and ids on
-// the conversation's pair of fields must all match.
-void queryStoredText(RestClient& rest, const nlohmann::json& fields, const char* senderField,
-                     const char* receiverField, const std::vector<std::string>& knownIds,
-                     OnFound<nlohmann::json> onFound);
+// The stored `Message` of `text`, none of `knownIds`: whether an earlier sending whose answer was
+// lost stored it after all. Its text, time, date and ids must all match.
+void queryStoredText(RestClient& rest, const NewText& text,
+                     const std::vector<std::string>& knownIds, OnFound<nlohmann::json> onFound);
 
-// The `Message1` copy of a message the backend stored already.
-void createCopy(RestClient& rest, const nlohmann::json& fields);
+// The `Message1` copy of a text the backend stored already.
+void createCopy(RestClient& rest, const NewText& text);
 
 // Writes `fields` onto a stored message (its answer, its being read).
 void updateMessage(RestClient& rest, const std::string& objectId, const nlohmann::json& fields);

@@ -238,7 +238,7 @@ void ConversationView::onRowRender(const engine::RowRenderEvent& event) {
       drawMessageRow(event.row, event.height - line, layout_, conversation_, *message, language_);
   if (line > 0) {
     delivery_.draw(event.row, drawn.bubble.bottom, *message, language_,
-                   [this, message] { deliver(message); });
+                   [this, message] { deliver(message, true); });
   }
   const AnswerContext answers{
       app_,      answerGuard_,           lifetime_, layout_.fontSize,
@@ -251,7 +251,7 @@ void ConversationView::onRowRender(const engine::RowRenderEvent& event) {
   if (message->notDelivered()) {
     event.row.setTapListener(
         [this, held = std::weak_ptr<LoadedMessage>(message)](const engine::TapEvent&) {
-          if (const auto message = held.lock()) deliver(message);
+          if (const auto message = held.lock()) deliver(message, true);
           return true;
         });
   }
@@ -291,35 +291,29 @@ void ConversationView::onImageArrived(LoadedMessage& message) {
 void ConversationView::sendText(const std::string& text) {
   const core::ProfileView user = app_.profiles().view();
   auto local = std::make_shared<LoadedMessage>();
-  local->record = localTextMessage(conversation_, user, text, app_.platform().loop().now());
+  local->sent = LoadedMessage::Sent{
+      Delivery::Sending,
+      newText(conversation_, user, text, app_.platform().loop().now(), app_.currentUpdate)};
+  local->record = backend::message::bubbleRecord(local->sent->text);
   note_.hide();
   messages_.push_back(local);
   // The line under the newest bubble moves down to the new one.
   fitDeliveryLine(messages_.size() - 2);
   insertRowInTable(messages_.size() - 1, true);
-  deliver(local);
+  deliver(local, false);
 }
 
 // The first sending of a text and every sending again after it did not go out: one `Message`
 // however often it goes, and once it is stored, its push, copy and transcript.
-void ConversationView::deliver(const std::shared_ptr<LoadedMessage>& local) {
-  if (!local || local->sending()) return;
+void ConversationView::deliver(const std::shared_ptr<LoadedMessage>& local, bool again) {
+  // Only a text that did not go out goes again; one on its way is left to its answer.
+  if (!local || !local->sent || (again && !local->notDelivered())) return;
   const core::ProfileView user = app_.profiles().view();
-  const bool again = local->sent.has_value();
-  if (!again) {
-    local->sent = LoadedMessage::Sent{
-        Delivery::Sending,
-        textMessageFields(conversation_, user, core::readText(local->record, "text"),
-                          app_.platform().loop().now(), app_.currentUpdate)};
-  }
   local->sent->state = Delivery::Sending;
-  const nlohmann::json& fields = local->sent->fields;
+  const backend::message::NewText& written = local->sent->text;
   showDelivery();
 
-  SentMessage sent{core::readText(fields, "text"), user.username,
-                   core::readText(fields, "dateTime"), core::readText(fields, "MDate"),
-                   std::nullopt};
-  if (fields.contains("pid")) sent.pid = core::readId(fields, "pid");
+  SentMessage sent{written.text, user.username, written.dateTime, written.MDate, written.pid};
 
   // The transcript is of the messages loaded now, whatever the screen shows by the answer.
   const LoadedMessages shown = messages_;
@@ -338,7 +332,7 @@ void ConversationView::deliver(const std::shared_ptr<LoadedMessage>& local) {
         showDelivery();
       });
   if (!again) {
-    scenes::sendText(app_.rest(), conversation_, user, fields, std::move(onAnswer));
+    scenes::sendText(app_.rest(), conversation_, user, written, std::move(onAnswer));
     return;
   }
   std::vector<std::string> knownIds;
@@ -346,7 +340,7 @@ void ConversationView::deliver(const std::shared_ptr<LoadedMessage>& local) {
     const std::string id = core::readText(message->record, "objectId");
     if (!id.empty()) knownIds.push_back(id);
   }
-  sendTextAgain(app_.rest(), conversation_, user, fields, knownIds, std::move(onAnswer));
+  sendTextAgain(app_.rest(), conversation_, user, written, knownIds, std::move(onAnswer));
 }
 
 void ConversationView::fitDeliveryLine(std::size_t index) {

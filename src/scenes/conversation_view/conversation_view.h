@@ -103,7 +103,8 @@ class ConversationView : public engine::Scene {
   void onSystem(engine::SystemEvent event);
   void onImageArrived(LoadedMessage& message);
   void sendText(const std::string& text);
-  void deliver(const std::shared_ptr<LoadedMessage>& local);
+  // Sends a text written on this phone: the first time, or `again` after it did not go out.
+  void deliver(const std::shared_ptr<LoadedMessage>& local, bool again);
   // The row of message `index`, the last one in the table, as high as its delivery line needs.
   void fitDeliveryLine(std::size_t index);
   // The line under the newest bubble again, after a text's state changed.

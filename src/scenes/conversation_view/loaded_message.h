@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "backend/message_record.h"
+
 namespace qmv::scenes {
 
 // How a text of the viewer's fares: sending until the backend answers, then delivered or not;
@@ -27,11 +29,11 @@ struct LoadedMessage {
   // How far down the shown text each appointment of several ends, measured at the first drawing.
   std::vector<double> appointmentEnds;
   // A text the viewer wrote on this phone: how its sending fares (never Read: that only a loaded
-  // record tells), and the `Message` its first sending wrote. A sending again writes the very
-  // same fields, so that it can ask whether the backend stored the first one after all.
+  // record tells), and its `Message`. A sending again writes the very same fields, so that it can
+  // ask whether the backend stored the first one after all.
   struct Sent {
     Delivery state = Delivery::Sending;
-    nlohmann::json fields;
+    backend::message::NewText text;
   };
   std::optional<Sent> sent;
   // A broadcast whose picture could not be loaded: it stays unread, so the next broadcast check

@@ -9,24 +9,22 @@ namespace qmv::scenes {
 
 namespace message = backend::message;
 
-nlohmann::json localTextMessage(const Conversation& conversation, const core::ProfileView& user,
-                                const std::string& text, std::int64_t nowMs) {
-  nlohmann::json local = {
-      {"text", text},
-      {conversation.senderField(), conversation.viewerId},
-      {conversation.receiverField(), conversation.partnerId},
-      {"dateTime", message::dateTimeText(nowMs)},
-  };
-  if (conversation.involvesParent() && !user.pids.empty()) local["pid"] = user.pids.front();
-  return local;
-}
-
-nlohmann::json textMessageFields(const Conversation& conversation, const core::ProfileView& user,
-                                 const std::string& text, std::int64_t nowMs,
-                                 double currentUpdate) {
-  nlohmann::json fields = localTextMessage(conversation, user, text, nowMs);
-  fields["senderName"] = user.username;
-  return message::newMessageFields(std::move(fields), nowMs, currentUpdate);
+message::NewText newText(const Conversation& conversation, const core::ProfileView& user,
+                         const std::string& text, std::int64_t nowMs, double currentUpdate) {
+  message::NewText written{.text = text,
+                           .senderName = user.username,
+                           .dateTime = message::dateTimeText(nowMs),
+                           .MDate = message::messageDate(nowMs),
+                           .onUpdate = currentUpdate};
+  if (conversation.involvesParent()) {
+    written.parentSenderID = conversation.viewerId;
+    written.parentReceiverID = conversation.partnerId;
+    if (!user.pids.empty()) written.pid = user.pids.front();
+  } else {
+    written.senderID = conversation.viewerId;
+    written.receiverID = conversation.partnerId;
+  }
+  return written;
 }
 
 nlohmann::json newTextPush(const Conversation& conversation, const core::ProfileView& user) {
@@ -38,10 +36,10 @@ nlohmann::json newTextPush(const Conversation& conversation, const core::Profile
 
 namespace {
 
-void createText(backend::RestClient& rest, const nlohmann::json& fields, const nlohmann::json& push,
+void createText(backend::RestClient& rest, const message::NewText& text, const nlohmann::json& push,
                 OnTextAnswer onAnswer) {
   message::createMessage(
-      rest, fields, [&rest, push, onAnswer](const backend::ParseResponse& answer) {
+      rest, message::toJson(text), [&rest, push, onAnswer](const backend::ParseResponse& answer) {
         const bool stored = answer.ok();
         if (stored) rest.sendPush(push, [](const backend::ParseResponse&) {});
         if (onAnswer) {
@@ -53,27 +51,26 @@ void createText(backend::RestClient& rest, const nlohmann::json& fields, const n
 }  // namespace
 
 void sendText(backend::RestClient& rest, const Conversation& conversation,
-              const core::ProfileView& user, const nlohmann::json& fields, OnTextAnswer onAnswer) {
-  createText(rest, fields, newTextPush(conversation, user), std::move(onAnswer));
+              const core::ProfileView& user, const message::NewText& text, OnTextAnswer onAnswer) {
+  createText(rest, text, newTextPush(conversation, user), std::move(onAnswer));
 }
 
 void sendTextAgain(backend::RestClient& rest, const Conversation& conversation,
-                   const core::ProfileView& user, const nlohmann::json& fields,
+                   const core::ProfileView& user, const message::NewText& text,
                    const std::vector<std::string>& knownIds, OnTextAnswer onAnswer) {
-  // The first sending's minute and date are in the fields, so only its own record matches them.
-  message::queryStoredText(rest, fields, conversation.senderField(), conversation.receiverField(),
-                           knownIds,
-                           [&rest, push = newTextPush(conversation, user), fields,
+  // The first sending's minute and date are in the text, so only its own record matches them.
+  message::queryStoredText(rest, text, knownIds,
+                           [&rest, push = newTextPush(conversation, user), text,
                             onAnswer = std::move(onAnswer)](backend::Found<nlohmann::json> found) {
                              if (!found.ok) {
                                if (onAnswer) onAnswer(false, std::string());
                                return;
                              }
                              if (found.records.empty()) {
-                               createText(rest, fields, push, onAnswer);
+                               createText(rest, text, push, onAnswer);
                                return;
                              }
-                             message::createCopy(rest, fields);
+                             message::createCopy(rest, text);
                              rest.sendPush(push, [](const backend::ParseResponse&) {});
                              if (onAnswer)
                                onAnswer(true, core::readText(found.records.front(), "objectId"));

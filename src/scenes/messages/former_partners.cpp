@@ -26,9 +26,10 @@ ListEntries formerPartners(const ListEntries& rows, const std::vector<nlohmann::
     if (row.isConversation()) listed.insert({row.type, row.id});
   }
   const auto takenByARow = [&listed](const nlohmann::json& message) {
-    return std::any_of(listed.begin(), listed.end(), [&message](const auto& row) {
-      return countedSender(row.first, message) == row.second;
-    });
+    for (const auto type : {ListEntry::Type::Therapist, ListEntry::Type::Parent}) {
+      if (listed.contains({type, countedSender(type, message)})) return true;
+    }
+    return false;
   };
   ListEntries former;
   for (const auto& message : unread) {

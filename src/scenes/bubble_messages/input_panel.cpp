@@ -141,7 +141,7 @@ void InputPanel::setClosedNote(const std::string& note) {
   closedNote_->setVisible(closed_ && !readOnly_);
   closedNote_->toFront();
   if (!writable()) hideInputs();
-  field_->setVisible(writable() && !isEditing());
+  field_->setVisible(writable());
   sendButton_->setVisible(writable());
 }
 

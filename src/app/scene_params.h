@@ -17,6 +17,8 @@ struct BubbleMessagesParams {
   std::string viewerType{};                 // the viewer's kind, as the unread query found it
   std::string viewName{};                   // the row's title, shown over the conversation
   std::vector<std::string> viewChildren{};  // the children that tie viewer and partner
+  // A partner the list no longer shows: their messages are read and answered, no text is written.
+  bool formerPartner = false;
 };
 
 // The broadcast view `ShorthandMessages`, opened by the broadcast check over the screen named

@@ -37,15 +37,13 @@ const engine::Text* textSaying(BubbleTestPhone& phone, const std::string& text,
   return nullptr;
 }
 
-void openWith(BubbleTestPhone& phone, const std::string& viewName,
-              const std::vector<std::string>& viewChildren) {
+// Opens the conversation with Lucía (12) as the list does, with what `params` adds.
+void openWith(BubbleTestPhone& phone, app::BubbleMessagesParams params) {
+  params.viewID = 12;
+  params.viewType = "therapist";
+  params.viewerType = "parent";
   phone.platform->scenes().gotoScene("BubbleMessages",
-                                     {engine::SceneEffect::None, 0,
-                                      app::BubbleMessagesParams{.viewID = 12,
-                                                                .viewType = "therapist",
-                                                                .viewerType = "parent",
-                                                                .viewName = viewName,
-                                                                .viewChildren = viewChildren}});
+                                     {engine::SceneEffect::None, 0, std::move(params)});
   phone.run();
 }
 
@@ -75,7 +73,7 @@ bool holds(const std::vector<std::string>& texts, const std::string& text) {
 TEST(ConversationScreen, TheTopBarNamesThePartnerAndTheChildBesideBack) {
   BubbleTestPhone phone;
   phone.signInAsParent();
-  openWith(phone, "Lucía Ramírez", {"Sofía Peña", "Mateo Peña"});
+  openWith(phone, {.viewName = "Lucía Ramírez", .viewChildren = {"Sofía Peña", "Mateo Peña"}});
   phone.answerEmpty();
   const auto& layout = phone.scene().layout();
   const double barTop = layout.statusBarHeight, barBottom = barTop + layout.topBarHeight();
@@ -97,7 +95,7 @@ TEST(ConversationScreen, TheTopBarNamesThePartnerAndTheChildBesideBack) {
   // The next showing names its own partner; a long name takes smaller letters on one line.
   phone.platform->scenes().gotoScene("Messages");
   const std::string office = "Front Office Desk of Tamsorn Therapy Services, Chicago";
-  openWith(phone, office, {});
+  openWith(phone, {.viewName = office});
   phone.answerEmpty();
   const engine::Text* longName = textSaying(phone, "Front Office Desk", true);
   ASSERT_NE(longName, nullptr);
@@ -277,6 +275,42 @@ TEST(ConversationScreen, ATextSentAgainIsStoredOnceAndAnnouncedOnce) {
     EXPECT_EQ(phone.countSent(Match::create("Message")),
               creations + (c.firstStored || c.lookupFails ? 0 : 1));
     EXPECT_TRUE(holds(newestRow(phone), c.line));
+  }
+}
+
+// A therapist who no longer treats the child: the conversation shows the messages and marks them
+// read, and in place of the composer says that nothing can be written to them; the next partner
+// has the composer back.
+TEST(ConversationScreen, AFormerPartnersConversationIsReadButTakesNoNewText) {
+  const struct {
+    const char* lang;
+    const char* note;
+  } cases[] = {
+      {"english", "This person no longer treats your child and cannot be written to."},
+      {"spanish", "Esta persona ya no atiende a su hijo y no se le puede escribir."},
+      {"",
+       "This person no longer treats your child and cannot be written to.\nEsta persona ya no "
+       "atiende a su hijo y no se le puede escribir."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    BubbleTestPhone phone;
+    phone.signInAsParent({1001}, c.lang);
+    openWith(phone, {.formerPartner = true});
+    phone.answerHalves(json::array({incomingText("in", 1, "Hola")}), json::array());
+    auto& input = phone.scene().inputPanel();
+    EXPECT_NE(textSaying(phone, c.note), nullptr);
+    EXPECT_FALSE(input.inputTextField().isVisible());
+    EXPECT_FALSE(input.sendButton().isVisible());
+    EXPECT_EQ(phone.countSent(Match::batch()), 1u);
+    EXPECT_EQ(phone.scene().messages().at(0)->record["read"], true);
+
+    phone.platform->scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
+    phone.run();
+    openWith(phone, {});
+    phone.answerEmpty();
+    EXPECT_EQ(textSaying(phone, c.note), nullptr);
+    EXPECT_TRUE(input.inputTextField().isVisible());
+    EXPECT_TRUE(input.sendButton().isVisible());
   }
 }
 

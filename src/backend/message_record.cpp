@@ -1,5 +1,6 @@
 #include "backend/message_record.h"
 
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -82,66 +83,103 @@ void createMessages(RestClient& rest, const std::vector<nlohmann::json>& message
   rest.batch(std::move(creations));
 }
 
-long long conversationSender(const nlohmann::json& message) {
-  return hasField(message, "senderID") ? readId(message, "senderID")
-                                       : readId(message, "parentSenderID");
+namespace {
+
+std::optional<long long> presentId(const nlohmann::json& record, const char* field) {
+  if (!hasField(record, field)) return std::nullopt;
+  return readId(record, field);
 }
 
-bool isUnread(const nlohmann::json& message) {
-  if (!message.is_object()) return false;
-  const auto read = message.find("read");
-  return read != message.end() && read->is_boolean() && !read->get<bool>();
+// "confirmation" followed by k from 1: the answer to appointment k of several.
+std::optional<int> appointmentOfField(std::string_view key) {
+  constexpr std::string_view prefix = "confirmation";
+  if (key.size() <= prefix.size() || !key.starts_with(prefix)) return std::nullopt;
+  int k = 0;
+  const char* digits = key.data() + prefix.size();
+  const auto [end, error] = std::from_chars(digits, key.data() + key.size(), k);
+  if (error != std::errc() || end != key.data() + key.size() || k < 1) return std::nullopt;
+  return k;
 }
 
-bool isAnswered(const nlohmann::json& message) { return core::readFlag(message, "answered"); }
+}  // namespace
 
-bool isGroupText(const nlohmann::json& message) { return readId(message, "group") == 1; }
-bool isReminder(const nlohmann::json& message) { return readId(message, "reminder") > 0; }
-bool isSaturdayReminder(const nlohmann::json& message) {
-  return readId(message, "saturdayReminder") == 1;
+Message read(const nlohmann::json& record) {
+  Message message;
+  if (!record.is_object()) return message;
+  message.objectId = core::readText(record, "objectId");
+  message.createdAt = core::readText(record, "createdAt");
+  message.parentSenderID = presentId(record, "parentSenderID");
+  message.parentReceiverID = presentId(record, "parentReceiverID");
+  message.senderID = presentId(record, "senderID");
+  message.receiverID = presentId(record, "receiverID");
+  message.pid = readId(record, "pid");
+  message.senderName = core::readText(record, "senderName");
+  message.text = core::readText(record, "text");
+  message.dateTime = core::readText(record, "dateTime");
+  message.MDate = core::readText(record, "MDate");
+  if (const auto read = record.find("read"); read != record.end() && read->is_boolean()) {
+    message.read = read->get<bool>();
+  }
+  message.group = readId(record, "group");
+  message.answered = core::readFlag(record, "answered");
+  message.confirmed = core::readFlag(record, "confirmed");
+  for (const auto& [key, value] : record.items()) {
+    if (value.is_null()) continue;
+    if (const auto k = appointmentOfField(key)) message.confirmations[*k] = readId(value);
+  }
+  if (const auto answers = record.find("answerArray");
+      answers != record.end() && answers->is_array()) {
+    message.answerArray.reserve(answers->size());
+    for (const auto& entry : *answers) message.answerArray.push_back(readId(entry));
+  }
+  message.reminder = readId(record, "reminder");
+  message.saturdayReminder = readId(record, "saturdayReminder");
+  message.apptTime = core::readText(record, "apptTime");
+  message.fromTID = readId(record, "fromTID");
+  message.ptName = core::readText(record, "ptName");
+  message.signatureConfirmation = readId(record, "signatureConfirmation");
+  message.sigObjID = core::readText(record, "sigObjID");
+  if (hasField(record, "imgFile")) {
+    const auto& file = record.at("imgFile");
+    message.imgFile = file.is_object() ? core::readText(file, "name") : std::string();
+  }
+  message.imgURL = core::readText(record, "imgURL");
+  message.survey = readId(record, "survey");
+  message.questionID = readId(record, "questionID");
+  message.aid = readId(record, "aid");
+  return message;
 }
-bool isVisitConfirmation(const nlohmann::json& message) {
-  return readId(message, "signatureConfirmation") > 0;
-}
-bool hasImage(const nlohmann::json& message) { return hasField(message, "imgFile"); }
-bool isSurvey(const nlohmann::json& message) { return readId(message, "survey") > 0; }
-bool isOfficeNotice(const nlohmann::json& message) {
-  return readId(message, "senderID") == kOfficeId && readId(message, "receiverID") > 0;
-}
-bool isBroadcast(const nlohmann::json& message) {
-  return readId(message, "parentSenderID") == kOfficeId;
-}
-long long questionId(const nlohmann::json& message) { return readId(message, "questionID"); }
 
-bool needsAnswer(const nlohmann::json& message) {
-  if (isAnswered(message)) return false;
-  return isSurvey(message) || isReminder(message) ||
-         (isVisitConfirmation(message) && !hasImage(message));
+long long Message::conversationSender() const {
+  return senderID ? *senderID : parentSenderID.value_or(0);
 }
 
-bool receivedBy(const nlohmann::json& message, long long viewerId) {
-  return readId(message, "parentReceiverID") == viewerId ||
-         readId(message, "receiverID") == viewerId;
+bool Message::isOfficeNotice() const {
+  return senderID.value_or(0) == kOfficeId && receiverID.value_or(0) > 0;
+}
+
+bool Message::needsAnswer() const {
+  if (answered) return false;
+  return isSurvey() || isReminder() || (isVisitConfirmation() && !hasImage());
+}
+
+bool Message::receivedBy(long long viewerId) const {
+  return parentReceiverID.value_or(0) == viewerId || receiverID.value_or(0) == viewerId;
 }
 
 namespace {
 
 void queryMessages(RestClient& rest, const char* cls, const nlohmann::json& query,
-                   OnFound<nlohmann::json> onFound) {
-  rest.getObjects(cls, query, [onFound = std::move(onFound)](ParseResponse&& answer) {
-    if (!onFound) return;
-    Found<nlohmann::json> found{answer.ok(), {}};
-    nlohmann::json results = std::move(answer).resultList();
-    found.records.reserve(results.size());
-    for (auto& record : results) found.records.push_back(std::move(record));
-    onFound(std::move(found));
+                   OnFound<Message> onFound) {
+  rest.getObjects(cls, query, [onFound = std::move(onFound)](const ParseResponse& answer) {
+    if (onFound) onFound(readFound(answer, &read));
   });
 }
 
 }  // namespace
 
 void queryConversationPage(RestClient& rest, const ConversationHalf& half, int skip,
-                           OnFound<nlohmann::json> onFound) {
+                           OnFound<Message> onFound) {
   nlohmann::json query = {{"where",
                            {{half.receiverField, half.receiverId},
                             {half.senderField, half.senderId},
@@ -155,7 +193,7 @@ void queryConversationPage(RestClient& rest, const ConversationHalf& half, int s
 // Pages follow each other by objectId rather than by a count to skip: a message that is read,
 // or one that arrives, between two pages then shifts no other message out of the count.
 void queryUnreadPage(RestClient& rest, long long receiverId, const std::string& windowStart,
-                     const std::string& afterObjectId, OnFound<nlohmann::json> onFound) {
+                     const std::string& afterObjectId, OnFound<Message> onFound) {
   nlohmann::json where = {
       {"parentReceiverID", receiverId}, {"read", false}, {"MDate", {{"$gte", windowStart}}}};
   if (!afterObjectId.empty()) where["objectId"] = {{"$gt", afterObjectId}};
@@ -167,7 +205,7 @@ void queryUnreadPage(RestClient& rest, long long receiverId, const std::string& 
 }
 
 void queryBroadcasts(RestClient& rest, long long parentId, const std::string& windowStart,
-                     bool unanswered, OnFound<nlohmann::json> onFound) {
+                     bool unanswered, OnFound<Message> onFound) {
   nlohmann::json where{{"parentReceiverID", parentId},
                        {"MDate", {{"$gte", windowStart}}},
                        {"parentSenderID", kOfficeId}};
@@ -180,6 +218,9 @@ void queryBroadcasts(RestClient& rest, long long parentId, const std::string& wi
   queryMessages(rest, kMessageClass, {{"where", std::move(where)}}, std::move(onFound));
 }
 
+namespace {
+
+// The fields of a text that its row shows and its stored record is found by.
 nlohmann::json bubbleRecord(const NewText& text) {
   nlohmann::json record = {{"text", text.text}, {"dateTime", text.dateTime}};
   const std::pair<const char*, const std::optional<long long>*> ids[] = {
@@ -194,6 +235,20 @@ nlohmann::json bubbleRecord(const NewText& text) {
   return record;
 }
 
+}  // namespace
+
+Message bubbleMessage(const NewText& text) {
+  Message message;
+  message.text = text.text;
+  message.dateTime = text.dateTime;
+  message.senderID = text.senderID;
+  message.receiverID = text.receiverID;
+  message.parentSenderID = text.parentSenderID;
+  message.parentReceiverID = text.parentReceiverID;
+  message.pid = text.pid.value_or(0);
+  return message;
+}
+
 nlohmann::json toJson(const NewText& text) {
   nlohmann::json record = bubbleRecord(text);
   record["senderName"] = text.senderName;
@@ -204,7 +259,7 @@ nlohmann::json toJson(const NewText& text) {
 }
 
 void queryStoredText(RestClient& rest, const NewText& text,
-                     const std::vector<std::string>& knownIds, OnFound<nlohmann::json> onFound) {
+                     const std::vector<std::string>& knownIds, OnFound<Message> onFound) {
   nlohmann::json where = bubbleRecord(text);
   where.erase("pid");
   where["MDate"] = text.MDate;
@@ -217,12 +272,36 @@ void createCopy(RestClient& rest, const NewText& text) {
   rest.createObject(kCopyClass, toJson(text), [](const ParseResponse&) {});
 }
 
-void updateMessage(RestClient& rest, const std::string& objectId, const nlohmann::json& fields) {
-  rest.updateObject(kMessageClass, objectId, fields, {});
+namespace {
+
+nlohmann::json answerFields(const Answer& answer) {
+  nlohmann::json fields = {{"answered", true}, {"read", true}, {"onUpdate", answer.onUpdate}};
+  if (answer.confirmed) fields["confirmed"] = *answer.confirmed;
+  for (const auto& [k, value] : answer.confirmations) {
+    fields["confirmation" + std::to_string(k)] = value;
+  }
+  if (answer.answerArray) fields["answerArray"] = *answer.answerArray;
+  return fields;
 }
 
-BatchRequest markRead(const std::string& objectId, double currentUpdate) {
-  return RestClient::batchedUpdate(kMessageClass, objectId,
+}  // namespace
+
+void answer(RestClient& rest, Message& message, const Answer& answer) {
+  if (!message.objectId.empty()) answerStored(rest, message.objectId, answer);
+  message.answered = true;
+  message.read = true;
+  if (answer.confirmed) message.confirmed = *answer.confirmed;
+  for (const auto& [k, value] : answer.confirmations) message.confirmations[k] = value;
+  if (answer.answerArray) message.answerArray = *answer.answerArray;
+}
+
+void answerStored(RestClient& rest, const std::string& objectId, const Answer& answer) {
+  rest.updateObject(kMessageClass, objectId, answerFields(answer), {});
+}
+
+BatchRequest markRead(Message& message, double currentUpdate) {
+  message.read = true;
+  return RestClient::batchedUpdate(kMessageClass, message.objectId,
                                    {{"read", true}, {"onUpdate", currentUpdate}}, {});
 }
 

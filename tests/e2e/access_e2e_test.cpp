@@ -545,7 +545,8 @@ class AccessE2E : public AccessFixture {
       return backend::message::newMessageFields(
           {{"senderName", "access check"}, {"text", "access check $unique"}}, now, update);
     }
-    const json message = {{"pid", 1001}, {"MDate", today()}, {"apptTime", "Saturday 10:00 AM"}};
+    const backend::message::Message message = backend::message::read(
+        {{"pid", 1001}, {"MDate", today()}, {"apptTime", "Saturday 10:00 AM"}});
     const auto answer = answerRecord(message, 501, {1001}, now, update);
     if (cls == "Covid19Sig") {
       signature::SigningFacts facts;
@@ -940,7 +941,7 @@ TEST_F(AccessE2EPhones, AMegabyteTextOpensAndScrollsOnBothPhonesShowingABoundedP
     const auto& messages = view.phone.conversation().messages();
     std::optional<std::size_t> row;
     for (std::size_t i = 0; i < messages.size(); ++i) {
-      if (core::readText(messages[i]->record, "objectId") == planted) row = i;
+      if (messages[i]->record.objectId == planted) row = i;
     }
     ASSERT_TRUE(row) << "the conversation holds no megabyte text";
 

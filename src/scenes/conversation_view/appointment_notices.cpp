@@ -3,7 +3,6 @@
 #include "backend/message_record.h"
 #include "backend/push_messages.h"
 #include "backend/rest_client.h"
-#include "core/record_fields.h"
 
 namespace qmv::scenes {
 
@@ -34,15 +33,15 @@ void sendApptMessage(backend::RestClient& rest, const nlohmann::json& fields) {
   message::createMessage(rest, fields);
 }
 
-void sendAppointmentNotices(backend::RestClient& rest, const nlohmann::json& record,
+void sendAppointmentNotices(backend::RestClient& rest, const message::Message& record,
                             const std::string& time, bool confirmed,
                             const std::string& drawnDateTime, std::int64_t nowMs,
                             double currentUpdate) {
-  const long long therapist = core::readId(record, "fromTID");
+  const long long therapist = record.fromTID;
   if (therapist <= 0) return;
-  if (!message::isSaturdayReminder(record)) sendApptPush(rest, therapist, time, confirmed);
-  sendApptMessage(rest, officeNoticeFields(therapist, core::readText(record, "ptName"), time,
-                                           confirmed, drawnDateTime, nowMs, currentUpdate));
+  if (!record.isSaturdayReminder()) sendApptPush(rest, therapist, time, confirmed);
+  sendApptMessage(rest, officeNoticeFields(therapist, record.ptName, time, confirmed, drawnDateTime,
+                                           nowMs, currentUpdate));
 }
 
 }  // namespace qmv::scenes

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "backend/message_record.h"
+
 namespace qmv::backend {
 class RestClient;
 }
@@ -25,7 +27,7 @@ void sendApptMessage(backend::RestClient& rest, const nlohmann::json& fields);
 
 // Both notices of one answer to a reminder's appointment at `time`: no push for a Saturday
 // reminder, the office notice always. A reminder that names no therapist tells nobody.
-void sendAppointmentNotices(backend::RestClient& rest, const nlohmann::json& message,
+void sendAppointmentNotices(backend::RestClient& rest, const backend::message::Message& message,
                             const std::string& time, bool confirmed,
                             const std::string& drawnDateTime, std::int64_t nowMs,
                             double currentUpdate);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/record_fields.h"
 #include "engine/device_profile.h"
 #include "engine/graphics.h"
 #include "scenes/conversation_view/loaded_message.h"
@@ -36,8 +35,8 @@ ImageSize shownImageSize(const ConversationLayout& layout, double width, double 
 }
 
 std::string rowMeasureText(const LoadedMessage& message) {
-  const std::string_view stamp = core::readTextView(message.record, "dateTime");
-  const std::string_view body = core::readTextView(message.record, "text");
+  const std::string_view stamp = std::string_view(message.record.dateTime);
+  const std::string_view body = std::string_view(message.record.text);
   std::string text(stamp);
   text.append("\r\n");
   appendShownText(text, body);

@@ -59,22 +59,22 @@ void sendTextAgain(backend::RestClient& rest, const Conversation& conversation,
                    const core::ProfileView& user, const message::NewText& text,
                    const std::vector<std::string>& knownIds, OnTextAnswer onAnswer) {
   // The first sending's minute and date are in the text, so only its own record matches them.
-  message::queryStoredText(rest, text, knownIds,
-                           [&rest, push = newTextPush(conversation, user), text,
-                            onAnswer = std::move(onAnswer)](backend::Found<nlohmann::json> found) {
-                             if (!found.ok) {
-                               if (onAnswer) onAnswer(false, std::string());
-                               return;
-                             }
-                             if (found.records.empty()) {
-                               createText(rest, text, push, onAnswer);
-                               return;
-                             }
-                             message::createCopy(rest, text);
-                             rest.sendPush(push, [](const backend::ParseResponse&) {});
-                             if (onAnswer)
-                               onAnswer(true, core::readText(found.records.front(), "objectId"));
-                           });
+  message::queryStoredText(
+      rest, text, knownIds,
+      [&rest, push = newTextPush(conversation, user), text,
+       onAnswer = std::move(onAnswer)](backend::Found<message::Message> found) {
+        if (!found.ok) {
+          if (onAnswer) onAnswer(false, std::string());
+          return;
+        }
+        if (found.records.empty()) {
+          createText(rest, text, push, onAnswer);
+          return;
+        }
+        message::createCopy(rest, text);
+        rest.sendPush(push, [](const backend::ParseResponse&) {});
+        if (onAnswer) onAnswer(true, found.records.front().objectId);
+      });
 }
 
 }  // namespace qmv::scenes

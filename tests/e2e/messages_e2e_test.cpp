@@ -69,7 +69,7 @@ TEST_F(MessagesE2E, ListsFromTheDemoPracticeAndAPushRaisesTheTherapistsBadge) {
   const auto hasIt = [&] {
     const auto& unread = therapist.list().allUnreadMsgs();
     return std::any_of(unread.begin(), unread.end(),
-                       [&](const json& m) { return m.value("objectId", "") == objectId; });
+                       [&](const auto& m) { return m.objectId == objectId; });
   };
   ASSERT_TRUE(live.waitUntil(hasIt)) << "the push did not bring the message to the therapist";
   EXPECT_GE(therapist.platform().system().badge(), 1);

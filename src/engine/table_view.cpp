@@ -16,6 +16,10 @@ constexpr double kDragSlop = 6;
 const Color kCategoryColor{0.82, 0.85, 0.88, 1};
 const Color kSeparatorColor{0.88, 0.88, 0.88, 1};
 
+// A screen reader's scroll moves this much of the table's height, so that a row cut at the foot
+// shows whole at the top.
+constexpr double kPageShare = 0.8;
+
 }  // namespace
 
 TableView::TableView(Group& parent, Transitions& transitions, TableViewOptions options)
@@ -24,6 +28,7 @@ TableView::TableView(Group& parent, Transitions& transitions, TableViewOptions o
       view_(std::static_pointer_cast<Group>(parent.newGroup()->shared_from_this())) {
   view_->setPosition(options_.left, options_.top);
   view_->setClip(Bounds{0, 0, options_.width, options_.height});
+  speakAsList();
   background_ = view_->newRect(0, 0, options_.width, options_.height);
   background_->setAnchor(0, 0);
   background_->setFillColor(options_.backgroundColor);
@@ -38,7 +43,22 @@ TableView::TableView(Group& parent, Transitions& transitions, TableViewOptions o
 
 TableView::~TableView() {
   stopScrolling();
+  // The view may outlive the table in a reader's hands; its actions must not reach back.
+  view_->accessible() = {};
   view_->removeSelf();
+}
+
+void TableView::speakAsList() {
+  AccessibleTraits& spoken = view_->accessible();
+  spoken.role = AccessibleRole::List;
+  spoken.extraActions = {AccessibleAction::ScrollUp, AccessibleAction::ScrollDown};
+  spoken.onAction = [this](AccessibleAction action) {
+    const double page = options_.height * kPageShare;
+    if (action == AccessibleAction::ScrollUp) scrollTo(scrollOffset() - page);
+    else if (action == AccessibleAction::ScrollDown) scrollTo(scrollOffset() + page);
+    else return false;
+    return true;
+  };
 }
 
 void TableView::setHeight(double height) {
@@ -186,6 +206,7 @@ void TableView::render(std::size_t index) {
   row.group = content_->newGroup();
   drawn_.push_back(index);
   row.group->setY(row.top);
+  row.group->accessible().role = AccessibleRole::ListItem;
   Rect* background = row.group->newRect(0, 0, options_.width, o.height);
   background->setAnchor(0, 0);
   background->setFillColor(o.rowColor.value_or(o.isCategory ? kCategoryColor : colors::white));

@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/desktop/accessible_stage.h"
 #include "engine/platform.h"
 #include "engine/qt/qt_graphics.h"
 #include "engine/text_input.h"
@@ -59,8 +60,16 @@ SimulatorWindow::SimulatorWindow(Platform& platform, QtGraphics& graphics, QStri
   connect(this, &QWindow::windowStateChanged, this,
           [this](Qt::WindowState state) { setSuspended(state == Qt::WindowMinimized); });
   lastChangeMs_ = platform.loop().monotonicNow();
+  accessible_ = std::make_unique<AccessibleStage>(
+      platform.stage(), *this, [this](const Bounds& content) {
+        const Placement place = placement();
+        const QPointF topLeft = place.offset + QPointF(content.x, content.y) * place.scale;
+        return QRect(mapToGlobal(topLeft.toPoint()),
+                     QSizeF(content.width * place.scale, content.height * place.scale).toSize());
+      });
   platform.stage().setChangeListener([this] {
     lastChangeMs_ = platform_.loop().monotonicNow();
+    accessible_->stageChanged();
     update();
   });
 }

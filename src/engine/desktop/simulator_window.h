@@ -3,9 +3,11 @@
 #include <QRasterWindow>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace qmv::engine {
 
+class AccessibleStage;
 class Platform;
 class QtGraphics;
 enum class TouchPhase;
@@ -50,6 +52,7 @@ class SimulatorWindow : public QRasterWindow {
   bool suspended_ = false;
   std::int64_t lastChangeMs_ = 0;
   std::function<void()> firstFrameListener_;
+  std::unique_ptr<AccessibleStage> accessible_;
 };
 
 }  // namespace qmv::engine

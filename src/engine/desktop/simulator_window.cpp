@@ -76,6 +76,10 @@ SimulatorWindow::SimulatorWindow(Platform& platform, QtGraphics& graphics, QStri
 
 SimulatorWindow::~SimulatorWindow() { platform_.stage().setChangeListener({}); }
 
+QAccessibleInterface* SimulatorWindow::accessibleRoot() const {
+  return accessible_->interfaceFor(nullptr);
+}
+
 void SimulatorWindow::setFirstFrameListener(std::function<void()> listener) {
   firstFrameListener_ = std::move(listener);
 }

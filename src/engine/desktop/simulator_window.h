@@ -25,6 +25,8 @@ class SimulatorWindow : public QRasterWindow {
   void setFirstFrameListener(std::function<void()> listener);
   // When the picture last changed, on the loop's clock.
   std::int64_t lastChangeMs() const { return lastChangeMs_; }
+  // Where a screen reader starts: the stage's elements under the window (accessible_stage.h).
+  QAccessibleInterface* accessibleRoot() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -20,9 +20,13 @@ import subprocess
 import sys
 import tempfile
 import time
+import warnings
 
 SESSION_MARK = "QMV_READER_SESSION"
 POLL_SECONDS = 0.1
+
+# pyatspi calls the older names of the library under it; the notes say nothing about the app.
+warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
 
 
 class ReaderError(Exception):
@@ -35,9 +39,13 @@ def in_own_session(argv):
         return None
     # The accessibility bus puts its socket in the runtime folder, which a bare machine lacks.
     runtime = tempfile.mkdtemp(prefix="qmv-reader-runtime-")
-    env = dict(os.environ, **{SESSION_MARK: "1", "XDG_RUNTIME_DIR": runtime})
+    # The session's daemons write to the output they inherit; what this script prints goes to
+    # the caller's output through a descriptor of its own.
+    out = os.dup(sys.stdout.fileno())
+    env = dict(os.environ, **{SESSION_MARK: str(out), "XDG_RUNTIME_DIR": runtime})
     try:
-        return subprocess.call(["dbus-run-session", "--", sys.executable] + argv, env=env)
+        return subprocess.call(["dbus-run-session", "--", sys.executable] + argv, env=env,
+                               stdout=sys.stderr, pass_fds=(out,))
     finally:
         shutil.rmtree(runtime, ignore_errors=True)
 
@@ -76,9 +84,10 @@ class App:
             env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
                        XDG_CACHE_HOME=os.path.join(data_dir, "cache"))
-            self.process = subprocess.Popen(
-                [app, "--data-dir", data_dir] + list(app_args), env=env,
-                stdout=subprocess.DEVNULL, stderr=open(os.path.join(data_dir, "app.log"), "w"))
+            with open(os.path.join(data_dir, "app.log"), "w") as log:
+                self.process = subprocess.Popen(
+                    [app, "--data-dir", data_dir] + list(app_args), env=env,
+                    stdout=subprocess.DEVNULL, stderr=log)
             self._processes.append(self.process)
             import pyatspi  # only now: it reaches the accessibility bus as it loads
             self._pyatspi = pyatspi
@@ -249,15 +258,16 @@ def main(argv):
     parser.add_argument("--timeout", type=float, default=30, help="seconds any wait may take")
     parser.add_argument("commands", nargs="*", metavar="COMMAND",
                         help="dump | press NAME | focus NAME | set-text NAME TEXT | "
-                             "wait NAME | scroll-down NAME")
+                             "wait NAME | wait-role ROLE | scroll-down NAME")
     options = parser.parse_args(argv[1:])
+    out = os.fdopen(int(os.environ[SESSION_MARK]), "w")
     with App(options.app, data_dir=options.data_dir, timeout=options.timeout) as app:
         commands = list(options.commands) or ["dump"]
         while commands:
             command = commands.pop(0)
             if command == "dump":
-                json.dump(app.tree(), sys.stdout, ensure_ascii=False, indent=1)
-                print()
+                json.dump(app.tree(), out, ensure_ascii=False, indent=1)
+                print(file=out)
             elif command == "press":
                 app.press(commands.pop(0))
             elif command == "focus":
@@ -269,8 +279,11 @@ def main(argv):
                 app.set_text(name, commands.pop(0))
             elif command == "wait":
                 app.wait_for_element(name=commands.pop(0))
+            elif command == "wait-role":
+                app.wait_for_element(role=commands.pop(0))
             else:
                 parser.error("unknown command %r" % command)
+    out.close()
     return 0
 
 

@@ -17,9 +17,7 @@ namespace {
 // never cuts into a touch under way.
 constexpr int kAccessibleTouchId = 90;
 
-bool shownItself(const DisplayObject& object) {
-  return object.isVisible() && object.alpha() > 0;
-}
+bool shownItself(const DisplayObject& object) { return object.isVisible() && object.alpha() > 0; }
 
 bool shownWithAncestors(const DisplayObject& object) {
   for (const DisplayObject* at = &object; at; at = at->parent()) {
@@ -109,12 +107,14 @@ bool holdsChildren(AccessibleRole role) {
 void collectElements(const DisplayObject& object,
                      std::vector<std::shared_ptr<DisplayObject>>& out) {
   if (object.kind() != DisplayKind::Group) return;
+  // A group that keeps its painting holds ink, thousands of strokes with nothing to read.
+  if (static_cast<const Group&>(object).keepsPainting()) return;
   for (const auto& child : static_cast<const Group&>(object).children()) {
     if (!shownItself(*child)) continue;
-    if (isExposed(*child)) {
-      out.push_back(child);
-    } else if (accessibleRole(*child) == AccessibleRole::None) {
+    if (accessibleRole(*child) == AccessibleRole::None) {
       collectElements(*child, out);
+    } else if (isExposed(*child)) {
+      out.push_back(child);
     }
   }
 }
@@ -278,7 +278,8 @@ bool performAccessibleAction(DisplayObject& object, AccessibleAction action,
     return false;
   }
   Stage& stage = object.stage();
-  auto* input = object.kind() == DisplayKind::TextInput ? static_cast<TextInput*>(&object) : nullptr;
+  auto* input =
+      object.kind() == DisplayKind::TextInput ? static_cast<TextInput*>(&object) : nullptr;
   switch (action) {
     case AccessibleAction::Press: {
       if (element.rect.width <= 0 || element.rect.height <= 0) return false;
@@ -322,8 +323,9 @@ std::vector<AccessibleChange> AccessibleTracker::look(const Stage& stage) {
     const auto object = seen.object.lock();
     if (it != now.end() && object && it->second.object.lock() == object) continue;
     ++gone;
-    changes.push_back({AccessibleChangeKind::Hidden, object && object->isOnStage() ? object : nullptr,
-                       key, seen.state, seen.state});
+    changes.push_back({AccessibleChangeKind::Hidden,
+                       object && object->isOnStage() ? object : nullptr, key, seen.state,
+                       seen.state});
   }
   std::size_t shown = 0;
   for (const auto& object : order) {
@@ -354,7 +356,8 @@ std::vector<AccessibleChange> AccessibleTracker::look(const Stage& stage) {
   }
   // A new screen replaces most of what was there; a reader then starts reading it anew.
   if (shown > 0 && gone > 0 && gone * 2 >= seen_.size()) {
-    changes.insert(changes.begin(), {AccessibleChangeKind::ScreenChanged, nullptr, nullptr, {}, {}});
+    changes.insert(changes.begin(),
+                   {AccessibleChangeKind::ScreenChanged, nullptr, nullptr, {}, {}});
   }
   const DisplayObject* focus = accessibleFocus(stage);
   if (focus != focus_ && focus) {

@@ -99,8 +99,8 @@ bool performAccessibleAction(DisplayObject& object, AccessibleAction action,
 
 // What changed for the screen reader since the last look.
 enum class AccessibleChangeKind {
-  Shown,         // a new element, or one that came back into view
-  Hidden,        // an element that left the view or the stage
+  Shown,   // a new element, or one that came back into view
+  Hidden,  // an element that left the view or the stage
   NameChanged,
   ValueChanged,
   StateChanged,

@@ -54,9 +54,12 @@ void TableView::speakAsList() {
   spoken.extraActions = {AccessibleAction::ScrollUp, AccessibleAction::ScrollDown};
   spoken.onAction = [this](AccessibleAction action) {
     const double page = options_.height * kPageShare;
-    if (action == AccessibleAction::ScrollUp) scrollTo(scrollOffset() - page);
-    else if (action == AccessibleAction::ScrollDown) scrollTo(scrollOffset() + page);
-    else return false;
+    if (action == AccessibleAction::ScrollUp)
+      scrollTo(scrollOffset() - page);
+    else if (action == AccessibleAction::ScrollDown)
+      scrollTo(scrollOffset() + page);
+    else
+      return false;
     return true;
   };
 }

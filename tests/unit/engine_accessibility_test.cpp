@@ -82,8 +82,8 @@ class AccessibilityTest : public ::testing::Test {
 TEST_F(AccessibilityTest, TheScreenReadsTopToBottomWithLabelsOnTheirButtons) {
   buildForm();
   const std::vector<Spoken> expected = {
-      {AccessibleRole::StaticText, "Welcome"},  {AccessibleRole::Image, "Practice logo"},
-      {AccessibleRole::TextField, "username"},  {AccessibleRole::TextField, "password"},
+      {AccessibleRole::StaticText, "Welcome"}, {AccessibleRole::Image, "Practice logo"},
+      {AccessibleRole::TextField, "username"}, {AccessibleRole::TextField, "password"},
       {AccessibleRole::Button, "Log In"},
   };
   EXPECT_EQ(spokenChildren(), expected);
@@ -139,8 +139,11 @@ TEST_F(AccessibilityTest, ATableIsAListOfItemsNamedByTheirTextsAndScrollsByPages
 
 TEST_F(AccessibilityTest, ACheckBoxSaysItsStateAndAnAlertComesAfterTheScreenWithItsButtons) {
   bool pressedOn = false;
-  CheckBox box(stage.root(), {"boxes.png", {0, 0, 20, 20}, {20, 0, 20, 20}, 100, 100, 40, 40,
-                              false, [&](bool on) { pressedOn = on; }});
+  CheckBox box(
+      stage.root(),
+      {"boxes.png", {0, 0, 20, 20}, {20, 0, 20, 20}, 100, 100, 40, 40, false, [&](bool on) {
+         pressedOn = on;
+       }});
   EXPECT_EQ(describe(box.image()).role, AccessibleRole::CheckBox);
   EXPECT_FALSE(describe(box.image()).state.checked);
   ASSERT_TRUE(performAccessibleAction(box.image(), AccessibleAction::Press));

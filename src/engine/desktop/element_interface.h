@@ -13,9 +13,9 @@ class DisplayObject;
 // the keyboard's would be. A text field also answers the text questions, so that a reader can
 // read and set its text.
 class ElementInterface final : public QAccessibleInterface,
-                                public QAccessibleActionInterface,
-                                public QAccessibleTextInterface,
-                                public QAccessibleEditableTextInterface {
+                               public QAccessibleActionInterface,
+                               public QAccessibleTextInterface,
+                               public QAccessibleEditableTextInterface {
  public:
   ElementInterface(AccessibleStage& stage, std::weak_ptr<DisplayObject> object);
 

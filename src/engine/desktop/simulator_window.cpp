@@ -60,8 +60,8 @@ SimulatorWindow::SimulatorWindow(Platform& platform, QtGraphics& graphics, QStri
   connect(this, &QWindow::windowStateChanged, this,
           [this](Qt::WindowState state) { setSuspended(state == Qt::WindowMinimized); });
   lastChangeMs_ = platform.loop().monotonicNow();
-  accessible_ = std::make_unique<AccessibleStage>(
-      platform.stage(), *this, [this](const Bounds& content) {
+  accessible_ =
+      std::make_unique<AccessibleStage>(platform.stage(), *this, [this](const Bounds& content) {
         const Placement place = placement();
         const QPointF topLeft = place.offset + QPointF(content.x, content.y) * place.scale;
         return QRect(mapToGlobal(topLeft.toPoint()),

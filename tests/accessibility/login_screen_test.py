@@ -88,6 +88,8 @@ class LoginScreenTest(unittest.TestCase):
         self.assertTrue(any(name.startswith("Lucía Ramírez, ") and name.split(", ")[-1].isdigit()
                             for name in rows), rows)
         self.assertTrue(all(name for name in rows), rows)
+        # The pieces without text of their own (the apps button, the panel's close button) too.
+        self.assertEqual(unnamed_controls(app.tree()), [])
 
 
 if __name__ == "__main__":

@@ -215,6 +215,9 @@ AccessibleElement describe(const DisplayObject& object) {
       element.actions = {AccessibleAction::Press};
       break;
     }
+    case AccessibleRole::Alert:
+      element.state.focused = accessibleFocus(object.stage()) == &object;
+      break;
     case AccessibleRole::CheckBox:
       element.state.checkable = true;
       element.state.checked = traits && traits->checked.value_or(false);
@@ -264,6 +267,12 @@ DisplayObject* accessibleParent(const DisplayObject& object) {
 }
 
 DisplayObject* accessibleFocus(const Stage& stage) {
+  std::vector<std::shared_ptr<DisplayObject>> above;
+  collectElements(stage.overlay(), above);
+  // The overlay draws the newest last.
+  for (auto it = above.rbegin(); it != above.rend(); ++it) {
+    if (accessibleRole(**it) == AccessibleRole::Alert) return it->get();
+  }
   TextInput* focus = stage.keyboardFocus();
   return focus && isExposed(*focus) ? focus : nullptr;
 }

@@ -88,7 +88,8 @@ std::vector<std::shared_ptr<DisplayObject>> accessibleChildren(const Stage& stag
                                                                const DisplayObject* element);
 // The element an exposed object belongs to, or nullptr for the screen itself.
 DisplayObject* accessibleParent(const DisplayObject& object);
-// The element that has the reader's focus: the text input that has the keyboard, else none.
+// The element that has the reader's focus: the newest open alert, which holds it while it is
+// open and gives it back as it closes; else the text input that has the keyboard; else none.
 DisplayObject* accessibleFocus(const Stage& stage);
 
 // Carries out an action the way a finger or the keyboard would: a press is a tap at the centre of

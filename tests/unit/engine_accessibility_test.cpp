@@ -236,12 +236,19 @@ TEST_F(AccessibilityTest, TheTrackerTellsWhatChangedSinceItLastLooked) {
   ASSERT_EQ(kinds(gone), std::vector<K>{K::Hidden});
   EXPECT_EQ(gone[0].object, nullptr);
 
-  phone.alerts().show("Saved", "", {"OK"});
-  EXPECT_EQ(kinds(tracker.look(stage)), (std::vector<K>{K::Shown, K::AlertShown, K::Shown}));
+  // An alert takes the reader's focus and gives it back as it closes.
+  const AlertId saved = phone.alerts().show("Saved", "", {"OK"});
+  const auto opened = tracker.look(stage);
+  EXPECT_EQ(kinds(opened), (std::vector<K>{K::Shown, K::AlertShown, K::Shown, K::FocusChanged}));
+  EXPECT_EQ(opened.back().object, opened.front().object);
+  EXPECT_TRUE(describe(*opened.front().object).state.focused);
+  phone.alerts().cancel(saved);
+  const auto closed = tracker.look(stage);
+  EXPECT_EQ(kinds(closed), (std::vector<K>{K::Hidden, K::Hidden, K::FocusChanged}));
+  EXPECT_EQ(closed.back().object.get(), password);
 
   // A new screen in place of the old one.
   stage.root().removeAll();
-  phone.alerts().cancel(1);
   stage.root().newText({"Conversations", 160, 40, 0, {}, colors::black});
   EXPECT_EQ(kinds(tracker.look(stage)).front(), K::ScreenChanged);
 }

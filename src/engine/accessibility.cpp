@@ -51,6 +51,17 @@ Bounds visibleRect(const DisplayObject& object) {
   return box;
 }
 
+// Screens pad texts with line breaks to place them; a reader has no use for them.
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool takesTouches(const DisplayObject& object) {
+  return object.touchListener() || object.tapListener();
+}
+
 const Text* asText(const DisplayObject& object) {
   return object.kind() == DisplayKind::Text ? static_cast<const Text*>(&object) : nullptr;
 }
@@ -63,7 +74,7 @@ std::vector<const Text*> labelsOf(const DisplayObject& button) {
   const Bounds area = button.contentBounds();
   for (const auto& sibling : group->children()) {
     const Text* text = asText(*sibling);
-    if (text && !text->text().empty() && shownItself(*text) &&
+    if (text && accessibleRole(*text) == AccessibleRole::StaticText && shownItself(*text) &&
         area.contains(centre(text->contentBounds()))) {
       labels.push_back(text);
     }
@@ -76,7 +87,7 @@ bool isLabel(const Text& text) {
   if (!group) return false;
   const Point middle = centre(text.contentBounds());
   return std::any_of(group->children().begin(), group->children().end(), [&](const auto& other) {
-    return other.get() != &text && shownItself(*other) &&
+    return other.get() != &text && other->kind() != DisplayKind::Text && shownItself(*other) &&
            accessibleRole(*other) == AccessibleRole::Button &&
            other->contentBounds().contains(middle);
   });
@@ -134,7 +145,9 @@ void collectOwnTexts(const DisplayObject& object, std::vector<const Text*>& out)
   for (const auto& child : static_cast<const Group&>(object).children()) {
     if (!shownItself(*child)) continue;
     if (const Text* text = asText(*child)) {
-      if (!text->text().empty() && !isLabel(*text)) out.push_back(text);
+      if (accessibleRole(*text) == AccessibleRole::StaticText && !isLabel(*text)) {
+        out.push_back(text);
+      }
     } else if (accessibleRole(*child) == AccessibleRole::None) {
       collectOwnTexts(*child, out);
     }
@@ -150,8 +163,10 @@ std::string joined(std::vector<const Text*> texts, const std::string& separator)
   });
   std::string out;
   for (const Text* text : texts) {
+    const std::string words = trimmed(text->text());
+    if (words.empty()) continue;
     if (!out.empty()) out += separator;
-    out += text->text();
+    out += words;
   }
   return out;
 }
@@ -163,8 +178,9 @@ AccessibleRole accessibleRole(const DisplayObject& object) {
   if (traits && traits->role) return *traits->role;
   switch (object.kind()) {
     case DisplayKind::Text:
-      return static_cast<const Text&>(object).text().empty() ? AccessibleRole::None
-                                                             : AccessibleRole::StaticText;
+      // A text that takes a finger's tap ("< Back") is a button.
+      if (trimmed(static_cast<const Text&>(object).text()).empty()) return AccessibleRole::None;
+      return takesTouches(object) ? AccessibleRole::Button : AccessibleRole::StaticText;
     case DisplayKind::TextInput:
       return AccessibleRole::TextField;
     case DisplayKind::Image:
@@ -188,7 +204,7 @@ AccessibleElement describe(const DisplayObject& object) {
   }
   switch (element.role) {
     case AccessibleRole::StaticText:
-      if (const Text* text = asText(object)) element.name = text->text();
+      if (const Text* text = asText(object)) element.name = trimmed(text->text());
       break;
     case AccessibleRole::TextField:
       if (object.kind() == DisplayKind::TextInput) {
@@ -203,8 +219,8 @@ AccessibleElement describe(const DisplayObject& object) {
       }
       break;
     case AccessibleRole::Button: {
-      std::vector<const Text*> labels = labelsOf(object);
-      element.name = joined(std::move(labels), " ");
+      const Text* text = asText(object);
+      element.name = text ? trimmed(text->text()) : joined(labelsOf(object), " ");
       element.actions = {AccessibleAction::Press};
       break;
     }
@@ -238,7 +254,9 @@ bool isExposed(const DisplayObject& object) {
   if (!object.isOnStage() || !shownWithAncestors(object)) return false;
   if (accessibleRole(object) == AccessibleRole::None) return false;
   const Text* text = asText(object);
-  if (text && isSpokenByAnother(*text)) return false;
+  if (text && accessibleRole(*text) == AccessibleRole::StaticText && isSpokenByAnother(*text)) {
+    return false;
+  }
   // An element inside a leaf element (a text on a button's image) is spoken by that one.
   const DisplayObject* above = nearestElementAbove(object);
   return !above || holdsChildren(accessibleRole(*above));

@@ -64,7 +64,9 @@ class AccessibilityTest : public ::testing::Test {
     Image* logo = stage.root().newImage({"logo.png", 160, 120, 60, 60, std::nullopt});
     logo->accessible().name = "Practice logo";
     Group* header = stage.root().newGroup();
-    header->newText({"Welcome", 160, 60, 0, {}, colors::black});
+    header->newText({"\r\n\nWelcome\n", 160, 60, 0, {}, colors::black});
+    back = header->newText({"< Back", 30, 20, 0, {}, colors::black});
+    back->setTapListener([this](const TapEvent&) { return ++backTaps > 0; });
     stage.root().newText({"gone", 160, 400, 0, {}, colors::black})->setVisible(false);
     stage.root().newText({"", 160, 420, 0, {}, colors::black});
   }
@@ -73,6 +75,8 @@ class AccessibilityTest : public ::testing::Test {
   HeadlessPlatform phone{assets.dir()};
   Stage& stage = phone.stage();
   ImageButton* logIn = nullptr;
+  Text* back = nullptr;
+  int backTaps = 0;
   TextInput* username = nullptr;
   TextInput* password = nullptr;
   int released = 0;
@@ -82,9 +86,9 @@ class AccessibilityTest : public ::testing::Test {
 TEST_F(AccessibilityTest, TheScreenReadsTopToBottomWithLabelsOnTheirButtons) {
   buildForm();
   const std::vector<Spoken> expected = {
-      {AccessibleRole::StaticText, "Welcome"}, {AccessibleRole::Image, "Practice logo"},
-      {AccessibleRole::TextField, "username"}, {AccessibleRole::TextField, "password"},
-      {AccessibleRole::Button, "Log In"},
+      {AccessibleRole::Button, "< Back"},       {AccessibleRole::StaticText, "Welcome"},
+      {AccessibleRole::Image, "Practice logo"}, {AccessibleRole::TextField, "username"},
+      {AccessibleRole::TextField, "password"},  {AccessibleRole::Button, "Log In"},
   };
   EXPECT_EQ(spokenChildren(), expected);
 
@@ -175,6 +179,8 @@ TEST_F(AccessibilityTest, APressIsAFingersTapAndMeetsWhatCoversTheButton) {
   buildForm();
   ASSERT_TRUE(performAccessibleAction(*logIn, AccessibleAction::Press));
   EXPECT_EQ(released, 1);
+  ASSERT_TRUE(performAccessibleAction(*back, AccessibleAction::Press));
+  EXPECT_EQ(backTaps, 1) << "a text that takes taps is pressed as a button";
 
   // The busy indicator takes every touch, a reader's too, and is read after the screen.
   phone.activity().setOn(true);
@@ -219,7 +225,7 @@ TEST_F(AccessibilityTest, TheTrackerTellsWhatChangedSinceItLastLooked) {
   using K = AccessibleChangeKind;
   AccessibleTracker tracker;
   buildForm();
-  EXPECT_EQ(tracker.look(stage).size(), 5u) << "everything is new to the first look";
+  EXPECT_EQ(tracker.look(stage).size(), 6u) << "everything is new to the first look";
   EXPECT_TRUE(tracker.look(stage).empty());
 
   Text* badge = stage.root().newText({"3", 300, 20, 0, {}, colors::black});

@@ -91,6 +91,18 @@ class LoginScreenTest(unittest.TestCase):
         # The pieces without text of their own (the apps button, the panel's close button) too.
         self.assertEqual(unnamed_controls(app.tree()), [])
 
+        # What a reader heard on the way: the focus going to each field as its text was set,
+        # Log In becoming enabled, the busy indicator, the list, and the app icon's badge in the
+        # window's name.
+        for field in ("username", "password"):
+            app.heard("focus:", lambda e, field=field: e["source"] == field)
+        app.heard("object:state-changed:enabled", lambda e: e["source"] == "Log In")
+        app.heard("object:children-changed:add", lambda e: e["child_role"] == "progress bar")
+        app.heard("object:children-changed:add", lambda e: (e["child"] or "").startswith(
+            "Lucía Ramírez, "))
+        app.heard("object:property-change:accessible-name",
+                  lambda e: e["role"] == "frame" and "(" in e["source"])
+
 
 if __name__ == "__main__":
     status = reader.in_own_session(sys.argv)

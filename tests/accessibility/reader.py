@@ -24,9 +24,17 @@ import warnings
 
 SESSION_MARK = "QMV_READER_SESSION"
 POLL_SECONDS = 0.1
+# What a screen reader listens to: the window's children, names, states and the focus.
+ANNOUNCEMENTS = ("object:children-changed", "object:property-change:accessible-name",
+                 "object:state-changed", "focus:")
 
-# pyatspi calls the older names of the library under it; the notes say nothing about the app.
-warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
+
+
+def quiet_library_warnings():
+    """pyatspi calls the older names of the library under it; the notes say nothing of the app.
+    (A test runner sets its own filters, so an App sets these again as it starts.)"""
+    warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
+    warnings.filterwarnings("ignore", category=ImportWarning)
 
 
 class ReaderError(Exception):
@@ -73,6 +81,7 @@ class App:
     def __init__(self, app, app_args=(), data_dir=None, timeout=30):
         if not os.environ.get(SESSION_MARK):
             raise ReaderError("App needs the session of reader.py (run it through main())")
+        quiet_library_warnings()
         self.timeout = timeout
         self._owned_dir = None
         if data_dir is None:
@@ -91,6 +100,9 @@ class App:
             self._processes.append(self.process)
             import pyatspi  # only now: it reaches the accessibility bus as it loads
             self._pyatspi = pyatspi
+            self.events = []
+            for kind in ANNOUNCEMENTS:
+                pyatspi.Registry.registerEventListener(self._hear, kind)
             self.window = wait_for("the app's window on the accessibility bus",
                                    self._find_window, timeout)
         except Exception:
@@ -137,6 +149,34 @@ class App:
             raise ReaderError("the app ended with %s" % self.process.returncode)
         return None
 
+    def _hear(self, event):
+        try:
+            if event.host_application.get_process_id() != self.process.pid:
+                return
+            source = event.source
+            child = event.any_data if hasattr(event.any_data, "getRoleName") else None
+            self.events.append({"type": event.type, "source": source.name,
+                                "role": source.getRoleName(),
+                                "child": child.name if child else None,
+                                "child_role": child.getRoleName() if child else None})
+        except Exception:  # an element gone before its event is read says nothing more
+            pass
+
+    def _take_events(self):
+        """Reads the events that have come, while what they tell of is still there to ask."""
+        from gi.repository import GLib
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+    def heard(self, kind, where=None, timeout=None):
+        """The first event of this kind (a prefix of its type) the app sent since it started."""
+        def probe():
+            self._take_events()
+            return next((event for event in self.events if event["type"].startswith(kind)
+                         and (where is None or where(event))), None)
+        return wait_for("the event %s" % kind, probe, timeout or self.timeout)
+
     def close(self):
         for process in reversed(self._processes):
             if process.poll() is None:
@@ -161,6 +201,7 @@ class App:
 
     def tree(self):
         """The window's elements as plain data, read fresh from the app."""
+        self._take_events()
         self.window.clear_cache()
         return describe(self.window)
 
@@ -179,6 +220,7 @@ class App:
 
     def _live(self, element):
         """The live accessible at the path of an element of a tree read before."""
+        self._take_events()
         self.window.clear_cache()
         node = self.window
         for index in element["path"]:

@@ -1,5 +1,6 @@
 #include "engine/desktop/simulator_window.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -88,6 +89,11 @@ void SimulatorWindow::showBadge(int badge) {
   const QString device = QString::fromStdString(platform_.profile().name);
   setTitle(badge > 0 ? QString("%1 (%2) - %3").arg(appName_).arg(badge).arg(device)
                      : QString("%1 - %2").arg(appName_, device));
+  // The title is where the app icon's badge shows; a reader hears it change.
+  if (QAccessible::isActive()) {
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+  }
 }
 
 SimulatorWindow::Placement SimulatorWindow::placement() const {

@@ -1,7 +1,6 @@
 #include "engine/accessibility.h"
 
 #include <algorithm>
-#include <set>
 
 #include "engine/display_object.h"
 #include "engine/image.h"

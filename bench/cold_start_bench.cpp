@@ -96,9 +96,10 @@ void BM_ColdStart(benchmark::State& state) {
     const auto widgets = start({QMV_EMPTY_WINDOW_PROGRAM});
     if (!emptyCache || !warm || !raster || !widgets) {
       std::filesystem::remove_all(folder);
-      state.SkipWithError(!warm     ? "the app did not tell of its first frame"
-                          : !raster ? "the empty raster window did not tell of its first frame"
-                                    : "the empty Qt Widgets window did not tell of its first frame");
+      state.SkipWithError(!warm ? "the app did not tell of its first frame"
+                          : !raster
+                              ? "the empty raster window did not tell of its first frame"
+                              : "the empty Qt Widgets window did not tell of its first frame");
       return;
     }
     warmMs.push_back(warm->ms);

@@ -111,9 +111,15 @@ bool ProfileStore::saveGameData(const nlohmann::json& profile) {
   }
   // Only after the file: a profile that could not be saved keeps its own user's password.
   if (password) keychain_.write(kPasswordKey, *password);
-  // What the next load would make of the file; a record that the load rule would replace is left
-  // for that load to replace.
-  if (auto stored = decode(bytes)) {
+  // What the next load would make of the file, without reading back what was just written (a list
+  // of thousands of parents makes that the larger part of a save); a record that the load rule
+  // would replace is left for that load to replace. Text that is no UTF-8 is written replaced, so
+  // only then is the file's own reading the record.
+  if (!onDisk.is_object() || bytes.size() <= kNearEmptyBytes) {
+    snapshot_.reset();
+  } else if (bytes.find("\xEF\xBF\xBD") == std::string::npos) {
+    remember(bytes, std::move(onDisk));
+  } else if (auto stored = decode(bytes)) {
     remember(bytes, std::move(*stored));
   } else {
     snapshot_.reset();

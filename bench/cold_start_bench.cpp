@@ -5,8 +5,10 @@
 // neither's ending counts. The app starts as a new user's phone each time, on an empty data folder,
 // once with the cache folder its last start left and once with an empty one. The plain Qt Widgets
 // window is timed beside them for comparison. The programs are started in turn, so that each round
-// meets the same moods of a shared machine, and the median of the rounds' ratios counts. The peak
-// resident memory of each start is the kernel's own account of the ended process.
+// meets the same moods of a shared machine, and the median of the rounds' ratios counts. Each
+// program tells the most memory it had resident when its first frame was drawn (VmHWM); the
+// kernel's account of the ended process, which also holds what the app opens right after its
+// first frame (the network module among it), stands beside it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -41,8 +43,16 @@ const Goal kMemory{"memory at the login screen / an empty raster window", "ratio
 
 struct Start {
   double ms = 0;
-  double peakMb = 0;
+  double firstFrameMb = 0;  // the peak resident set when the first frame was drawn
+  double endMb = 0;         // the peak resident set of the whole run
 };
+
+// The number that follows `line` in the output, or nothing.
+std::optional<long long> toldNumber(const std::string& output, std::string_view line) {
+  const auto at = output.find(line);
+  if (at == std::string::npos) return std::nullopt;
+  return std::atoll(output.c_str() + at + line.size());
+}
 
 // From the program's start to the first frame it tells of; nothing when it did not tell of one
 // or did not end well.
@@ -50,13 +60,12 @@ std::optional<Start> start(const std::vector<std::string>& command) {
   const auto begun = Clock::now();
   const ChildEnd end = runChild(command, ChildOutput::Captured);
   if (!end.succeeded()) return std::nullopt;
-  static constexpr std::string_view kLine = "first frame at monotonic ns ";
-  const auto at = end.output.find(kLine);
-  if (at == std::string::npos) return std::nullopt;
-  const long long drawnNs = std::atoll(end.output.c_str() + at + kLine.size());
-  const auto drawn = Clock::time_point(std::chrono::nanoseconds(drawnNs));
+  const auto drawnNs = toldNumber(end.output, "first frame at monotonic ns ");
+  const auto peakKb = toldNumber(end.output, "peak resident kB ");
+  if (!drawnNs || !peakKb) return std::nullopt;
+  const auto drawn = Clock::time_point(std::chrono::nanoseconds(*drawnNs));
   return Start{std::chrono::duration<double, std::milli>(drawn - begun).count(),
-               static_cast<double>(end.peakResidentKb) / 1024};
+               static_cast<double>(*peakKb) / 1024, static_cast<double>(end.peakResidentKb) / 1024};
 }
 
 // Everything the app keeps in the cache folder goes; the system's font cache stays.
@@ -87,7 +96,7 @@ void BM_ColdStart(benchmark::State& state) {
 
   std::vector<double> warmMs, emptyCacheMs, rasterMs, widgetsMs;
   std::vector<double> warmRatios, emptyCacheRatios, widgetsRatios, memoryRatios;
-  std::vector<double> appMb, rasterMb;
+  std::vector<double> appMb, rasterMb, appEndMb, rasterEndMb;
   for (auto _ : state) {
     emptyAppCache(cacheHome);
     const auto emptyCache = warmed ? appStart() : std::nullopt;
@@ -109,9 +118,11 @@ void BM_ColdStart(benchmark::State& state) {
     warmRatios.push_back(warm->ms / raster->ms);
     emptyCacheRatios.push_back(emptyCache->ms / raster->ms);
     widgetsRatios.push_back(warm->ms / widgets->ms);
-    appMb.push_back(warm->peakMb);
-    rasterMb.push_back(raster->peakMb);
-    memoryRatios.push_back(warm->peakMb / raster->peakMb);
+    appMb.push_back(warm->firstFrameMb);
+    rasterMb.push_back(raster->firstFrameMb);
+    appEndMb.push_back(warm->endMb);
+    rasterEndMb.push_back(raster->endMb);
+    memoryRatios.push_back(warm->firstFrameMb / raster->firstFrameMb);
   }
   std::filesystem::remove_all(folder);
   const std::string rounds = "median of " + std::to_string(kStarts);
@@ -128,9 +139,13 @@ void BM_ColdStart(benchmark::State& state) {
   reportFigure("cold start to the login screen drawn / an empty Qt Widgets window",
                medianOf(widgetsRatios), "ratio", rounds + "; for comparison, no goal");
   reportFigure("memory at the login screen", medianOf(appMb), "MB",
-               rounds + "; peak resident set, its goal is the ratio");
+               rounds + "; peak resident set at the first frame, its goal is the ratio");
   reportFigure("memory of an empty raster window", medianOf(rasterMb), "MB",
-               rounds + "; peak resident set, the reference of the memory");
+               rounds + "; peak resident set at the first frame, the reference of the memory");
+  reportFigure("memory at the login screen, whole run", medianOf(appEndMb), "MB",
+               rounds + "; peak resident set until the exit, with what opens after the frame");
+  reportFigure("memory of an empty raster window, whole run", medianOf(rasterEndMb), "MB",
+               rounds + "; peak resident set until the exit");
   kColdStart.report(medianOf(warmRatios));
   kEmptyCache.report(medianOf(emptyCacheRatios));
   kMemory.report(medianOf(memoryRatios));

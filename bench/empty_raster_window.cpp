@@ -4,8 +4,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRasterWindow>
-#include <chrono>
-#include <iostream>
+
+#include "first_frame_report.h"
 
 namespace {
 
@@ -17,10 +17,7 @@ class EmptyWindow : public QRasterWindow {
     QMetaObject::invokeMethod(
         qApp,
         [] {
-          const auto now = std::chrono::steady_clock::now().time_since_epoch();
-          std::cout << "first frame at monotonic ns "
-                    << std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()
-                    << std::endl;
+          qmv::bench::tellFirstFrame();
           QCoreApplication::quit();
         },
         Qt::QueuedConnection);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -16,7 +17,9 @@ inline void tellFirstFrame() {
             << std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() << "\n";
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) std::cout << "peak resident kB " << line.substr(6) << "\n";
+    if (line.rfind("VmHWM:", 0) == 0) {
+      std::cout << "peak resident kB " << std::strtoll(line.c_str() + 6, nullptr, 10) << "\n";
+    }
   }
   std::cout << std::flush;
 }

@@ -6,6 +6,7 @@
 #include <QThreadPool>
 #include <QUrl>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -51,7 +52,9 @@ void shootWhenSettled(Platform& platform, const SimulatorWindow& window,
 void tellPeakResident() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) std::cout << "peak resident kB " << line.substr(6) << "\n";
+    if (line.rfind("VmHWM:", 0) == 0) {
+      std::cout << "peak resident kB " << std::strtoll(line.c_str() + 6, nullptr, 10) << "\n";
+    }
   }
   std::cout << std::flush;
 }

@@ -95,8 +95,8 @@ void ProfileStore::remember(std::optional<std::string> content, nlohmann::json r
   snapshot_ = std::move(snapshot);
 }
 
-bool ProfileStore::saveGameData(const nlohmann::json& profile) {
-  nlohmann::json onDisk = profile;
+bool ProfileStore::saveGameData(nlohmann::json&& profile) {
+  nlohmann::json onDisk = std::move(profile);
   std::optional<std::string> password;
   if (onDisk.is_object()) {
     if (auto stored = onDisk.find("password"); stored != onDisk.end()) {

@@ -26,8 +26,10 @@ class ProfileStore {
   // (another store, or a hand outside the app, may write it too), so screens may load as often
   // as they like; see FileStamp for how soon after a write the file is trusted unread.
   nlohmann::json loadGameData();
-  // Writes the whole record; the old file stays intact until the new one is complete.
-  bool saveGameData(const nlohmann::json& profile);
+  // Writes the whole record; the old file stays intact until the new one is complete. A record
+  // handed over is kept without a copy (a therapist's thousands of parents).
+  bool saveGameData(const nlohmann::json& profile) { return saveGameData(nlohmann::json(profile)); }
+  bool saveGameData(nlohmann::json&& profile);
   // The typed fields of the record that loadGameData() returns: cheap enough for every drawn row,
   // and never waiting for the keychain.
   ProfileView view();

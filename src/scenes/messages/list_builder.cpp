@@ -198,9 +198,9 @@ void ListBuilder::networkListenerParent(const backend::DirectoryAnswer& answer) 
 void ListBuilder::queryForPatients() {
   const long long therapistId = profiles_.view().therapistID;
   rest_.getObjects("TherapistFile", {{"where", {{"ID", therapistId}}}},
-                   lifetime_.bind([this](const backend::ParseResponse& answer) {
+                   lifetime_.bind([this](backend::ParseResponse&& answer) {
                      if (!answer.ok()) complete_ = false;
-                     json results = answer.resultList();
+                     json results = std::move(answer).resultList();
                      ListEntries entries;
                      if (!results.empty() && results.front().is_object()) {
                        // Thousands of parents: the list is moved along, never copied.
@@ -213,7 +213,7 @@ void ListBuilder::queryForPatients() {
                                       std::make_move_iterator(parents.end()));
                        auto profile = profiles_.loadGameData();
                        profile["parentIDs"] = std::move(parentIDs);
-                       profiles_.saveGameData(profile);
+                       profiles_.saveGameData(std::move(profile));
                      }
                      onBuilt_(Viewer::Therapist, std::move(entries));
                    }));

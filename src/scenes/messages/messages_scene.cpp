@@ -103,7 +103,7 @@ void MessagesScene::onBuilt(Viewer viewer, ListEntries entries) {
     row.height = rowHeight(entry);
     row.isCategory = entry.type == ListEntry::Type::Divider;
     if (entry.type == ListEntry::Type::Button) row.rowColor = kPracticeGreen;
-    table_->insertRow(row);
+    table_->insertRow(std::move(row));
   }
   listUnloaded_ = !builder_.complete();
   if (listUnloaded_ && !app_.platform().alerts().isOpen(unloadedAlert_)) {

@@ -13,6 +13,7 @@ App::App(engine::Platform& platform, engine::Http& http, engine::Keychain& keych
       device_(std::move(device)),
       settings_(std::move(settings)),
       profiles_(device_.documentsDir, keychain),
+      profileSaveAlert_(platform.alerts(), profiles_),
       rest_(settings_.backend, http_, platform.loop(), device_.temporaryDir),
       saveNotice_(platform.loop(), platform.alerts(), profiles_, rest_),
       directory_(rest_),

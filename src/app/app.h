@@ -5,6 +5,7 @@
 
 #include "app/broadcast_check.h"
 #include "app/lifecycle.h"
+#include "app/profile_save_alert.h"
 #include "app/save_progress_notice.h"
 #include "app/update_check.h"
 #include "backend/backend_session.h"
@@ -62,6 +63,7 @@ class App {
   engine::Device device_;
   core::Settings settings_;
   core::ProfileStore profiles_;
+  ProfileSaveAlert profileSaveAlert_;
   backend::RestClient rest_;
   SaveProgressNotice saveNotice_;
   backend::DirectoryClient directory_;

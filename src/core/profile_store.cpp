@@ -1,5 +1,7 @@
 #include "core/profile_store.h"
 
+#include <utility>
+
 #include "engine/files.h"
 #include "engine/log.h"
 
@@ -107,8 +109,14 @@ bool ProfileStore::saveGameData(nlohmann::json&& profile) {
   const std::string bytes = onDisk.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (!engine::writeFileAtomically(file_, bytes)) {
     engine::log::warn("profile could not be saved; the previous file stays");
+    if (!std::exchange(failing_, true) && failureListener_->listener) {
+      // A copy: the listener may subscribe another in its place while it is called.
+      const auto listener = failureListener_->listener;
+      listener();
+    }
     return false;
   }
+  failing_ = false;
   // Only after the file: a profile that could not be saved keeps its own user's password.
   if (password) keychain_.write(kPasswordKey, *password);
   // What the next load would make of the file, without reading back what was just written (a list
@@ -125,6 +133,14 @@ bool ProfileStore::saveGameData(nlohmann::json&& profile) {
     snapshot_.reset();
   }
   return true;
+}
+
+engine::Subscription ProfileStore::onSaveFailing(std::function<void()> listener) {
+  const std::uint64_t id = failureListener_->id + 1;
+  *failureListener_ = {id, std::move(listener)};
+  return engine::Subscription([held = std::weak_ptr<FailureListener>(failureListener_), id] {
+    if (const auto slot = held.lock(); slot && slot->id == id) slot->listener = nullptr;
+  });
 }
 
 void ProfileStore::keepAside(const std::string& content) {

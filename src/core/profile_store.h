@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -8,6 +11,7 @@
 #include "core/file_stamp.h"
 #include "core/profile_view.h"
 #include "engine/keychain.h"
+#include "engine/subscription.h"
 
 namespace qmv::core {
 
@@ -26,10 +30,14 @@ class ProfileStore {
   // (another store, or a hand outside the app, may write it too), so screens may load as often
   // as they like; see FileStamp for how soon after a write the file is trusted unread.
   nlohmann::json loadGameData();
-  // Writes the whole record; the old file stays intact until the new one is complete. A record
-  // handed over is kept without a copy (a therapist's thousands of parents).
+  // Writes the whole record; the old file stays intact until the new one is complete. False when
+  // it could not be written (a full disk): the record and the password stay the stored ones. A
+  // record handed over is kept without a copy (a therapist's thousands of parents).
   bool saveGameData(const nlohmann::json& profile) { return saveGameData(nlohmann::json(profile)); }
   bool saveGameData(nlohmann::json&& profile);
+  // The one listener that hears when saving begins to fail: at the first failed save, and again
+  // only once a save has succeeded since. A new subscription takes the place of the last.
+  engine::Subscription onSaveFailing(std::function<void()> listener);
   // The typed fields of the record that loadGameData() returns: cheap enough for every drawn row,
   // and never waiting for the keychain.
   ProfileView view();
@@ -54,6 +62,14 @@ class ProfileStore {
   std::filesystem::path file_;
   engine::Keychain& keychain_;
   std::optional<Snapshot> snapshot_;
+  // The last save failed: the failures that follow belong to the run already told.
+  bool failing_ = false;
+  struct FailureListener {
+    std::uint64_t id = 0;
+    std::function<void()> listener;
+  };
+  // Shared with the subscription, so a handle that outlives the store cancels nothing.
+  std::shared_ptr<FailureListener> failureListener_ = std::make_shared<FailureListener>();
 };
 
 }  // namespace qmv::core

@@ -1,11 +1,19 @@
 // Faults that a parent, a therapist or the office met, walked again through whole phones against
 // the local backend: what each of them does now.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
+#include "app/profile_save_alert.h"
+#include "backend/message_record.h"
+#include "core/local_date.h"
+#include "core/record_fields.h"
 #include "engine/activity_indicator.h"
+#include "engine/events.h"
+#include "engine/files.h"
 #include "engine/given_location.h"
 #include "engine/table_view.h"
 #include "engine/text.h"
@@ -17,6 +25,7 @@
 #include "scenes/signature/signature_scene.h"
 #include "support/cuttable_link.h"
 #include "support/e2e_phone.h"
+#include "support/full_disk.h"
 #include "support/live_backend.h"
 #include "support/live_records.h"
 #include "support/signature_driver.h"
@@ -34,6 +43,8 @@ using qmv::testing::SignatureDriver;
 
 constexpr long long kAna = 501;
 constexpr long long kLucia = 12;
+// A therapist of other families: on none of Ana's children's files.
+constexpr long long kCarmen = 18;
 
 class UserFaultsE2E : public ::testing::Test {
  protected:
@@ -225,6 +236,118 @@ TEST_F(UserFaultsE2E, ASignatureThatArrivedIsToldAndTheSignatureRowShowsTodaySig
   EXPECT_NE(finger.findText("Therapy Today / Signed"), nullptr)
       << "the signature row does not show today's visit signed";
   EXPECT_EQ(finger.findText("Send Signature"), nullptr);
+}
+
+// What the rows of the list show together.
+int rowsShow(E2EPhone& phone) {
+  int shown = 0;
+  for (std::size_t row = 0; row < phone.list().allObjects().size(); ++row) {
+    shown += phone.unreadOn(row);
+  }
+  return shown;
+}
+
+// Carmen treated Ana's child once and writes still: her unread messages get a row of their own,
+// which the icon's badge counts as it counts the other rows; the conversation opened from it
+// marks them read and takes no new text, and the badge drops to the rest.
+TEST_F(UserFaultsE2E, UnreadMessagesFromATherapistNoLongerOnTheListHaveARowThatClearsThem) {
+  const json fromCarmen = {{"parentSenderID", kCarmen}, {"parentReceiverID", kAna}};
+  forget("Message", fromCarmen);
+  const std::string text = LiveBackend::unique("Sofía's last home program");
+  const std::int64_t now = live.loop().now();
+  for (const std::string& written : {text, std::string("Please keep the exercise sheet.")}) {
+    json fields = fromCarmen;
+    fields.update({{"text", written},
+                   {"senderName", "carmen"},
+                   {"dateTime", backend::message::dateTimeText(now)},
+                   {"MDate", core::localDateTextDaysBefore(now, 1)},
+                   {"read", false}});
+    ASSERT_TRUE(
+        live.await([&](auto cb) { live.client().createObject("Message", fields, cb); }).ok());
+  }
+
+  E2EPhone ana(live, "former-therapist-parent");
+  ASSERT_TRUE(ana.start());
+  ASSERT_TRUE(ana.signIn("ana.pena", "demo1234"));
+  ASSERT_TRUE(ana.closeAlert("Welcome!"));
+  ASSERT_TRUE(ana.closePromotion());
+  ASSERT_TRUE(listSettled(live, ana));
+  const auto row = ana.rowOf(ListEntry::Type::Therapist, kCarmen);
+  ASSERT_TRUE(row) << "Carmen's messages have no row";
+  EXPECT_TRUE(ana.list().allObjects()[*row].former);
+  EXPECT_EQ(ana.list().allObjects()[*row].name, "carmen");
+  EXPECT_EQ(ana.unreadOn(*row), 2);
+  EXPECT_TRUE(ana.badgeShown(*row));
+  const int badge = ana.platform().system().badge();
+  EXPECT_EQ(badge, rowsShow(ana)) << "the icon counts what no row shows";
+  ana.shoot("/tmp/qmv-shots/e2e-former-therapist-row.png");
+
+  ASSERT_TRUE(ana.openConversation(ListEntry::Type::Therapist, kCarmen));
+  EXPECT_NE(ana.find(text), nullptr);
+  auto& input = ana.conversation().inputPanel();
+  EXPECT_FALSE(input.inputTextField().isVisible()) << "nothing can be written to Carmen";
+  EXPECT_TRUE(input.closedNote().isVisible());
+  ASSERT_TRUE(live.waitUntil([&] {
+    return liveRecords(live, "Message",
+                       {{"parentSenderID", kCarmen}, {"parentReceiverID", kAna}, {"read", false}})
+        .empty();
+  })) << "opening the row marked nothing read";
+  EXPECT_EQ(ana.platform().system().badge(), badge - 2) << "the badge drops to the rest";
+  ana.shoot("/tmp/qmv-shots/e2e-former-therapist-conversation.png");
+
+  ASSERT_TRUE(ana.backToList());
+  ASSERT_TRUE(listSettled(live, ana));
+  EXPECT_FALSE(ana.rowOf(ListEntry::Type::Therapist, kCarmen)) << "nothing left to read there";
+  EXPECT_EQ(ana.platform().system().badge(), rowsShow(ana));
+}
+
+// The file's identity on its file system: a profile written anew (a new file renamed over the
+// old one) has another, whatever it holds.
+ino_t fileNumber(const std::filesystem::path& file) {
+  struct stat facts {};
+  return stat(file.c_str(), &facts) == 0 ? facts.st_ino : 0;
+}
+
+// The data folder fills up after sign-in: the next save is told, once, and the profile stored
+// before stays whole; the phone goes on, and saves again once there is room.
+TEST_F(UserFaultsE2E, ASaveThePhoneCannotMakeAfterSignInIsToldAndTheStoredProfileStays) {
+  E2EPhone ana(live, "full-disk-parent");
+  ASSERT_TRUE(ana.start());
+  ASSERT_TRUE(ana.signIn("ana.pena", "demo1234"));
+  ASSERT_TRUE(ana.closeAlert("Welcome!"));
+  ASSERT_TRUE(ana.closePromotion());
+  ASSERT_TRUE(listSettled(live, ana));
+  const auto file = ana.app().profiles().file();
+  const auto stored = engine::readFile(file);
+  ASSERT_TRUE(stored);
+  const ino_t storedFile = fileNumber(file);
+
+  auto& events = ana.platform().events();
+  {
+    qmv::testing::FullDisk full;
+    // Each return to the foreground checks the sign-in again, which writes the profile at once.
+    for (int i = 0; i < 2; ++i) {
+      events.emitSystem(engine::SystemEvent::Suspend);
+      events.emitSystem(engine::SystemEvent::Resume);
+    }
+  }
+  const std::string title = app::profileNotSavedTitle(ana.app().profiles().view().language);
+  const auto told = [&] {
+    const auto open = ana.platform().alerts().open();
+    return std::count_if(open.begin(), open.end(),
+                         [&](const engine::OpenAlert& alert) { return alert.title == title; });
+  };
+  EXPECT_EQ(told(), 1) << "two failed saves, one alert";
+  EXPECT_EQ(engine::readFile(file), stored) << "the stored profile stays as it was";
+  EXPECT_EQ(fileNumber(file), storedFile);
+  EXPECT_EQ(ana.app().profiles().view().username, "ana.pena");
+  ana.shoot("/tmp/qmv-shots/e2e-profile-not-saved.png");
+
+  ASSERT_TRUE(ana.closeAlert(title));
+  ASSERT_TRUE(live.waitUntil([&] { return fileNumber(file) != storedFile; }))
+      << "the next save with room did not reach the file";
+  EXPECT_EQ(told(), 0);
+  EXPECT_EQ(ana.profile()["username"], "ana.pena");
 }
 
 }  // namespace

@@ -277,6 +277,42 @@ TEST(ConversationScreen, ATextSentAgainIsStoredOnceAndAnnouncedOnce) {
   }
 }
 
+// A therapist who no longer treats the child: the conversation shows the messages and marks them
+// read, and in place of the composer says that nothing can be written to them; the next partner
+// has the composer back.
+TEST(ConversationScreen, AFormerPartnersConversationIsReadButTakesNoNewText) {
+  const struct {
+    const char* lang;
+    const char* note;
+  } cases[] = {
+      {"english", "This person no longer treats your child and cannot be written to."},
+      {"spanish", "Esta persona ya no atiende a su hijo y no se le puede escribir."},
+      {"",
+       "This person no longer treats your child and cannot be written to.\nEsta persona ya no "
+       "atiende a su hijo y no se le puede escribir."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    BubbleTestPhone phone;
+    phone.signInAsParent({1001}, c.lang);
+    openWith(phone, {{"formerPartner", true}});
+    phone.answerHalves(json::array({incomingText("in", 1, "Hola")}), json::array());
+    auto& input = phone.scene().inputPanel();
+    EXPECT_NE(textSaying(phone, c.note), nullptr);
+    EXPECT_FALSE(input.inputTextField().isVisible());
+    EXPECT_FALSE(input.sendButton().isVisible());
+    EXPECT_EQ(phone.countSent(Match::batch()), 1u);
+    EXPECT_EQ(phone.scene().messages().at(0)->record["read"], true);
+
+    phone.platform->scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
+    phone.run();
+    openWith(phone, json::object());
+    phone.answerEmpty();
+    EXPECT_EQ(textSaying(phone, c.note), nullptr);
+    EXPECT_TRUE(input.inputTextField().isVisible());
+    EXPECT_TRUE(input.sendButton().isVisible());
+  }
+}
+
 TEST(ConversationScreen, ReadComesFromTheLoadedRecordsAtEachLoad) {
   BubbleTestPhone phone;
   phone.signInAsParent({1001}, "spanish");

@@ -4,13 +4,16 @@
 
 #include <filesystem>
 
+#include "app/profile_save_alert.h"
 #include "core/local_date.h"
 #include "engine/image.h"
 #include "engine/table_view.h"
 #include "engine/text.h"
 #include "messages_test_phone.h"
 #include "register_scenes.h"
+#include "scenes/messages/former_partners.h"
 #include "scenes/messages/list_rows.h"
+#include "support/full_disk.h"
 
 namespace qmv::scenes {
 namespace {
@@ -82,12 +85,18 @@ class MessagesSceneTest : public ::testing::Test {
   // Parent 501 with one child, whose therapists are 12 and 14; the office 157 is offered too.
   void showParentList(const json& unread, const std::string& lang = "english",
                       bool welcomed = true) {
+    signInParent(lang, welcomed);
+    buildParentList(unread, lang);
+  }
+  void signInParent(const std::string& lang = "english", bool welcomed = true) {
     phone.setProfile({{"parentID", 501},
                       {"pids", {1001}},
                       {"langPreference", lang},
                       {"username", "ana.pena"},
                       {"name", "Ana Peña"},
                       {"firstOpen", welcomed}});
+  }
+  void buildParentList(const json& unread, const std::string& lang = "english") {
     openMessages();
     phone.answerResults(Match::query("TherapistFile", {{"office", 1}}),
                         json::array({{{"ID", 157}}}));
@@ -420,6 +429,121 @@ TEST_F(MessagesSceneTest, TherapistListGreysTheIdZeroParentAndNeverWelcomes) {
   EXPECT_EQ(conversations[0]["viewType"], "parent");
   EXPECT_EQ(conversations[0]["viewerType"], "therapist");
   EXPECT_EQ(conversations[0]["unreadMsgsToPass"].size(), 1u);
+}
+
+// The texts a drawn row shows, in drawing order.
+std::vector<std::string> textsOf(engine::Group* row) {
+  std::vector<std::string> texts;
+  if (!row) return texts;
+  for (const auto& child : row->children()) {
+    if (auto* text = dynamic_cast<engine::Text*>(child.get())) texts.push_back(text->text());
+  }
+  return texts;
+}
+
+// Carmen (18) treated the child once: she is on no patient file now, and her messages still
+// arrive.
+json fromCarmen(const std::string& id) {
+  return message(id, {{"parentSenderID", 18}, {"senderName", "carmen.ortiz"}});
+}
+
+TEST_F(MessagesSceneTest, ASenderTheListNoLongerShowsGetsARowAndTheIconCountsTheRows) {
+  showParentList(json::array({message("a", {{"parentSenderID", 12}}), fromCarmen("c1"),
+                              message("u", {{"parentSenderID", 16}}), fromCarmen("c2")}),
+                 "spanish");
+  const auto& entries = screen().allObjects();
+  ASSERT_EQ(entries.back().type, ListEntry::Type::Button) << "the signature row stays last";
+  const std::size_t carmen = rowOf(18);
+  EXPECT_EQ(carmen, entries.size() - 3) << "after the list's own rows, in the order they wrote";
+  EXPECT_EQ(entries[rowOf(16)].name, "Terapeuta anterior") << "a sender who signed no name";
+  EXPECT_TRUE(entries[carmen].former);
+  EXPECT_EQ(textsOf(screen().table()->rowGroup(carmen)),
+            (std::vector<std::string>{"carmen.ortiz", "Ya no atiende a su hijo", "2"}));
+  EXPECT_EQ(phone.platform->system().badge(), 4);
+
+  tapRow(carmen);
+  ASSERT_EQ(conversations.size(), 1u);
+  EXPECT_EQ(conversations[0]["viewID"], 18);
+  EXPECT_EQ(conversations[0]["viewType"], "therapist");
+  EXPECT_EQ(conversations[0]["viewName"], "carmen.ortiz");
+  EXPECT_EQ(conversations[0]["formerPartner"], true);
+  EXPECT_EQ(conversations[0]["unreadMsgsToPass"].size(), 2u);
+  EXPECT_EQ(phone.platform->system().badge(), 2) << "the rest of the rows";
+
+  // Read, the row has nothing more to show and goes; so does 16's, answered elsewhere.
+  openMessages();
+  phone.answerResults(kUnreadQuery, json::array({message("a", {{"parentSenderID", 12}})}));
+  EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const auto& e) { return e.former; }),
+            0);
+  EXPECT_EQ(entries.back().type, ListEntry::Type::Button);
+  EXPECT_EQ(badgeOf(rowOf(12)), "1");
+  EXPECT_EQ(phone.platform->system().badge(), 1);
+}
+
+TEST_F(MessagesSceneTest, AListShortOfRowsTakesNoSenderForAFormerOne) {
+  signInParent();
+  openMessages();
+  phone.fail(Match::query("TherapistFile", {{"office", 1}}));
+  phone.answerResults(Match::query("PatientFile", {{"ID", 1001}}), json::array());
+  phone.answerTherapistList(directoryList());
+  phone.answerResults(kUnreadQuery,
+                      json::array({fromCarmen("c1"), message("d", {{"parentSenderID", 5}})}));
+  const auto& entries = screen().allObjects();
+  EXPECT_TRUE(std::none_of(entries.begin(), entries.end(), [](const auto& e) { return e.former; }));
+  EXPECT_EQ(phone.platform->system().badge(), 1) << "only what the rows show";
+}
+
+TEST_F(MessagesSceneTest, TherapistListGivesAParentNoLongerOnItARowAndCountsOnlyTheRows) {
+  showTherapistList(
+      json::array({message("a", {{"parentSenderID", 501}}), message("z", {{"parentSenderID", 0}}),
+                   message("g", {{"parentSenderID", 777}, {"senderName", "old.mom"}})}));
+  const auto& entries = screen().allObjects();
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_TRUE(entries[4].former);
+  EXPECT_EQ(textsOf(screen().table()->rowGroup(4)),
+            (std::vector<std::string>{"old.mom", "No longer on your list", "1"}));
+  EXPECT_EQ(phone.platform->system().badge(), 2) << "the id-0 row shows none of its message";
+}
+
+// Saving begins to fail after sign-in (a full disk): the phone says so once, in the preference's
+// form, and goes on with what it had stored; it says so again only after a save has succeeded,
+// and never while its alert is still open.
+TEST_F(MessagesSceneTest, SavesThatFailAfterSignInAreToldOncePerRunOfFailures) {
+  signInParent("spanish");
+  const json stored = phone.profile();
+  const auto told = [this] {
+    std::vector<engine::OpenAlert> alerts;
+    for (const auto& alert : phone.alerts()) {
+      if (alert.title == app::profileNotSavedTitle(core::Language::Spanish)) {
+        alerts.push_back(alert);
+      }
+    }
+    return alerts;
+  };
+  const auto failingSave = [this] {
+    qmv::testing::FullDisk full;
+    phone.setProfile({{"holidays", {1}}});
+  };
+  {
+    qmv::testing::FullDisk full;
+    buildParentList(json::array({message("a", {{"parentSenderID", 12}})}), "spanish");
+  }
+  ASSERT_EQ(told().size(), 1u) << "every save of the list's building failed, told once";
+  EXPECT_EQ(told()[0].message,
+            "Este teléfono no pudo guardar sus datos; su almacenamiento puede estar lleno. Por "
+            "favor libere espacio.");
+  EXPECT_EQ(badgeOf(rowOf(12)), "1") << "the list goes on";
+  EXPECT_EQ(phone.profile(), stored);
+
+  phone.platform->alerts().press(told()[0].id, 0);
+  failingSave();
+  EXPECT_TRUE(told().empty()) << "the same run of failures";
+  phone.setProfile({{"holidays", json::array()}});
+  failingSave();
+  ASSERT_EQ(told().size(), 1u) << "a new run after a save that succeeded";
+  phone.setProfile({{"holidays", json::array()}});
+  failingSave();
+  EXPECT_EQ(told().size(), 1u) << "never on top of itself";
 }
 
 TEST(ListRowsTest, StaffNameIsBoldOnParentRowsOnly) {

@@ -80,6 +80,54 @@ TEST_F(ProfileStoreTest, AProfileThatCannotBeSavedLeavesTheStoredOneWhole) {
   EXPECT_EQ(store.loadGameData(), before) << "the user and the password stay the stored one's";
 }
 
+// The listener hears a failing save once, until a save succeeds again; a failed save leaves the
+// stored file byte for byte and no piece of the new one beside it.
+TEST_F(ProfileStoreTest, SavingThatBeginsToFailIsHeardOncePerRunOfFailures) {
+  int heard = 0;
+  const auto failures = store.onSaveFailing([&heard] { ++heard; });
+  json profile = ProfileStore::defaults();
+  const struct {
+    bool diskFull;
+    int heardAfter;
+  } steps[] = {{false, 0}, {true, 1}, {true, 1}, {true, 1}, {false, 1}, {true, 2}, {false, 2}};
+  int n = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE("save " + std::to_string(++n));
+    profile["username"] = "user-" + std::to_string(n);
+    const auto before = engine::readFile(store.file());
+    if (step.diskFull) {
+      {
+        qmv::testing::FullDisk full;
+        EXPECT_FALSE(store.saveGameData(profile));
+      }
+      EXPECT_EQ(engine::readFile(store.file()), before);
+    } else {
+      EXPECT_TRUE(store.saveGameData(profile));
+    }
+    EXPECT_EQ(heard, step.heardAfter);
+    const auto files = std::distance(std::filesystem::directory_iterator(dir.path()),
+                                     std::filesystem::directory_iterator());
+    EXPECT_EQ(files, 1) << "only the profile itself";
+  }
+}
+
+TEST_F(ProfileStoreTest, AFailureListenerHearsNothingOnceItsSubscriptionIsGone) {
+  int first = 0;
+  int second = 0;
+  auto replaced = store.onSaveFailing([&first] { ++first; });
+  {
+    const auto current = store.onSaveFailing([&second] { ++second; });
+    replaced.reset();  // the replaced one's end leaves its successor
+    qmv::testing::FullDisk full;
+    EXPECT_FALSE(store.saveGameData(ProfileStore::defaults()));
+  }
+  ASSERT_TRUE(store.saveGameData(ProfileStore::defaults()));
+  qmv::testing::FullDisk full;
+  EXPECT_FALSE(store.saveGameData(ProfileStore::defaults()));
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+}
+
 TEST_F(ProfileStoreTest, LegacyPasswordMovesToTheKeychainAndLeavesTheFileAtOnce) {
   writeProfile(R"({"username":"ana","password":"old-pass","parentID":12})");
   EXPECT_EQ(store.view().username, "ana");

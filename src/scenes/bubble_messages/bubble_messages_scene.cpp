@@ -110,6 +110,11 @@ void BubbleMessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/
   fillTable(params);
   topBar_->group().toFront();
   input_->toFront();
+  // The backend takes no new text to a partner the list no longer shows; their messages are
+  // still read and answered here.
+  input_->setClosedNote(core::readFlag(params, "formerPartner")
+                            ? closedConversationText(language_, conversation_.partnerKind)
+                            : "");
   input_->showAtRest();
   showingScene_ = true;
   afterShown();

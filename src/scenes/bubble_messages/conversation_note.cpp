@@ -32,6 +32,17 @@ std::string retryLabel(core::Language language) {
   return core::localized(language, "Retry", "Reintentar", core::Joiner::Label);
 }
 
+std::string closedConversationText(core::Language language, const std::string& partnerKind) {
+  if (partnerKind == "therapist") {
+    return core::localized(
+        language, "This person no longer treats your child and cannot be written to.",
+        "Esta persona ya no atiende a su hijo y no se le puede escribir.", core::Joiner::Message);
+  }
+  return core::localized(
+      language, "This family is no longer on your list and cannot be written to.",
+      "Esta familia ya no está en su lista y no se le puede escribir.", core::Joiner::Message);
+}
+
 double ConversationNote::showText(engine::TableView& table, const ConversationLayout& layout,
                                   const std::string& text) {
   hide();

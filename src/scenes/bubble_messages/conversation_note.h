@@ -19,6 +19,9 @@ struct ConversationLayout;
 std::string emptyConversationText(core::Language language);
 std::string unloadedConversationText(core::Language language);
 std::string retryLabel(core::Language language);
+// In place of the composer of a conversation with a partner the list no longer shows (`partnerKind`
+// "therapist": one who no longer treats the child; "parent": a family no longer on the list).
+std::string closedConversationText(core::Language language, const std::string& partnerKind);
 
 // Where a conversation's rows would be, it says why there are none: that there are no messages,
 // or that they could not be loaded, with a button to load them again, so that a failed load is

@@ -8,6 +8,7 @@
 #include "engine/platform.h"
 #include "engine/shapes.h"
 #include "engine/table_view.h"
+#include "engine/text.h"
 #include "engine/text_input.h"
 
 namespace qmv::scenes {
@@ -21,6 +22,9 @@ constexpr engine::Color kSendBlue = engine::Color::rgb255(10, 73, 255);
 constexpr const char* kPlaceholder = "Text message";
 // The box grows with its text up to this many lines, then scrolls.
 constexpr int kMostBoxLines = 5;
+// The closed conversation's note fits two lines into the field's strip.
+constexpr double kClosedNoteScale = 0.75;
+constexpr engine::Color kClosedNoteInk = engine::Color::rgb255(120, 120, 128);
 
 app::PanelOptions panelOptions(const ConversationLayout& layout) {
   app::PanelOptions options;
@@ -73,6 +77,14 @@ InputPanel::InputPanel(engine::Platform& platform, engine::Group& parent,
   sendButton_->setTint(kSendBlue);
   sendButton_->setTouchListener(
       [this](const engine::TouchEvent& event) { return sendMessage(event); });
+
+  engine::TextOptions note;
+  note.width = layout_.width - 10;
+  note.style = {layout_.fontSize * kClosedNoteScale, false, engine::TextAlign::Center};
+  note.color = kClosedNoteInk;
+  closedNote_ = group.newText(note);
+  closedNote_->setPosition(layout_.width / 2, 5 + layout_.fieldHeight() / 2);
+  closedNote_->setVisible(false);
 }
 
 InputPanel::~InputPanel() {
@@ -111,7 +123,7 @@ void InputPanel::showAtRest() {
   setPanelTop(layout_.restingPanelTop(), false);
   box_->setSize(field_->width(), field_->height());
   sendButton_->setY(field_->y() + field_->height() / 2);
-  field_->setVisible(!readOnly_);
+  field_->setVisible(writable());
   field_->toFront();
   box_->setVisible(false);
   sendButton_->toFront();
@@ -119,8 +131,18 @@ void InputPanel::showAtRest() {
 
 void InputPanel::setReadOnly(bool readOnly) {
   readOnly_ = readOnly;
-  if (readOnly_) hideInputs();
-  sendButton_->setVisible(!readOnly_);
+  if (!writable()) hideInputs();
+  sendButton_->setVisible(writable());
+}
+
+void InputPanel::setClosedNote(const std::string& note) {
+  closed_ = !note.empty();
+  closedNote_->setText(note);
+  closedNote_->setVisible(closed_ && !readOnly_);
+  closedNote_->toFront();
+  if (!writable()) hideInputs();
+  field_->setVisible(writable());
+  sendButton_->setVisible(writable());
 }
 
 void InputPanel::hideInputs() {
@@ -214,7 +236,7 @@ void InputPanel::scrollMsgRelease(bool animate) {
   field_->setText(box_->text());
   setPanelTop(layout_.restingPanelTop(), animate);
   sendButton_->setY(field_->y() + field_->height() / 2);
-  field_->setVisible(!readOnly_);
+  field_->setVisible(writable());
   field_->toFront();
   box_->setVisible(false);
   sendButton_->toFront();

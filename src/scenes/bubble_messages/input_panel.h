@@ -12,6 +12,7 @@
 namespace qmv::engine {
 class Image;
 class Platform;
+class Text;
 class TableView;
 class TextInput;
 struct EditEvent;
@@ -48,6 +49,10 @@ class InputPanel {
   // A view that only reads and answers: the field, the box and the send button stay hidden,
   // also at rest and after a release.
   void setReadOnly(bool readOnly);
+  // A partner who can no longer be written to: the note stands in place of the field and the
+  // send button; an empty note gives them back.
+  void setClosedNote(const std::string& note);
+  const engine::Text& closedNote() const { return *closedNote_; }
 
   void textListener(const engine::EditEvent& event);
   bool sendMessage(const engine::TouchEvent& event);
@@ -67,6 +72,7 @@ class InputPanel {
   // The box as high as its text, within its bounds, and the panel and table around it.
   void fitBox();
   void setPanelTop(double top, bool animate);
+  bool writable() const { return !readOnly_ && !closed_; }
   double panelTop() const;
 
   engine::Platform& platform_;
@@ -76,6 +82,7 @@ class InputPanel {
   engine::TextInput* field_;
   engine::TextInput* box_;
   engine::Image* sendButton_;
+  engine::Text* closedNote_;
   engine::TableView* table_ = nullptr;
   std::string textToSend_;
   engine::TextInput* keyboardFocus_ = nullptr;
@@ -84,6 +91,7 @@ class InputPanel {
   std::optional<engine::TimerId> focusTimer_;
   std::optional<engine::TimerId> textingTimer_;
   bool readOnly_ = false;
+  bool closed_ = false;
 };
 
 }  // namespace qmv::scenes

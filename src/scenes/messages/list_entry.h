@@ -14,6 +14,9 @@ struct ListEntry {
   std::string name;
   // A parent's therapist row: the parent's children whose patient file names the therapist.
   std::vector<std::string> children{};
+  // A partner the list no longer shows, who still has unread messages for the viewer: they can
+  // be read and answered, but no new text goes to them.
+  bool former = false;
 
   bool isConversation() const { return type == Type::Therapist || type == Type::Parent; }
   // The entry's type as the conversation screen receives it in `viewType`.

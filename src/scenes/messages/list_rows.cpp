@@ -13,6 +13,9 @@ constexpr double kSignatureRowHeight = 68;
 constexpr double kSideMargin = 20;
 constexpr double kBadgeSize = 30;
 constexpr double kIdZeroAlpha = 0.25;
+// A row with a note under its name: both lines move off the middle by this much.
+constexpr double kNoteShift = 10;
+constexpr engine::Color kNoteInk = engine::Color::rgb255(120, 120, 128);
 
 bool contains(const std::string& text, const std::string& part) {
   return !part.empty() && text.find(part) != std::string::npos;
@@ -91,7 +94,7 @@ void drawSignatureRow(const engine::RowRenderEvent& event, core::Language langua
 }
 
 void drawListRow(const engine::RowRenderEvent& event, const ListEntry& entry, int unreadCount,
-                 const std::string& staffName) {
+                 const std::string& staffName, const std::string& note) {
   auto& row = event.row;
   const double middle = event.height / 2;
   switch (entry.type) {
@@ -105,10 +108,15 @@ void drawListRow(const engine::RowRenderEvent& event, const ListEntry& entry, in
     case ListEntry::Type::Parent: {
       const bool idZero = entry.type == ListEntry::Type::Parent && entry.id == 0;
       const double nameWidth = event.width - 3 * kSideMargin - kBadgeSize;
-      auto* name = addText(row, entry.name, kSideMargin, middle, nameWidth,
+      const double nameMiddle = note.empty() ? middle : middle - kNoteShift;
+      auto* name = addText(row, entry.name, kSideMargin, nameMiddle, nameWidth,
                            {17, isBoldName(entry, staffName), engine::TextAlign::Left},
                            engine::Color::rgb255(34, 45, 50));
       if (idZero) name->setAlpha(kIdZeroAlpha);
+      if (!note.empty()) {
+        addText(row, note, kSideMargin, middle + kNoteShift, nameWidth,
+                {12, false, engine::TextAlign::Left}, kNoteInk);
+      }
       if (!idZero && unreadCount > 0) drawBadge(row, event.width, event.height, unreadCount);
       return;
     }

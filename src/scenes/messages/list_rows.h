@@ -23,9 +23,10 @@ bool isBoldName(const ListEntry& entry, const std::string& staffName);
 // `signedToday`: today's visit is signed already, which the title says in place of asking for it.
 std::string signatureRowTitle(core::Language language, bool signedToday);
 
-// Draws a section header or a conversation row of the list into the table's row group.
+// Draws a section header or a conversation row of the list into the table's row group; a
+// `note` goes under the name.
 void drawListRow(const engine::RowRenderEvent& event, const ListEntry& entry, int unreadCount,
-                 const std::string& staffName);
+                 const std::string& staffName, const std::string& note = {});
 // The signature row's title, in the language of the moment.
 void drawSignatureRow(const engine::RowRenderEvent& event, core::Language language,
                       bool signedToday);

@@ -1,5 +1,8 @@
 #include "scenes/messages/messages_scene.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/app.h"
 #include "app/scene_names.h"
 #include "app/update_check.h"
@@ -10,6 +13,7 @@
 #include "engine/platform.h"
 #include "engine/table_view.h"
 #include "scenes/menu/menu_scene.h"
+#include "scenes/messages/former_partners.h"
 #include "scenes/messages/list_rows.h"
 #include "scenes/messages/list_unavailable.h"
 #include "scenes/messages/unread_counts.h"
@@ -96,15 +100,9 @@ void MessagesScene::checkPromotion(bool onReturn) {
 }
 
 void MessagesScene::onBuilt(Viewer viewer, ListEntries entries) {
+  viewer_ = viewer;
   allObjects_ = std::move(entries);
-  table_->deleteAllRows();
-  for (const auto& entry : allObjects_) {
-    engine::RowOptions row;
-    row.height = rowHeight(entry);
-    row.isCategory = entry.type == ListEntry::Type::Divider;
-    if (entry.type == ListEntry::Type::Button) row.rowColor = kPracticeGreen;
-    table_->insertRow(std::move(row));
-  }
+  insertRows();
   listUnloaded_ = !builder_.complete();
   if (listUnloaded_ && !app_.platform().alerts().isOpen(unloadedAlert_)) {
     unloadedAlert_ = tellListUnavailable(app_.platform().alerts(), app_.profiles().view().language,
@@ -159,12 +157,51 @@ void MessagesScene::getUnreadMessages(bool onReturn) {
   unread_.getUnreadMessages(lifetime_.bind([this, onReturn] { afterUnreadMessages(onReturn); }));
 }
 
+void MessagesScene::insertRows() {
+  table_->deleteAllRows();
+  for (const auto& entry : allObjects_) {
+    engine::RowOptions row;
+    row.height = rowHeight(entry);
+    row.isCategory = entry.type == ListEntry::Type::Divider;
+    if (entry.type == ListEntry::Type::Button) row.rowColor = kPracticeGreen;
+    table_->insertRow(std::move(row));
+  }
+}
+
 void MessagesScene::afterUnreadMessages(bool onReturn) {
+  showFormerPartners();
   table_->reloadData();
   app_.platform().activity().setOn(false);
   checkPromotion(onReturn);
-  app_.platform().system().setBadge(static_cast<int>(unread_.messages().size()));
+  showBadge();
   welcomeOnFirstOpen();
+}
+
+void MessagesScene::showFormerPartners() {
+  const auto isFormer = [](const ListEntry& entry) { return entry.former; };
+  ListEntries shown;
+  std::copy_if(allObjects_.begin(), allObjects_.end(), std::back_inserter(shown), isFormer);
+  std::erase_if(allObjects_, isFormer);
+  ListEntries former;
+  // A list that lost a request lacks rows of partners who are still on it: none of their
+  // messages may pass for a former partner's.
+  if (builder_.complete() && viewer_ != Viewer::Visitor) {
+    const auto type =
+        viewer_ == Viewer::Parent ? ListEntry::Type::Therapist : ListEntry::Type::Parent;
+    former = formerPartners(allObjects_, unread_.messages(), type, app_.profiles().view().language);
+  }
+  const auto signature = std::find_if(allObjects_.begin(), allObjects_.end(), [](const auto& e) {
+    return e.type == ListEntry::Type::Button;
+  });
+  const bool same = std::equal(
+      shown.begin(), shown.end(), former.begin(), former.end(),
+      [](const ListEntry& a, const ListEntry& b) { return a.id == b.id && a.name == b.name; });
+  allObjects_.insert(signature, former.begin(), former.end());
+  if (!same) insertRows();
+}
+
+void MessagesScene::showBadge() {
+  app_.platform().system().setBadge(shownUnreadCount(allObjects_, unread_.messages()));
 }
 
 void MessagesScene::welcomeOnFirstOpen() {
@@ -190,7 +227,10 @@ void MessagesScene::onRowRender(const engine::RowRenderEvent& event) {
     drawSignatureRow(event, user.language, signedToday);
     return;
   }
-  drawListRow(event, entry, unreadCount(entry, unread_.messages()), app_.settings().staffName);
+  const std::string note =
+      entry.former ? formerPartnerNote(app_.profiles().view().language, entry.type) : "";
+  drawListRow(event, entry, unreadCount(entry, unread_.messages()), app_.settings().staffName,
+              note);
 }
 
 void MessagesScene::onRowTouch(const engine::RowTouchEvent& event) {
@@ -207,6 +247,7 @@ void MessagesScene::onRowTouch(const engine::RowTouchEvent& event) {
 void MessagesScene::openConversation(const ListEntry& entry) {
   const auto rowMessages = takeRowMessages(entry, unread_.messages());
   table_->reloadData();
+  showBadge();
   // On before the change: a screen that has nothing to load switches it off as it appears.
   app_.platform().activity().setOn(true);
   engine::SceneChange change{engine::SceneEffect::None,
@@ -216,7 +257,8 @@ void MessagesScene::openConversation(const ListEntry& entry) {
                               {"unreadMsgsToPass", rowMessages},
                               {"viewerType", unread_.viewerType()},
                               {"viewName", entry.name},
-                              {"viewChildren", entry.children}}};
+                              {"viewChildren", entry.children},
+                              {"formerPartner", entry.former}}};
   app_.platform().scenes().gotoScene(app::scene::kBubbleMessages, std::move(change));
 }
 

@@ -56,6 +56,12 @@ class MessagesScene : public engine::Scene {
   void getUnreadMessages(bool onReturn = false);
   void afterUnreadMessages(bool onReturn);
   void refreshUnread(bool onReturn);
+  // The rows of former partners follow the unread messages: one for each sender that the list
+  // as built does not show.
+  void showFormerPartners();
+  void insertRows();
+  // The icon's badge: what the rows show together.
+  void showBadge();
   void welcomeOnFirstOpen();
 
   void onRowRender(const engine::RowRenderEvent& event);
@@ -77,6 +83,7 @@ class MessagesScene : public engine::Scene {
   UnreadQuery unread_;
   std::unique_ptr<engine::TableView> table_;
   ListEntries allObjects_;
+  Viewer viewer_ = Viewer::Visitor;
   std::unique_ptr<GroupPanel> group_;  // office accounts only
   std::unique_ptr<PromotionPanel> promotion_;
   bool showingScene_ = false;

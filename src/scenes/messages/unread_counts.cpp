@@ -1,22 +1,51 @@
 #include "scenes/messages/unread_counts.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "backend/message_record.h"
 #include "core/record_fields.h"
 
 namespace qmv::scenes {
+namespace {
+
+bool counts(const ListEntry& entry) {
+  return entry.type == ListEntry::Type::Therapist ||
+         (entry.type == ListEntry::Type::Parent && entry.id != 0);
+}
+
+}  // namespace
+
+long long countedSender(ListEntry::Type type, const nlohmann::json& message) {
+  return type == ListEntry::Type::Therapist ? backend::message::conversationSender(message)
+                                            : core::readId(message, "parentSenderID");
+}
 
 int unreadCount(const ListEntry& entry, const std::vector<nlohmann::json>& unread) {
-  const auto sentBy = [&entry](const nlohmann::json& message) {
-    if (entry.type == ListEntry::Type::Therapist) {
-      return backend::message::conversationSender(message) == entry.id;
+  if (!counts(entry)) return 0;
+  return static_cast<int>(std::count_if(unread.begin(), unread.end(), [&entry](const auto& m) {
+    return countedSender(entry.type, m) == entry.id;
+  }));
+}
+
+int shownUnreadCount(const ListEntries& entries, const std::vector<nlohmann::json>& unread) {
+  // A therapist's list holds thousands of rows: each message looks up the rows that count it
+  // instead of each row going through the messages.
+  std::map<std::pair<ListEntry::Type, long long>, int> rowsOf;
+  for (const auto& entry : entries) {
+    if (counts(entry)) ++rowsOf[{entry.type, entry.id}];
+  }
+  int shown = 0;
+  for (const auto& message : unread) {
+    for (const auto type : {ListEntry::Type::Therapist, ListEntry::Type::Parent}) {
+      if (const auto rows = rowsOf.find({type, countedSender(type, message)});
+          rows != rowsOf.end()) {
+        shown += rows->second;
+      }
     }
-    return core::readId(message, "parentSenderID") == entry.id;
-  };
-  const bool counts = entry.type == ListEntry::Type::Therapist ||
-                      (entry.type == ListEntry::Type::Parent && entry.id != 0);
-  return counts ? static_cast<int>(std::count_if(unread.begin(), unread.end(), sentBy)) : 0;
+  }
+  return shown;
 }
 
 std::vector<nlohmann::json> takeRowMessages(const ListEntry& entry,

@@ -7,10 +7,16 @@
 
 namespace qmv::scenes {
 
-// The badge number of a row: a therapist row counts the messages whose sender (`senderID`, else
-// `parentSenderID`) is its id; a parent row counts those whose `parentSenderID` is its id; an
-// id-0 parent row and every other row count none.
+// The sender of a message as a row of this type counts it: a therapist row by `senderID`, else
+// `parentSenderID`; a parent row by `parentSenderID`.
+long long countedSender(ListEntry::Type type, const nlohmann::json& message);
+
+// The badge number of a row: the messages whose counted sender is its id; an id-0 parent row and
+// every row that is no conversation count none.
 int unreadCount(const ListEntry& entry, const std::vector<nlohmann::json>& unread);
+
+// What the rows show together, as the icon's badge says it: the sum of their badge numbers.
+int shownUnreadCount(const ListEntries& entries, const std::vector<nlohmann::json>& unread);
 
 // Takes the row's messages (by sender: `senderID`, else `parentSenderID`) out of the unread list,
 // keeping their order, for the conversation that the row opens.

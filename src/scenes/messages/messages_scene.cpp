@@ -165,7 +165,7 @@ void MessagesScene::insertRows() {
     row.height = rowHeight(entry);
     row.isCategory = entry.type == ListEntry::Type::Divider;
     if (entry.type == ListEntry::Type::Button) row.rowColor = kPracticeGreen;
-    table_->insertRow(row);
+    table_->insertRow(std::move(row));
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "app/app.h"
 #include "app/scene_names.h"
+#include "app/scene_params.h"
 #include "backend/rest_client.h"
 #include "core/identity.h"
 #include "engine/device_profile.h"
@@ -83,7 +84,8 @@ class SigningPhone {
     scenes.registerScene(app::scene::kMessages, [] { return std::make_unique<ListScreen>(); });
     scenes.registerScene(app::scene::kSignature,
                          [this] { return std::make_unique<scenes::SignatureScene>(app_); });
-    scenes.gotoScene(app::scene::kSignature, {engine::SceneEffect::None, 0, json::object()});
+    scenes.gotoScene(app::scene::kSignature,
+                     {engine::SceneEffect::None, 0, app::SignatureParams{}});
   }
 
   engine::OffscreenPlatform& platform() { return platform_; }

@@ -27,6 +27,8 @@ async function rewriteFor(schema, className, where) {
 }
 
 function readBody(req) {
+  // The request log, when on, has read the stream already.
+  if (req.rawBody) return Promise.resolve(req.rawBody.toString('utf8'));
   return new Promise((resolve, reject) => {
     const chunks = [];
     let size = 0;

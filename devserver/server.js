@@ -11,6 +11,7 @@ const FSFilesAdapter = require('@parse/fs-files-adapter');
 const settings = require('./settings').load();
 const { createSchemaCache } = require('./schema_cache');
 const { createRequestRewrite } = require('./request_rewrite');
+const { createRequestLog } = require('./request_log');
 const { keepMatchedParams } = require('./router_params');
 const { createKeptPushes } = require('./kept_pushes');
 const { KeepingPushAdapter, handOver, forwardTo } = require('./push_adapter');
@@ -68,6 +69,7 @@ async function startBackend(port, pushAdapter) {
   const schema = createSchemaCache({ serverURL, appId: settings.appId, masterKey: settings.masterKey, log });
   const app = express();
   app.disable('x-powered-by');
+  if (process.env.QMV_REQUEST_LOG) app.use(createRequestLog(process.env.QMV_REQUEST_LOG, { mountPath: settings.mountPath }));
   app.use(createRequestRewrite({ mountPath: settings.mountPath, schema, log }));
   app.use(settings.mountPath, parse.app);
   return { parse, server: await listen(app, settings.backendHost, port, 'backend') };

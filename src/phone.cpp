@@ -33,14 +33,7 @@ Phone::Phone(engine::Platform& platform, const std::filesystem::path& dataDir,
         registration.token = std::move(token);
         platform_.events().emitNotification(registration);
       },
-      [this](const std::string& alert, std::optional<int> /*badge*/,
-             const std::string& payloadJson) {
-        engine::Notification remote;
-        remote.alert = alert;
-        remote.payload = nlohmann::json::parse(payloadJson, nullptr, false);
-        if (!remote.payload.is_object()) remote.payload = nlohmann::json::object();
-        platform_.events().emitNotification(remote);
-      });
+      [this](const engine::Notification& remote) { platform_.events().emitNotification(remote); });
 }
 
 Phone::~Phone() = default;

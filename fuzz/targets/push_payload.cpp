@@ -1,10 +1,9 @@
 // What the push gateway answers the desktop's push client: its registration, and the
-// notifications of a long poll, whose payloads the phone turns into notification events.
+// notifications of a long poll, which it reads once into notification events.
 #include <map>
 
 #include "engine/manual_loop.h"
 #include "engine/qt/gateway_push_client.h"
-#include "fuzz_input.h"
 #include "fuzz_targets.h"
 
 namespace qmv::fuzz {
@@ -44,20 +43,13 @@ class HeldHttp : public engine::Http {
   std::map<engine::RequestId, OnEvent> open_;
 };
 
-void toPhone(const std::string& payloadJson) {
-  // As the phone reads a payload: JSON when it is an object, else an empty one.
-  const nlohmann::json payload = asJson(payloadJson);
-  if (payload.is_object()) payload.dump();
-}
-
 }  // namespace
 
 void pushPayload(std::string_view input) {
   const std::string body(input);
   engine::ManualLoop loop;
   HeldHttp http;
-  const auto onNotification = [](const std::string&, std::optional<int>,
-                                 const std::string& payload) { toPhone(payload); };
+  const auto onNotification = [](const engine::Notification&) {};
 
   // The input as the answer to every poll, after a registration that went well.
   engine::GatewayPushClient polled(

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/lifecycle.h"
 #include "app/scene_names.h"
+#include "app/scene_params.h"
 #include "backend/message_record.h"
 #include "core/local_date.h"
 #include "core/record_fields.h"
@@ -20,8 +21,7 @@ namespace {
 using nlohmann::json;
 
 // Every new record of an answer goes in front of the list, once.
-void putInFront(json& list, const json& found) {
-  if (!found.is_array()) return;
+void putInFront(json& list, const std::vector<json>& found) {
   std::set<std::string> ids;
   for (const auto& message : list) ids.insert(core::readText(message, "objectId"));
   for (const auto& message : found) {
@@ -46,21 +46,6 @@ void BroadcastCheck::whenShown(const std::string& prevView) {
   checkBroadcastMessages(false, json::array(), prevView);
 }
 
-json BroadcastCheck::where(bool queriedOnce, long long parentId) const {
-  const std::string bound =
-      core::localDateTextDaysBefore(app_.platform().loop().now(), kWindowDays);
-  json where{{"parentReceiverID", parentId},
-             {"MDate", {{"$gte", bound}}},
-             {"parentSenderID", backend::message::kOfficeId}};
-  if (!queriedOnce) {
-    where["read"] = false;
-  } else {
-    where["answered"] = false;
-    where["signatureConfirmation"] = 1;
-  }
-  return where;
-}
-
 void BroadcastCheck::checkBroadcastMessages(bool queriedOnce, json allBroadcastMsgs,
                                             const std::string& prevView) {
   const long long parentId = app_.profiles().view().parentID;
@@ -69,16 +54,18 @@ void BroadcastCheck::checkBroadcastMessages(bool queriedOnce, json allBroadcastM
     app_.platform().activity().setOn(false);
     return;
   }
-  app_.rest().getObjects("Message", {{"where", where(queriedOnce, parentId)}},
-                         lifetime_.bind([this, queriedOnce, list = std::move(allBroadcastMsgs),
-                                         prevView](const backend::ParseResponse& answer) mutable {
-                           putInFront(list, answer.resultList());
-                           if (!queriedOnce) {
-                             checkBroadcastMessages(true, std::move(list), prevView);
-                             return;
-                           }
-                           downloadImages(std::move(list), prevView);
-                         }));
+  backend::message::queryBroadcasts(
+      app_.rest(), parentId,
+      core::localDateTextDaysBefore(app_.platform().loop().now(), kWindowDays), queriedOnce,
+      lifetime_.bind([this, queriedOnce, list = std::move(allBroadcastMsgs),
+                      prevView](backend::Found<json> found) mutable {
+        putInFront(list, found.records);
+        if (!queriedOnce) {
+          checkBroadcastMessages(true, std::move(list), prevView);
+          return;
+        }
+        downloadImages(std::move(list), prevView);
+      }));
 }
 
 void BroadcastCheck::downloadImages(json messages, const std::string& prevView) {
@@ -129,13 +116,13 @@ void BroadcastCheck::downloadImages(json messages, const std::string& prevView) 
 
 void BroadcastCheck::handOff(const json& messages, const std::string& prevView) {
   running_ = false;
-  engine::SceneChange change{engine::SceneEffect::None,
-                             0,
-                             {{"viewID", backend::message::kOfficeId},
-                              {"viewType", "parent"},
-                              {"unreadMsgsToPass", messages},
-                              {"viewerType", "parent"},
-                              {"prevView", prevView}}};
+  app::ShorthandMessagesParams params{
+      .conversation = {.viewID = backend::message::kOfficeId,
+                       .viewType = "parent",
+                       .unreadMsgsToPass = {messages.begin(), messages.end()},
+                       .viewerType = "parent"},
+      .prevView = prevView};
+  engine::SceneChange change{engine::SceneEffect::None, 0, std::move(params)};
   app_.platform().scenes().gotoScene(scene::kShorthandMessages, std::move(change));
 }
 

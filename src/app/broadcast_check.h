@@ -31,7 +31,6 @@ class BroadcastCheck {
   bool running() const { return running_; }
 
  private:
-  nlohmann::json where(bool queriedOnce, long long parentId) const;
   void downloadImages(nlohmann::json messages, const std::string& prevView);
   void handOff(const nlohmann::json& messages, const std::string& prevView);
 

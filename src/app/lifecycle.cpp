@@ -34,6 +34,17 @@ engine::Subscription Lifecycle::onUnhandledError(ErrorListener listener) {
   return platform_.events().onUnhandledError(std::move(listener));
 }
 
+engine::Subscription Lifecycle::offerDirectoryRecheck(std::function<void()> recheck) {
+  *directoryRecheck_ = std::move(recheck);
+  return engine::Subscription([held = std::weak_ptr<std::function<void()>>(directoryRecheck_)] {
+    if (const auto recheck = held.lock()) *recheck = nullptr;
+  });
+}
+
+void Lifecycle::recheckDirectory() const {
+  if (*directoryRecheck_) (*directoryRecheck_)();
+}
+
 void Lifecycle::onSystemEvent(engine::SystemEvent event) {
   switch (event) {
     case engine::SystemEvent::Suspend:

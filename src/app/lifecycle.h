@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/events.h"
@@ -37,6 +38,12 @@ class Lifecycle {
   engine::Subscription onNotification(NotificationListener listener);
   engine::Subscription onUnhandledError(ErrorListener listener);
 
+  // The sign-in screen's re-check of the directory address (its `resetAndCallSetURL`), which
+  // another screen asks for through recheckDirectory() when the app returns to the foreground.
+  // One screen offers it at a time; while none does, asking does nothing.
+  engine::Subscription offerDirectoryRecheck(std::function<void()> recheck);
+  void recheckDirectory() const;
+
   // The token the push service gave this device, once its registration has answered.
   const std::string& pushToken() const { return pushToken_; }
 
@@ -55,6 +62,9 @@ class Lifecycle {
   std::string registeredToken_;
   engine::Subscription system_;
   engine::Subscription notifications_;
+  // Shared with the offer's subscription, which may outlive this owner.
+  std::shared_ptr<std::function<void()>> directoryRecheck_ =
+      std::make_shared<std::function<void()>>();
 };
 
 }  // namespace qmv::app

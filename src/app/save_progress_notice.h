@@ -44,6 +44,7 @@ class SaveProgressNotice {
   // and every listener hears of it.
   void signatureReceived(std::optional<engine::AlertId> alert = std::nullopt);
   engine::Subscription onSignatureReceived(std::function<void()> listener);
+  // A retry is under way: should the saving alert close before it ends, the signing failed.
   void updateFailure() { canShowSigFailure_ = true; }
 
   // The app leaves the foreground (or exits): a pending failure is reported now, as a push.

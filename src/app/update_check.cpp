@@ -1,11 +1,11 @@
 #include "app/update_check.h"
 
-#include <charconv>
-#include <cmath>
 #include <iomanip>
 #include <sstream>
 
 #include "app/app.h"
+#include "backend/records/patient_file.h"
+#include "backend/records/therapist_file.h"
 #include "core/language.h"
 #include "core/record_fields.h"
 #include "engine/loop.h"
@@ -14,22 +14,7 @@
 namespace qmv::app {
 namespace {
 
-constexpr const char* kTherapistFile = "TherapistFile";
-constexpr const char* kPatientFile = "PatientFile";
 constexpr std::int64_t kExitDelayMs = 1000;
-
-// `latestMessengerUpdate` is a number, or a text that holds one.
-std::optional<double> versionNumber(const nlohmann::json& value) {
-  if (value.is_number()) return value.get<double>();
-  if (!value.is_string()) return std::nullopt;
-  const auto& text = value.get_ref<const std::string&>();
-  double number = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(number)) {
-    return std::nullopt;
-  }
-  return number;
-}
 
 }  // namespace
 
@@ -50,23 +35,17 @@ std::string versionText(double version) {
 UpdateCheck::UpdateCheck(App& app) : app_(app) {}
 
 void UpdateCheck::queryForLatestUpdate() {
-  app_.rest().getObjects(kTherapistFile, {{"where", {{"ID", 0}}}},
-                         [this](const backend::ParseResponse& answer) {
-                           const auto results = answer.resultList();
-                           if (!results.is_array() || results.empty()) return;
-                           const auto& record = results.front();
-                           if (!record.is_object() || !record.contains("latestMessengerUpdate")) {
-                             return;
-                           }
-                           const auto latest = versionNumber(record["latestMessengerUpdate"]);
-                           if (!latest) return;
-                           app_.latestUpdate = *latest;
-                           if (app_.currentUpdate < *latest) {
-                             showUpdateAlert(*latest);
-                           } else {
-                             checkForLangPreference();
-                           }
-                         });
+  backend::therapist_file::queryVersionRecord(
+      app_.rest(), [this](backend::Found<backend::therapist_file::TherapistFile> found) {
+        if (found.records.empty() || !found.records.front().latestMessengerUpdate) return;
+        const double latest = *found.records.front().latestMessengerUpdate;
+        app_.latestUpdate = latest;
+        if (app_.currentUpdate < latest) {
+          showUpdateAlert(latest);
+        } else {
+          checkForLangPreference();
+        }
+      });
 }
 
 void UpdateCheck::showUpdateAlert(double latest) {
@@ -111,14 +90,12 @@ void UpdateCheck::onLangPreferenceComplete(const engine::AlertResult& result) {
   saveLangPreferenceOnPtFile();
 }
 
-void UpdateCheck::saveLangPreferenceOnPtFile(const nlohmann::json& ptFile) {
+void UpdateCheck::saveLangPreferenceOnPtFile(const backend::patient_file::PatientFile& ptFile) {
   const std::string lang = app_.profiles().view().langPreference;
   if (lang.empty()) return;
-  const auto objectId = core::readText(ptFile, "objectId");
-  if (objectId.empty()) return;  // a record the backend cannot be asked to update
-  if (ptFile.contains("langPreference") && ptFile["langPreference"] == lang) return;
-  app_.rest().updateObject(kPatientFile, objectId,
-                           {{"langPreference", lang}, {"onUpdate", app_.currentUpdate}}, {});
+  if (ptFile.objectId.empty()) return;  // a record the backend cannot be asked to update
+  if (ptFile.hasLangPreference && ptFile.langPreference == lang) return;
+  backend::patient_file::saveLangPreference(app_.rest(), ptFile.objectId, lang, app_.currentUpdate);
 }
 
 void UpdateCheck::saveLangPreferenceOnPtFile() {
@@ -131,14 +108,12 @@ void UpdateCheck::queryForPatientFiles(std::size_t n) {
   queryingForPatientFiles_ = true;
   const std::vector<long long> pids = app_.profiles().view().pids;
   if (n < 1 || n > pids.size()) return;
-  app_.rest().getObjects(kPatientFile, {{"where", {{"ID", pids[n - 1]}}}},
-                         [this, n](const backend::ParseResponse& answer) {
-                           const auto results = answer.resultList();
-                           if (results.is_array() && !results.empty()) {
-                             saveLangPreferenceOnPtFile(results.front());
-                           }
-                           queryForPatientFiles(n + 1);
-                         });
+  backend::patient_file::queryPatient(
+      app_.rest(), pids[n - 1],
+      [this, n](backend::Found<backend::patient_file::PatientFile> found) {
+        if (!found.records.empty()) saveLangPreferenceOnPtFile(found.records.front());
+        queryForPatientFiles(n + 1);
+      });
 }
 
 }  // namespace qmv::app

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "backend/records/patient_file.h"
 #include "core/language.h"
 #include "engine/alerts.h"
 
@@ -24,6 +25,7 @@ class UpdateCheck {
  public:
   explicit UpdateCheck(App& app);
 
+  // Asks for the version record; its answer leads to the update alert or the language check.
   void queryForLatestUpdate();
   // The update alert's button: the first one accepts the required update.
   void updateOnComplete(const engine::AlertResult& result);
@@ -34,7 +36,7 @@ class UpdateCheck {
   void onLangPreferenceComplete(const engine::AlertResult& result);
 
   // Brings one `PatientFile` record in line with the profile's preference.
-  void saveLangPreferenceOnPtFile(const nlohmann::json& ptFile);
+  void saveLangPreferenceOnPtFile(const backend::patient_file::PatientFile& ptFile);
   // Given no record: starts the copy to all of the parent's patient records.
   void saveLangPreferenceOnPtFile();
   // The copy, one patient at a time, from the n-th (1-based) id of the profile's `pids` on.

@@ -124,4 +124,106 @@ bool receivedBy(const nlohmann::json& message, long long viewerId) {
          readId(message, "receiverID") == viewerId;
 }
 
+namespace {
+
+void queryMessages(RestClient& rest, const char* cls, const nlohmann::json& query,
+                   OnFound<nlohmann::json> onFound) {
+  rest.getObjects(cls, query, [onFound = std::move(onFound)](ParseResponse&& answer) {
+    if (!onFound) return;
+    Found<nlohmann::json> found{answer.ok(), {}};
+    nlohmann::json results = std::move(answer).resultList();
+    found.records.reserve(results.size());
+    for (auto& record : results) found.records.push_back(std::move(record));
+    onFound(std::move(found));
+  });
+}
+
+}  // namespace
+
+void queryConversationPage(RestClient& rest, const ConversationHalf& half, int skip,
+                           OnFound<nlohmann::json> onFound) {
+  nlohmann::json query = {{"where",
+                           {{half.receiverField, half.receiverId},
+                            {half.senderField, half.senderId},
+                            {"MDate", {{"$gte", half.windowStart}}}}},
+                          {"limit", kConversationPageSize},
+                          {"order", "createdAt,objectId"}};
+  if (skip > 0) query["skip"] = skip;
+  queryMessages(rest, kMessageClass, query, std::move(onFound));
+}
+
+// Pages follow each other by objectId rather than by a count to skip: a message that is read,
+// or one that arrives, between two pages then shifts no other message out of the count.
+void queryUnreadPage(RestClient& rest, long long receiverId, const std::string& windowStart,
+                     const std::string& afterObjectId, OnFound<nlohmann::json> onFound) {
+  nlohmann::json where = {
+      {"parentReceiverID", receiverId}, {"read", false}, {"MDate", {{"$gte", windowStart}}}};
+  if (!afterObjectId.empty()) where["objectId"] = {{"$gt", afterObjectId}};
+  queryMessages(rest, kMessageClass,
+                {{"where", std::move(where)},
+                 {"order", "objectId"},
+                 {"limit", std::to_string(kUnreadPageSize)}},
+                std::move(onFound));
+}
+
+void queryBroadcasts(RestClient& rest, long long parentId, const std::string& windowStart,
+                     bool unanswered, OnFound<nlohmann::json> onFound) {
+  nlohmann::json where{{"parentReceiverID", parentId},
+                       {"MDate", {{"$gte", windowStart}}},
+                       {"parentSenderID", kOfficeId}};
+  if (!unanswered) {
+    where["read"] = false;
+  } else {
+    where["answered"] = false;
+    where["signatureConfirmation"] = 1;
+  }
+  queryMessages(rest, kMessageClass, {{"where", std::move(where)}}, std::move(onFound));
+}
+
+nlohmann::json bubbleRecord(const NewText& text) {
+  nlohmann::json record = {{"text", text.text}, {"dateTime", text.dateTime}};
+  const std::pair<const char*, const std::optional<long long>*> ids[] = {
+      {"senderID", &text.senderID},
+      {"receiverID", &text.receiverID},
+      {"parentSenderID", &text.parentSenderID},
+      {"parentReceiverID", &text.parentReceiverID},
+      {"pid", &text.pid}};
+  for (const auto& [field, id] : ids) {
+    if (*id) record[field] = **id;
+  }
+  return record;
+}
+
+nlohmann::json toJson(const NewText& text) {
+  nlohmann::json record = bubbleRecord(text);
+  record["senderName"] = text.senderName;
+  record["MDate"] = text.MDate;
+  record["read"] = false;
+  record["onUpdate"] = text.onUpdate;
+  return record;
+}
+
+void queryStoredText(RestClient& rest, const NewText& text,
+                     const std::vector<std::string>& knownIds, OnFound<nlohmann::json> onFound) {
+  nlohmann::json where = bubbleRecord(text);
+  where.erase("pid");
+  where["MDate"] = text.MDate;
+  where["objectId"] = {{"$nin", knownIds}};
+  queryMessages(rest, kMessageClass, {{"where", std::move(where)}, {"limit", 1}},
+                std::move(onFound));
+}
+
+void createCopy(RestClient& rest, const NewText& text) {
+  rest.createObject(kCopyClass, toJson(text), [](const ParseResponse&) {});
+}
+
+void updateMessage(RestClient& rest, const std::string& objectId, const nlohmann::json& fields) {
+  rest.updateObject(kMessageClass, objectId, fields, {});
+}
+
+BatchRequest markRead(const std::string& objectId, double currentUpdate) {
+  return RestClient::batchedUpdate(kMessageClass, objectId,
+                                   {{"read", true}, {"onUpdate", currentUpdate}}, {});
+}
+
 }  // namespace qmv::backend::message

@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "backend/batch.h"
 #include "backend/parse_response.h"
+#include "backend/records/found_records.h"
 
 namespace qmv::backend {
 
@@ -46,6 +49,27 @@ std::string messageDate(std::int64_t epochMs);
 // The fields of a new message completed with what every created message carries: `dateTime`,
 // `MDate`, `read` false and `onUpdate`.
 nlohmann::json newMessageFields(nlohmann::json fields, std::int64_t epochMs, double currentUpdate);
+
+// A text the viewer writes, as the backend stores it (`Message` and its `Message1` copy): typed
+// from the composer to the request. The writer and the partner stand on one pair of id fields,
+// `parentSenderID`/`parentReceiverID` when a parent takes part, else `senderID`/`receiverID`.
+struct NewText {
+  std::string text{};
+  std::optional<long long> senderID{};
+  std::optional<long long> receiverID{};
+  std::optional<long long> parentSenderID{};
+  std::optional<long long> parentReceiverID{};
+  std::optional<long long> pid{};  // the writer's first patient, when a parent takes part
+  std::string senderName{};
+  std::string dateTime{};  // dateTimeText() of the moment of writing
+  std::string MDate{};     // messageDate() of the same moment
+  double onUpdate = 0;
+};
+
+// The `Message` of a new text, `read` false.
+nlohmann::json toJson(const NewText& text);
+// The row of a text before the backend has it: its text, ids, time of writing and patient.
+nlohmann::json bubbleRecord(const NewText& text);
 
 // Creates the `Message`, then, once the backend has stored it, its `Message1` copy with the very
 // same fields. `onStored` runs when the backend has answered the first creation, whatever the
@@ -91,6 +115,48 @@ bool needsAnswer(const nlohmann::json& message);
 // The viewer is the message's receiver, on either pair of fields: only a receiver reads a message
 // as seen, or answers one.
 bool receivedBy(const nlohmann::json& message, long long viewerId);
+
+// The queries. Every one answers the `Message` records as the backend sent them.
+
+// One half of a conversation: what `senderId` sent `receiverId` on one pair of fields
+// (`parentSenderID`/`parentReceiverID` when a parent takes part, else `senderID`/`receiverID`),
+// from `windowStart` (an `MDate`) on, oldest first by `createdAt`.
+struct ConversationHalf {
+  const char* senderField = "senderID";
+  long long senderId = 0;
+  const char* receiverField = "receiverID";
+  long long receiverId = 0;
+  std::string windowStart{};
+};
+// Without a limit the backend answers only its default first page, so a busy conversation would
+// lose part of its window: a half is read page by page, `skip` records in.
+inline constexpr int kConversationPageSize = 1000;
+void queryConversationPage(RestClient& rest, const ConversationHalf& half, int skip,
+                           OnFound<nlohmann::json> onFound);
+
+// One page of the messages to a parent or therapist (`parentReceiverID`) still unread, from
+// `windowStart` on, in objectId order after `afterObjectId` (from the first when empty).
+inline constexpr std::size_t kUnreadPageSize = 100;
+void queryUnreadPage(RestClient& rest, long long receiverId, const std::string& windowStart,
+                     const std::string& afterObjectId, OnFound<nlohmann::json> onFound);
+
+// The office's messages to a parent from `windowStart` on: the unread ones, or (`unanswered`)
+// the visit confirmations still unanswered.
+void queryBroadcasts(RestClient& rest, long long parentId, const std::string& windowStart,
+                     bool unanswered, OnFound<nlohmann::json> onFound);
+
+// The stored `Message` of `text`, none of `knownIds`: whether an earlier sending whose answer was
+// lost stored it after all. Its text, time, date and ids must all match.
+void queryStoredText(RestClient& rest, const NewText& text,
+                     const std::vector<std::string>& knownIds, OnFound<nlohmann::json> onFound);
+
+// The `Message1` copy of a text the backend stored already.
+void createCopy(RestClient& rest, const NewText& text);
+
+// Writes `fields` onto a stored message (its answer, its being read).
+void updateMessage(RestClient& rest, const std::string& objectId, const nlohmann::json& fields);
+// The marking of a message as read, for a batch.
+BatchRequest markRead(const std::string& objectId, double currentUpdate);
 
 }  // namespace message
 }  // namespace qmv::backend

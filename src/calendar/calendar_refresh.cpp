@@ -13,26 +13,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kPreemptiveVisit = 30;
-constexpr int kMakeupDay = 1;
 constexpr int kCalendarDaysBack = 30;
-
-// `preEmpDates` arrives as a list or as a map of period texts.
-std::vector<std::string> periodTexts(const json& record) {
-  std::vector<std::string> texts;
-  const auto dates = record.find("preEmpDates");
-  if (dates == record.end() || !(dates->is_array() || dates->is_object())) return texts;
-  for (const auto& value : *dates) {
-    if (value.is_string()) texts.push_back(value.get<std::string>());
-  }
-  return texts;
-}
-
-std::string startIso(const json& record) {
-  const auto start = record.find("NSStartTime");
-  if (start == record.end() || !start->is_object()) return {};
-  return core::readText(*start, "iso");
-}
 
 }  // namespace
 
@@ -41,47 +22,45 @@ CalendarRefresh::CalendarRefresh(backend::RestClient& rest, core::ProfileStore& 
     : rest_(rest), profiles_(profiles), loop_(loop) {}
 
 void CalendarRefresh::getPreemptivesAndPtCalDays() {
-  const json profile = profiles_.loadGameData();
-  const json where{{"parentID", core::readId(profile, "parentID")},
-                   {"type", kPreemptiveVisit},
-                   {"VDate", {{"$gte", core::localDateText(loop_.now())}}}};
-  rest_.getObjects("BackupVisit", {{"where", where}},
-                   [this](const backend::ParseResponse& answer) { backupVisitCallback(answer); });
+  backend::backup_visit::queryPreemptiveVisits(
+      rest_, core::readId(profiles_.loadGameData(), "parentID"), core::localDateText(loop_.now()),
+      [this](backend::Found<backend::backup_visit::BackupVisit> found) {
+        backupVisitCallback(found);
+      });
 }
 
-void CalendarRefresh::backupVisitCallback(const backend::ParseResponse& answer) {
+void CalendarRefresh::backupVisitCallback(
+    const backend::Found<backend::backup_visit::BackupVisit>& found) {
   json profile = profiles_.loadGameData();
-  if (answer.ok()) {
+  if (found.ok) {
     json preemptives = json::array();
-    for (const auto& visit : answer.resultList()) {
-      preemptives.push_back(
-          json::array({core::readText(visit, "VDate"), core::readText(visit, "preEmpDateString"),
-                       core::readId(visit, "pid")}));
+    for (const auto& visit : found.records) {
+      preemptives.push_back(json::array({visit.VDate, visit.preEmpDateString, visit.pid}));
     }
     profile["preemptives"] = std::move(preemptives);
     profiles_.saveGameData(profile);
   }
-  const json where{
-      {"parentID", core::readId(profile, "parentID")},
-      {"makeupType", kMakeupDay},
-      {"VDate", {{"$gte", core::localDateTextDaysBefore(loop_.now(), kCalendarDaysBack)}}}};
-  rest_.getObjects("PatientCalDay", {{"where", where}},
-                   [this](const backend::ParseResponse& answer) { ptCalDayCallback(answer); });
+  backend::patient_cal_day::queryMakeupDays(
+      rest_, core::readId(profile, "parentID"),
+      core::localDateTextDaysBefore(loop_.now(), kCalendarDaysBack),
+      [this](backend::Found<backend::patient_cal_day::PatientCalDay> found) {
+        ptCalDayCallback(found);
+      });
 }
 
-void CalendarRefresh::ptCalDayCallback(const backend::ParseResponse& answer) {
-  if (!answer.ok()) return;
+void CalendarRefresh::ptCalDayCallback(
+    const backend::Found<backend::patient_cal_day::PatientCalDay>& found) {
+  if (!found.ok) return;
   std::vector<std::pair<std::int64_t, json>> days;
   json holidays = json::array();
-  for (const auto& day : answer.resultList()) {
-    const std::string iso = startIso(day);
+  for (const auto& day : found.records) {
     // A day without a readable start time cannot be placed in a week: it is left out.
-    if (const auto startMs = isoTimeToEpochMs(iso)) {
-      days.emplace_back(*startMs, *makeTimeStampFull(iso));
+    if (const auto startMs = isoTimeToEpochMs(day.NSStartTime)) {
+      days.emplace_back(*startMs, *makeTimeStampFull(day.NSStartTime));
     }
-    for (auto& period : periodTexts(day)) {
+    for (const auto& period : day.preEmpDates) {
       if (std::find(holidays.begin(), holidays.end(), period) == holidays.end()) {
-        holidays.push_back(std::move(period));
+        holidays.push_back(period);
       }
     }
   }

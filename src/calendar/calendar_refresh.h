@@ -1,6 +1,7 @@
 #pragma once
 
-#include "backend/parse_response.h"
+#include "backend/records/backup_visit.h"
+#include "backend/records/patient_cal_day.h"
 #include "backend/rest_client.h"
 #include "core/profile_store.h"
 #include "engine/loop.h"
@@ -16,11 +17,12 @@ class CalendarRefresh {
  public:
   CalendarRefresh(backend::RestClient& rest, core::ProfileStore& profiles, engine::Loop& loop);
 
+  // Reads the pre-emptive visits, then the make-up calendar days, into the profile.
   void getPreemptivesAndPtCalDays();
 
  private:
-  void backupVisitCallback(const backend::ParseResponse& answer);
-  void ptCalDayCallback(const backend::ParseResponse& answer);
+  void backupVisitCallback(const backend::Found<backend::backup_visit::BackupVisit>& found);
+  void ptCalDayCallback(const backend::Found<backend::patient_cal_day::PatientCalDay>& found);
 
   backend::RestClient& rest_;
   core::ProfileStore& profiles_;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,12 +15,13 @@ class Loop;
 
 enum class SystemEvent { Suspend, Resume, Exit };
 
+// What the push service tells the app, read once from its answer.
 struct Notification {
   enum class Kind { Registration, Remote };
   Kind kind = Kind::Remote;
-  std::string token;                                  // Registration: the device token
-  std::string alert;                                  // Remote: the text the notification shows
-  nlohmann::json payload = nlohmann::json::object();  // Remote: everything it carried
+  std::string token{};         // Registration: the device token
+  std::string alert{};         // Remote: the text the notification shows
+  std::optional<int> badge{};  // Remote: the number on the app's icon, when the push sets one
 };
 
 // The app's event sources. Subscribers hear each event in the order they subscribed, for as long

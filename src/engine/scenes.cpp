@@ -23,7 +23,7 @@ Scene* SceneManager::loadedScene(const std::string& name) const {
   return it == loaded_.end() ? nullptr : it->second.scene.get();
 }
 
-SceneManager::Loaded* SceneManager::load(const std::string& name, const nlohmann::json& params) {
+SceneManager::Loaded* SceneManager::load(const std::string& name, const std::any& params) {
   if (const auto it = loaded_.find(name); it != loaded_.end()) return &it->second;
   const auto factory = factories_.find(name);
   if (factory == factories_.end()) {
@@ -110,7 +110,7 @@ void SceneManager::runEffect(Loaded* outgoing, Loaded& incoming, const SceneChan
   effectMoves_.push_back(transitions_.to(view, std::move(move)));
 }
 
-void SceneManager::finishChange(Loaded* outgoing, Loaded& incoming, const nlohmann::json& params) {
+void SceneManager::finishChange(Loaded* outgoing, Loaded& incoming, const std::any& params) {
   Loop& loop = stage_.loop();
   if (outgoing) {
     Group& old = *outgoing->view;

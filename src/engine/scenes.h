@@ -1,9 +1,9 @@
 #pragma once
 
+#include <any>
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,8 +22,9 @@ enum class SceneEffect { None, Fade, SlideUp, SlideDown };
 class Scene {
  public:
   virtual ~Scene() = default;
-  virtual void create(Group& /*view*/, const nlohmann::json& /*params*/) {}
-  virtual void show(ScenePhase /*phase*/, Group& /*view*/, const nlohmann::json& /*params*/) {}
+  // `params` holds the screen's own parameter struct, or nothing.
+  virtual void create(Group& /*view*/, const std::any& /*params*/) {}
+  virtual void show(ScenePhase /*phase*/, Group& /*view*/, const std::any& /*params*/) {}
   virtual void hide(ScenePhase /*phase*/, Group& /*view*/) {}
   virtual void destroy(Group& /*view*/) {}
 };
@@ -31,7 +32,7 @@ class Scene {
 struct SceneChange {
   SceneEffect effect = SceneEffect::None;
   std::int64_t time = 500;  // ms
-  nlohmann::json params = nlohmann::json::object();
+  std::any params{};
 };
 
 // Named screens, each built on its first use (the factory is the screen's module loading: it may
@@ -64,9 +65,9 @@ class SceneManager {
   };
 
   void finishRunningEffect();
-  Loaded* load(const std::string& name, const nlohmann::json& params);
+  Loaded* load(const std::string& name, const std::any& params);
   void runEffect(Loaded* outgoing, Loaded& incoming, const SceneChange& change);
-  void finishChange(Loaded* outgoing, Loaded& incoming, const nlohmann::json& params);
+  void finishChange(Loaded* outgoing, Loaded& incoming, const std::any& params);
 
   Stage& stage_;
   Transitions& transitions_;

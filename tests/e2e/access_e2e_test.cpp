@@ -20,8 +20,8 @@
 #include "core/record_fields.h"
 #include "engine/table_view.h"
 #include "engine/text.h"
-#include "scenes/bubble_messages/answer_records.h"
-#include "scenes/bubble_messages/survey_records.h"
+#include "scenes/conversation_view/answer_records.h"
+#include "scenes/conversation_view/survey_records.h"
 #include "scenes/signature/signature_records.h"
 #include "support/access_client.h"
 #include "support/e2e_phone.h"
@@ -546,24 +546,29 @@ class AccessE2E : public AccessFixture {
           {{"senderName", "access check"}, {"text", "access check $unique"}}, now, update);
     }
     const json message = {{"pid", 1001}, {"MDate", today()}, {"apptTime", "Saturday 10:00 AM"}};
-    const json answer = answerRecord(message, 501, {1001}, now, update);
+    const auto answer = answerRecord(message, 501, {1001}, now, update);
     if (cls == "Covid19Sig") {
       signature::SigningFacts facts;
       facts.parentId = 501;
       facts.deviceId = "access-check";
       facts.dateTime = backend::message::dateTimeText(now);
       facts.currentUpdate = update;
-      return signature::signatureRecord(facts, 1001, {}, "", now);
+      return backend::signature::toJson(signature::signatureRecord(facts, 1001, {}, "", now));
     }
-    if (cls == "Covid19SigLog") return signature::signatureLogRecord(501, 1001, now, update);
+    if (cls == "Covid19SigLog") {
+      return backend::signature::toJson(signature::signatureLogRecord(501, 1001, now, update));
+    }
     if (cls == "Covid19SigConfirmation") {
-      json confirmed = answer;
-      confirmed["confirmed"] = 1;
-      return confirmed;
+      auto confirmed = answer;
+      confirmed.confirmed = 1;
+      return backend::visit_answer::toJson(confirmed);
     }
-    if (cls == "SatApptConfirmation") return satApptConfirmation(answer, message, 1);
+    if (cls == "SatApptConfirmation") {
+      return backend::visit_answer::toJson(satApptConfirmation(answer, message, 1));
+    }
     if (cls == "Client2022Survey" || cls == "Client2022Survey1") {
-      return surveyRecord(answer, 1001, 9, SurveyAnswer::Yes, calendar::surveyQuestionCount());
+      return backend::survey_answer::toJson(
+          surveyRecord(answer, 1001, 9, SurveyAnswer::Yes, calendar::surveyQuestionCount()));
     }
     if (cls == "QVStatusUpdate") {
       return {{"statusUpdate", "ana.pena (access check): hello - "},

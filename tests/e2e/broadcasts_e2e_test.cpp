@@ -8,7 +8,7 @@
 #include "app/scene_names.h"
 #include "core/record_fields.h"
 #include "engine/events.h"
-#include "scenes/bubble_messages/bubble_messages_scene.h"
+#include "scenes/conversation_view/conversation_view.h"
 #include "scenes/messages/list_entry.h"
 #include "support/answer_finger.h"
 #include "support/demo_broadcasts.h"

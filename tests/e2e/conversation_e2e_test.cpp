@@ -101,7 +101,7 @@ TEST(ConversationE2E, WithoutTheBackendTheBubbleSaysNotDeliveredAndNothingElseGo
   link.cut();
   ASSERT_TRUE(parent.send(text));
   ASSERT_NE(parent.find(text), nullptr);
-  ASSERT_TRUE(live.waitUntil([&] { return parent.find(text)->notDelivered; }));
+  ASSERT_TRUE(live.waitUntil([&] { return parent.find(text)->notDelivered(); }));
   parent.shoot("/tmp/qmv-shots/e2e-not-delivered.png");
   EXPECT_TRUE(liveRecords(live, "Message", {{"text", text}}).empty());
   EXPECT_TRUE(liveRecords(live, "Message1", {{"text", text}}).empty());

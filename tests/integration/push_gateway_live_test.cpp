@@ -14,16 +14,12 @@ using qmv::testing::LiveBackend;
 TEST(GatewayPushLive, APushToTheInstallationChannelReachesTheClient) {
   LiveBackend live;
   std::string token;
-  std::vector<std::pair<std::string, json>> received;
+  std::vector<Notification> received;
   GatewayPushClient client(
       live.loop(), live.http(), live.settings.pushGatewayUrl,
       PushDevice{"ios", LiveBackend::unique("desktop")},
       [&](std::string t) { token = std::move(t); },
-      [&](const std::string& alert, std::optional<int> badge, const std::string& payload) {
-        json data = json::parse(payload);
-        data["reportedBadge"] = badge.value_or(-1);
-        received.emplace_back(alert, data);
-      });
+      [&](const Notification& notification) { received.push_back(notification); });
   client.start();
   ASSERT_TRUE(live.waitUntil([&] { return !token.empty(); })) << "no token from the gateway";
 
@@ -47,9 +43,8 @@ TEST(GatewayPushLive, APushToTheInstallationChannelReachesTheClient) {
 
   ASSERT_TRUE(live.waitUntil([&] { return !received.empty(); })) << "the push never arrived";
   ASSERT_EQ(received.size(), 1u);
-  EXPECT_EQ(received[0].first, "hi");
-  EXPECT_EQ(received[0].second["reportedBadge"], 1);
-  EXPECT_EQ(received[0].second["sound"], "tts_voice_message.mp3");
+  EXPECT_EQ(received[0].alert, "hi");
+  EXPECT_EQ(received[0].badge, 1);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "engine/table_view.h"
 #include "engine/text.h"
 #include "engine/text_input.h"
-#include "scenes/bubble_messages/input_panel.h"
+#include "scenes/conversation_view/input_panel.h"
 #include "scenes/messages/group_panel.h"
 #include "scenes/messages/unread_counts.h"
 #include "support/signature_driver.h"

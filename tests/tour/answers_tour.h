@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/language.h"
-#include "scenes/bubble_messages/answer_texts.h"
+#include "scenes/conversation_view/answer_texts.h"
 #include "scenes/messages/list_entry.h"
 #include "support/answer_finger.h"
 #include "support/e2e_phone.h"

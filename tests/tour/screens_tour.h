@@ -5,7 +5,7 @@
 
 #include "engine/table_view.h"
 #include "engine/text.h"
-#include "scenes/bubble_messages/conversation_note.h"
+#include "scenes/conversation_view/conversation_note.h"
 #include "scenes/signature/signature_scene.h"
 #include "support/e2e_phone.h"
 #include "support/signature_driver.h"

@@ -12,7 +12,7 @@
 #include "answer_rows_driver.h"
 #include "bubble_test_phone.h"
 #include "engine/text_input.h"
-#include "scenes/bubble_messages/input_panel.h"
+#include "scenes/conversation_view/input_panel.h"
 
 namespace qmv::scenes {
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/scene_names.h"
+#include "app/scene_params.h"
 #include "core/local_date.h"
 #include "engine/activity_indicator.h"
 #include "engine/events.h"
@@ -13,7 +14,8 @@
 #include "engine/text_input.h"
 #include "messages_test_phone.h"
 #include "register_scenes.h"
-#include "scenes/bubble_messages/input_panel.h"
+#include "scenes/bubble_messages/bubble_messages_scene.h"
+#include "scenes/conversation_view/input_panel.h"
 #include "scenes/shorthand_messages/shorthand_messages_scene.h"
 
 namespace qmv::testing {
@@ -231,13 +233,10 @@ TEST_F(BroadcastCheckTest, TheViewIsNotCoveredByThePromotionWhichWaitsForTheList
 TEST_F(BroadcastCheckTest, BackFromTheBroadcastsReturnsToTheConversationItCameUpOver) {
   asParent();
   office("news");
-  phone.platform->scenes().gotoScene(app::scene::kBubbleMessages,
-                                     {engine::SceneEffect::None,
-                                      0,
-                                      {{"viewID", 12},
-                                       {"viewType", "therapist"},
-                                       {"unreadMsgsToPass", json::array()},
-                                       {"viewerType", "parent"}}});
+  phone.platform->scenes().gotoScene(
+      app::scene::kBubbleMessages,
+      {engine::SceneEffect::None, 0,
+       app::BubbleMessagesParams{.viewID = 12, .viewType = "therapist", .viewerType = "parent"}});
   phone.run();
   phone.backend.serve();
   ASSERT_EQ(shown(), app::scene::kShorthandMessages);

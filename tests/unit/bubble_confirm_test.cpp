@@ -5,8 +5,8 @@
 #include "answer_rows_driver.h"
 #include "bubble_test_phone.h"
 #include "engine/activity_indicator.h"
-#include "scenes/bubble_messages/answer_records.h"
-#include "scenes/bubble_messages/answer_tints.h"
+#include "scenes/conversation_view/answer_records.h"
+#include "scenes/conversation_view/answer_tints.h"
 
 namespace qmv::scenes {
 namespace {
@@ -204,7 +204,7 @@ TEST(ConfirmRows, DecliningTheSecondOfThreeAppointments) {
   ASSERT_TRUE(ana.rows.press(1, "Decline", 1));
   ana.yes();
 
-  const auto answers = ana.phone.backend.records(kAnswerClass);
+  const auto answers = ana.phone.backend.records(backend::visit_answer::kClass);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers.begin()->second.at("confirmed"), 0);
   const json& message = ana.stored("Message", "m");
@@ -219,7 +219,7 @@ TEST(ConfirmRows, DecliningTheSecondOfThreeAppointments) {
   EXPECT_EQ(linked.value("confirmed", true), false);
   EXPECT_EQ(linked.value("answered", false), true);
   EXPECT_EQ(linked.value("read", false), true);
-  EXPECT_TRUE(ana.phone.backend.records(kSaturdayAnswerClass).empty());
+  EXPECT_TRUE(ana.phone.backend.records(backend::visit_answer::kSaturdayClass).empty());
   EXPECT_EQ(ana.rows.shownButtons(1),
             (std::vector<std::string>{"Confirm", "Decline", "Confirm", "Decline"}))
       << "the other two pairs are untouched";
@@ -232,7 +232,7 @@ TEST(ConfirmRows, DecliningTheSecondOfThreeAppointments) {
   ASSERT_EQ(updates.size(), 2u);
   EXPECT_EQ(updates[1].body.value("confirmation2", -1), 0);
   EXPECT_EQ(updates[1].body.value("confirmation3", -1), 1);
-  const auto saturday = ana.phone.backend.records(kSaturdayAnswerClass);
+  const auto saturday = ana.phone.backend.records(backend::visit_answer::kSaturdayClass);
   ASSERT_EQ(saturday.size(), 1u);
   const json& record = saturday.begin()->second;
   EXPECT_EQ(record.at("apptTime"), "Friday 3:30 PM");
@@ -325,7 +325,7 @@ TEST(ConfirmRows, NoInTheQuestionLeavesEveryButtonUsable) {
   ASSERT_TRUE(ana.rows.press(0, "Confirm"));
   ana.rows.choose(0);
   EXPECT_TRUE(ana.phone.alerts().empty());
-  EXPECT_TRUE(ana.sent(Match::create(kAnswerClass)).empty());
+  EXPECT_TRUE(ana.sent(Match::create(backend::visit_answer::kClass)).empty());
   EXPECT_FALSE(ana.phone.platform->activity().isOn());
   EXPECT_EQ(ana.rows.shownButtons(0), (std::vector<std::string>{"Confirm", "Decline"}));
   EXPECT_EQ(ana.rows.shownButtons(1), (std::vector<std::string>{"Confirm/Register", "Decline"}));
@@ -345,14 +345,14 @@ TEST(ConfirmRows, ASecondPressWhileAnAnswerIsInProgressDoesNothing) {
   ana.rows.press(1, "Decline");
   EXPECT_EQ(ana.phone.alerts().size(), 1u) << "not while the question is open";
   ana.rows.choose(1);
-  ASSERT_EQ(ana.phone.backend.open(Match::create(kAnswerClass)).size(), 1u);
+  ASSERT_EQ(ana.phone.backend.open(Match::create(backend::visit_answer::kClass)).size(), 1u);
   EXPECT_TRUE(ana.phone.platform->activity().isOn());
 
   ana.rows.press(1, "Decline");
   ana.rows.press(0, "Decline");
   ana.rows.press(2, "YES");
   EXPECT_TRUE(ana.phone.alerts().empty());
-  EXPECT_EQ(ana.sent(Match::create(kAnswerClass)).size(), 1u);
+  EXPECT_EQ(ana.sent(Match::create(backend::visit_answer::kClass)).size(), 1u);
   EXPECT_TRUE(ana.sent(Match::create("Client2022Survey1")).empty());
 
   ana.phone.backend.serve(Match::writes());
@@ -363,7 +363,8 @@ TEST(ConfirmRows, ASecondPressWhileAnAnswerIsInProgressDoesNothing) {
 
 TEST(ConfirmRows, AnAnswerTheBackendDidNotStoreKeepsTheButtonsAndSaysSo) {
   AnswerPhone ana(json::array({reminder("r", 1, {{"sigObjID", "linked"}})}), "spanish");
-  ana.phone.backend.intercept(Match::create(kAnswerClass), FakeBackend::Reply::networkFailure());
+  ana.phone.backend.intercept(Match::create(backend::visit_answer::kClass),
+                              FakeBackend::Reply::networkFailure());
   ASSERT_TRUE(ana.rows.press(0, "Aceptar"));
   ana.yes();
 
@@ -414,7 +415,9 @@ TEST(AnswerRecords, TheAnswerRecordOfADrawing) {
                      {"CDate", "2023-11-14"},
                      {"onUpdate", 1.56}};
     if (c.pid) expected["pid"] = *c.pid;
-    EXPECT_EQ(answerRecord(c.message, 501, c.pids, drawnAt, 1.56), expected) << c.message.dump();
+    EXPECT_EQ(backend::visit_answer::toJson(answerRecord(c.message, 501, c.pids, drawnAt, 1.56)),
+              expected)
+        << c.message.dump();
   }
 }
 

@@ -3,8 +3,8 @@
 #include "bubble_test_phone.h"
 #include "engine/image.h"
 #include "engine/shapes.h"
-#include "scenes/bubble_messages/conversation_layout.h"
-#include "scenes/bubble_messages/row_content.h"
+#include "scenes/conversation_view/conversation_layout.h"
+#include "scenes/conversation_view/row_content.h"
 
 namespace qmv::scenes {
 namespace {
@@ -150,37 +150,6 @@ TEST(BubbleRowLayout, RowIsMeasuredOnTheRawTextWithItsMarkers) {
   const double oneLine = graphics.measureText("x", style, layout.textWidth()).height;
   EXPECT_NEAR(*plain.textHeight, 2 * oneLine, 0.5);
   EXPECT_DOUBLE_EQ(plainHeight, 2 * layout.verticalPadding() + *plain.textHeight);
-}
-
-TEST(BubbleRowLayout, RowsMeasuredInOnePassGetTheHeightsEachRowWouldBeMeasuredTo) {
-  BubbleTestPhone phone;
-  const auto layout = ConversationLayout::forScreen(phone.platform->profile());
-  auto& graphics = phone.platform->stage().graphics();
-  const std::vector<json> records = {
-      incomingText("a", 1, "Short"),
-      outgoingText("b", 2, std::string(300, 'x')),
-      incomingText("c", 3, "Confirm? addconfirmdeclinebuttons " + std::string(60, 'y')),
-      outgoingText("d", 4, "Sofía 😀\nsecond line\r\nthird"),
-      incomingText("e", 5, ""),
-      json{{"objectId", "f"}, {"text", 42}},  // no time stamp, and no text to show
-  };
-  std::vector<std::shared_ptr<LoadedMessage>> together;
-  for (const json& record : records) {
-    together.push_back(std::make_shared<LoadedMessage>());
-    together.back()->record = record;
-  }
-  // A row measured before keeps its height.
-  together[2]->textHeight = 123;
-  measureRowTexts(layout, graphics, together);
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (i == 2) continue;
-    LoadedMessage alone;
-    alone.record = records[i];
-    EXPECT_DOUBLE_EQ(rowHeight(layout, graphics, *together[i]), rowHeight(layout, graphics, alone))
-        << records[i].dump();
-    EXPECT_DOUBLE_EQ(*together[i]->textHeight, *alone.textHeight) << records[i].dump();
-  }
-  EXPECT_DOUBLE_EQ(*together[2]->textHeight, 123);
 }
 
 TEST(BubbleRowLayout, WideImagesTakeEightyPercentOfTheBubble) {

@@ -3,7 +3,7 @@
 
 #include "bubble_test_phone.h"
 #include "engine/text_input.h"
-#include "scenes/bubble_messages/input_panel.h"
+#include "scenes/conversation_view/input_panel.h"
 
 namespace qmv::scenes {
 namespace {

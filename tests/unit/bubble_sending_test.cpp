@@ -3,8 +3,8 @@
 #include "bubble_test_phone.h"
 #include "engine/image.h"
 #include "engine/text_input.h"
-#include "scenes/bubble_messages/input_panel.h"
-#include "scenes/bubble_messages/transcript.h"
+#include "scenes/conversation_view/input_panel.h"
+#include "scenes/conversation_view/transcript.h"
 
 namespace qmv::scenes {
 namespace {
@@ -193,7 +193,7 @@ TEST_F(BubbleSending, AFailedCreationMarksTheBubbleAndSendsNothingMore) {
     EXPECT_EQ(fresh.countSent(Match::push()), 0u);
     EXPECT_EQ(fresh.countSent(Match::on("Message1")), 0u);
     EXPECT_EQ(fresh.countSent(Match::on("QVStatusUpdate")), 0u);
-    ASSERT_TRUE(fresh.scene().messages().back()->notDelivered);
+    ASSERT_TRUE(fresh.scene().messages().back()->notDelivered());
     const auto texts = fresh.rowTexts(0);
     EXPECT_NE(std::find(texts.begin(), texts.end(), c.label), texts.end()) << c.lang;
   }

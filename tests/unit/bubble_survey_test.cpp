@@ -4,8 +4,8 @@
 #include "bubble_test_phone.h"
 #include "calendar/survey_questions.h"
 #include "engine/activity_indicator.h"
-#include "scenes/bubble_messages/answer_tints.h"
-#include "scenes/bubble_messages/survey_records.h"
+#include "scenes/conversation_view/answer_tints.h"
+#include "scenes/conversation_view/survey_records.h"
 
 namespace qmv::scenes {
 namespace {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/scene_params.h"
 #include "engine/events.h"
 #include "engine/table_view.h"
 #include "engine/text.h"
@@ -43,12 +44,11 @@ class BubbleTestPhone : public MessagesTestPhone {
 
   // Opens the conversation with the partner as the list does.
   void open(long long partner, const std::string& partnerKind) {
-    platform->scenes().gotoScene("BubbleMessages", {engine::SceneEffect::None,
-                                                    0,
-                                                    {{"viewID", partner},
-                                                     {"viewType", partnerKind},
-                                                     {"unreadMsgsToPass", nlohmann::json::array()},
-                                                     {"viewerType", "parent"}}});
+    platform->scenes().gotoScene(
+        "BubbleMessages",
+        {engine::SceneEffect::None, 0,
+         app::BubbleMessagesParams{
+             .viewID = partner, .viewType = partnerKind, .viewerType = "parent"}});
     run();
   }
   void openAsParent() { open(kTherapist, "therapist"); }

@@ -15,7 +15,7 @@
 #include "core/local_date.h"
 #include "engine/image.h"
 #include "engine/text_input.h"
-#include "scenes/bubble_messages/input_panel.h"
+#include "scenes/conversation_view/input_panel.h"
 
 namespace qmv::calendar {
 namespace {

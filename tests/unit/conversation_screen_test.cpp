@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "app/scene_params.h"
 #include "bubble_test_phone.h"
 #include "engine/image.h"
 #include "engine/text.h"
 #include "engine/text_input.h"
-#include "scenes/bubble_messages/input_panel.h"
+#include "scenes/conversation_view/input_panel.h"
 
 namespace qmv::scenes {
 namespace {
@@ -36,13 +37,13 @@ const engine::Text* textSaying(BubbleTestPhone& phone, const std::string& text,
   return nullptr;
 }
 
-void openWith(BubbleTestPhone& phone, const json& extra) {
-  json params = {{"viewID", 12},
-                 {"viewType", "therapist"},
-                 {"unreadMsgsToPass", json::array()},
-                 {"viewerType", "parent"}};
-  params.update(extra);
-  phone.platform->scenes().gotoScene("BubbleMessages", {engine::SceneEffect::None, 0, params});
+// Opens the conversation with Lucía (12) as the list does, with what `params` adds.
+void openWith(BubbleTestPhone& phone, app::BubbleMessagesParams params) {
+  params.viewID = 12;
+  params.viewType = "therapist";
+  params.viewerType = "parent";
+  phone.platform->scenes().gotoScene("BubbleMessages",
+                                     {engine::SceneEffect::None, 0, std::move(params)});
   phone.run();
 }
 
@@ -72,7 +73,7 @@ bool holds(const std::vector<std::string>& texts, const std::string& text) {
 TEST(ConversationScreen, TheTopBarNamesThePartnerAndTheChildBesideBack) {
   BubbleTestPhone phone;
   phone.signInAsParent();
-  openWith(phone, {{"viewName", "Lucía Ramírez"}, {"viewChildren", {"Sofía Peña", "Mateo Peña"}}});
+  openWith(phone, {.viewName = "Lucía Ramírez", .viewChildren = {"Sofía Peña", "Mateo Peña"}});
   phone.answerEmpty();
   const auto& layout = phone.scene().layout();
   const double barTop = layout.statusBarHeight, barBottom = barTop + layout.topBarHeight();
@@ -94,7 +95,7 @@ TEST(ConversationScreen, TheTopBarNamesThePartnerAndTheChildBesideBack) {
   // The next showing names its own partner; a long name takes smaller letters on one line.
   phone.platform->scenes().gotoScene("Messages");
   const std::string office = "Front Office Desk of Tamsorn Therapy Services, Chicago";
-  openWith(phone, {{"viewName", office}, {"viewChildren", json::array()}});
+  openWith(phone, {.viewName = office});
   phone.answerEmpty();
   const engine::Text* longName = textSaying(phone, "Front Office Desk", true);
   ASSERT_NE(longName, nullptr);
@@ -294,7 +295,7 @@ TEST(ConversationScreen, AFormerPartnersConversationIsReadButTakesNoNewText) {
     SCOPED_TRACE(c.lang);
     BubbleTestPhone phone;
     phone.signInAsParent({1001}, c.lang);
-    openWith(phone, {{"formerPartner", true}});
+    openWith(phone, {.formerPartner = true});
     phone.answerHalves(json::array({incomingText("in", 1, "Hola")}), json::array());
     auto& input = phone.scene().inputPanel();
     EXPECT_NE(textSaying(phone, c.note), nullptr);
@@ -305,7 +306,7 @@ TEST(ConversationScreen, AFormerPartnersConversationIsReadButTakesNoNewText) {
 
     phone.platform->scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
     phone.run();
-    openWith(phone, json::object());
+    openWith(phone, {});
     phone.answerEmpty();
     EXPECT_EQ(textSaying(phone, c.note), nullptr);
     EXPECT_TRUE(input.inputTextField().isVisible());

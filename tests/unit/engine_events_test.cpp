@@ -38,15 +38,14 @@ TEST_F(EventsTest, SubscribersHearEventsInOrderEvenPastOneThatThrows) {
             (std::vector<std::string>{"menu", "Messages", "error boom", "signature suspend"}));
 }
 
-TEST_F(EventsTest, NotificationsCarryTokenAlertAndPayload) {
+TEST_F(EventsTest, NotificationsCarryTokenAlertAndBadge) {
   kept.push_back(events.onNotification([&](const Notification& n) {
     heard.push_back(n.kind == Notification::Kind::Registration
                         ? "token " + n.token
-                        : "alert " + n.alert + " " + n.payload["badge"].dump());
+                        : "alert " + n.alert + " " + std::to_string(n.badge.value_or(-1)));
   }));
   events.emitNotification({Notification::Kind::Registration, "abc123", "", {}});
-  events.emitNotification(
-      {Notification::Kind::Remote, "", "Please confirm therapy", {{"badge", 2}}});
+  events.emitNotification({Notification::Kind::Remote, "", "Please confirm therapy", 2});
   EXPECT_EQ(heard, (std::vector<std::string>{"token abc123", "alert Please confirm therapy 2"}));
 }
 

@@ -15,13 +15,14 @@ class JournalScene : public Scene {
  public:
   JournalScene(std::string name, std::vector<std::string>& journal)
       : name_(std::move(name)), journal_(journal) {}
-  void create(Group& view, const nlohmann::json&) override {
+  void create(Group& view, const std::any&) override {
     view.newRect(160, 300, 320, 600);
     note("create");
   }
-  void show(ScenePhase phase, Group&, const nlohmann::json& params) override {
+  void show(ScenePhase phase, Group&, const std::any& params) override {
+    const auto* viewID = std::any_cast<int>(&params);
     note(std::string(phase == ScenePhase::Will ? "will" : "did") + " show" +
-         (params.contains("viewID") ? " " + params["viewID"].dump() : ""));
+         (viewID ? " " + std::to_string(*viewID) : ""));
   }
   void hide(ScenePhase phase, Group&) override {
     note(std::string(phase == ScenePhase::Will ? "will" : "did") + " hide");
@@ -58,7 +59,7 @@ TEST_F(ScenesTest, PhasesRunInOrderAndScenesAreBuiltOnce) {
   scenes.gotoScene("menu");
   EXPECT_EQ(take(), (std::vector<std::string>{"menu create", "menu will show", "menu did show"}));
 
-  scenes.gotoScene("Messages", {SceneEffect::Fade, 400, {{"viewID", 7}}});
+  scenes.gotoScene("Messages", {SceneEffect::Fade, 400, 7});
   EXPECT_EQ(take(), (std::vector<std::string>{"Messages create", "menu will hide",
                                               "Messages will show 7"}));
   loop.advance(399);

@@ -16,7 +16,6 @@ using qmv::testing::FakeHttp;
 struct Seen {
   std::string alert;
   std::optional<int> badge;
-  json payload;
 };
 
 class GatewayPushClientTest : public ::testing::Test {
@@ -25,8 +24,9 @@ class GatewayPushClientTest : public ::testing::Test {
     return GatewayPushClient(
         loop, http, "http://gw.test/", PushDevice{"ios", "device-7"},
         [this](std::string token) { tokens.push_back(std::move(token)); },
-        [this](const std::string& alert, std::optional<int> badge, const std::string& payload) {
-          seen.push_back({alert, badge, json::parse(payload)});
+        [this](const Notification& notification) {
+          EXPECT_EQ(notification.kind, Notification::Kind::Remote);
+          seen.push_back({notification.alert, notification.badge});
         });
   }
   void registerAs(const std::string& token, std::int64_t seq = 0) {
@@ -73,10 +73,8 @@ TEST_F(GatewayPushClientTest, NotificationsArriveInOrderAndTheNextPollAsksAfterT
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].alert, "Ana sent you a message");
   EXPECT_EQ(seen[0].badge, 2);
-  EXPECT_EQ(seen[0].payload["sound"], "tts_voice_message.mp3");
   EXPECT_EQ(seen[1].alert, "");
   EXPECT_EQ(seen[1].badge, std::nullopt);
-  EXPECT_EQ(seen[1].payload, json::object());
   EXPECT_EQ(http.last().url, pollUrl("ios-abc", 9));
 
   // An empty answer (the wait ended) and a repeated number bring nothing new.
@@ -145,7 +143,7 @@ TEST_F(GatewayPushClientTest, AHandlerMayStopTheClient) {
   std::optional<GatewayPushClient> client;
   client.emplace(
       loop, http, "http://gw.test", PushDevice{"android", "d"}, [](std::string) {},
-      [&](const std::string&, std::optional<int>, const std::string&) {
+      [&](const Notification&) {
         seen.push_back({});
         client->stop();
       });

@@ -3,7 +3,6 @@
 // its resend to the missed parents.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <set>
 
@@ -33,7 +32,7 @@ const Match kCopyWrite = Match::create("Message1");
 class Opened : public engine::Scene {
  public:
   explicit Opened(int& count) : count_(count) {}
-  void show(engine::ScenePhase phase, engine::Group&, const json&) override {
+  void show(engine::ScenePhase phase, engine::Group&, const std::any&) override {
     if (phase == engine::ScenePhase::Did) ++count_;
   }
 
@@ -474,36 +473,6 @@ TEST(GroupMessagesTest, AFailedPageOfPatientsSendsNothingAndSaysSo) {
     ASSERT_NE(office.result(), nullptr);
     EXPECT_EQ(office.result()->message, "No parents were found, so nothing was sent.");
     EXPECT_TRUE(office.phone.backend.records("Message").empty());
-  }
-}
-
-// Pictures for a person to look at: the toolbar, the open panel, a sending under way and its
-// result, on both phones.
-TEST(GroupMessagesTest, ScreenshotsOfTheOfficeToolbarPanelProgressAndResult) {
-  const std::filesystem::path shots = "/tmp/qmv-shots";
-  std::filesystem::create_directories(shots);
-  for (const char* device : {"iphone", "android"}) {
-    OfficeList office(device);
-    const auto shoot = [&](const std::string& what) {
-      EXPECT_TRUE(office.phone.platform->stage().saveScreenshot(
-          shots / ("group-" + what + "-" + device + ".png")));
-    };
-    office.show();
-    office.addParents(601, 612);
-    office.phone.backend.intercept(Match::create("Message", {{"parentReceiverID", 608}}),
-                                   FakeBackend::Reply::error(500, 1, "Internal server error"));
-    shoot("toolbar");
-    office.openGroup();
-    office.group().messageBox().typeText(
-        "The office is closed on Monday for Memorial Day. Therapy resumes on Tuesday.");
-    shoot("panel");
-    office.pressSend();
-    office.phone.advance(500);
-    office.phone.backend.serve(Match::writes());
-    office.phone.advance(500);
-    shoot("progress");
-    office.finishSending();
-    shoot("result");
   }
 }
 

@@ -58,7 +58,9 @@ class ListBuilderTest : public ::testing::Test {
  protected:
   ListBuilderTest()
       : builder(phone.app->rest(), phone.app->directory(), phone.app->profiles(),
-                [this](const json& ptFile) { patientFilesSeen.push_back(ptFile["ID"]); }) {}
+                [this](const backend::patient_file::PatientFile& ptFile) {
+                  patientFilesSeen.push_back(ptFile.ID);
+                }) {}
 
   void build() {
     builder.configureView([this](Viewer v, ListEntries e) {
@@ -75,7 +77,7 @@ class ListBuilderTest : public ::testing::Test {
 
   qmv::testing::MessagesTestPhone phone;
   ListBuilder builder;
-  std::vector<json> patientFilesSeen;
+  std::vector<long long> patientFilesSeen;
   Viewer viewer = Viewer::Visitor;
   ListEntries entries;
   int builtCount = 0;
@@ -104,7 +106,7 @@ TEST_F(ListBuilderTest, ParentSeesBackendTherapistsThatTheDirectoryListsAsActive
                                                       {"ptTID1_1", "18"},
                                                       {"ptTID2", 21},
                                                       {"sid1", 0}})}));
-  EXPECT_EQ(patientFilesSeen, (std::vector<json>{1002, 1003}));
+  EXPECT_EQ(patientFilesSeen, (std::vector<long long>{1002, 1003}));
   ASSERT_EQ(builtCount, 0);
   answerDirectory(therapistList(kPractice));
 
@@ -187,7 +189,9 @@ TEST_F(ListBuilderTest, TherapistSeesTheParentsOfTheOwnRecordInTheirOrder) {
             (std::vector<std::pair<long long, std::string>>{
                 {-1, "Patients"}, {501, "Ana Peña"}, {0, "Maria Quintero"}, {503, "Zoe Alba"}}));
   EXPECT_EQ(entries[1].type, Type::Parent);
-  EXPECT_EQ(phone.profile()["parentIDs"], parentIDs);
+  // The profile keeps the list as it was read: every id a number.
+  EXPECT_EQ(phone.profile()["parentIDs"],
+            json({"Ana Peña", 501, "Maria Quintero", 0, "Zoe Alba", 503}));
   EXPECT_FALSE(phone.hasPending(qmv::testing::MessagesTestPhone::therapistList()));
 }
 

@@ -380,7 +380,7 @@ TEST_F(MenuSignIn, RecheckOnResumeJudgesTheParentListByTheStoredPassword) {
   ASSERT_EQ(scene(), "Messages");
   ASSERT_EQ(field("password").text(), "") << "hiding the screen empties the password field";
 
-  menu().resetAndCallSetURL();
+  app().lifecycle().recheckDirectory();
   ASSERT_EQ(sentTo(kParentList).size(), 2u);
   EXPECT_EQ(sentTo(kParentList)[1].body,
             json({{"username", "jose.nunez"}, {"password", "demo1234"}}))

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "app/profile_save_alert.h"
+#include "app/scene_params.h"
 #include "core/local_date.h"
 #include "engine/image.h"
 #include "engine/table_view.h"
@@ -22,20 +21,23 @@ using nlohmann::json;
 using qmv::testing::Match;
 
 // Stands for a screen the list opens: keeps what it was given and ends the busy indicator.
+template <typename Params>
 class RecordingScene : public engine::Scene {
  public:
-  RecordingScene(engine::ActivityIndicator& activity, std::vector<json>& shown)
+  RecordingScene(engine::ActivityIndicator& activity, std::vector<Params>& shown)
       : activity_(activity), shown_(shown) {}
-  void show(engine::ScenePhase phase, engine::Group&, const json& params) override {
+  void show(engine::ScenePhase phase, engine::Group&, const std::any& params) override {
     if (phase == engine::ScenePhase::Did) {
-      shown_.push_back(params);
+      const auto* given = std::any_cast<Params>(&params);
+      EXPECT_NE(given, nullptr) << "opened with its parameters";
+      shown_.push_back(given ? *given : Params{});
       activity_.setOn(false);
     }
   }
 
  private:
   engine::ActivityIndicator& activity_;
-  std::vector<json>& shown_;
+  std::vector<Params>& shown_;
 };
 
 std::string directoryList() {
@@ -67,10 +69,10 @@ class MessagesSceneTest : public ::testing::Test {
     auto& scenes = phone.platform->scenes();
     auto& activity = phone.platform->activity();
     scenes.registerScene("BubbleMessages", [this, &activity] {
-      return std::make_unique<RecordingScene>(activity, conversations);
+      return std::make_unique<RecordingScene<app::BubbleMessagesParams>>(activity, conversations);
     });
     scenes.registerScene("signature", [this, &activity] {
-      return std::make_unique<RecordingScene>(activity, signatures);
+      return std::make_unique<RecordingScene<app::SignatureParams>>(activity, signatures);
     });
     scenes.registerScene("elsewhere", [] { return std::make_unique<engine::Scene>(); });
   }
@@ -165,8 +167,8 @@ class MessagesSceneTest : public ::testing::Test {
   }
 
   qmv::testing::MessagesTestPhone phone;
-  std::vector<json> conversations;
-  std::vector<json> signatures;
+  std::vector<app::BubbleMessagesParams> conversations;
+  std::vector<app::SignatureParams> signatures;
 };
 
 TEST_F(MessagesSceneTest, BadgesCountBySenderIdOrElseParentSenderId) {
@@ -203,15 +205,15 @@ TEST_F(MessagesSceneTest, OpeningARowPassesItsMessagesAndDropsOnlyItsBadge) {
   tapRow(rowOf(12));
   ASSERT_EQ(conversations.size(), 1u);
   const auto& params = conversations[0];
-  EXPECT_EQ(params["viewID"], 12);
-  EXPECT_EQ(params["viewType"], "therapist");
-  EXPECT_EQ(params["viewerType"], "parent");
+  EXPECT_EQ(params.viewID, 12);
+  EXPECT_EQ(params.viewType, "therapist");
+  EXPECT_EQ(params.viewerType, "parent");
   // The conversation's top bar names the row and the child.
-  EXPECT_EQ(params["viewName"], screen().allObjects()[rowOf(12)].name);
-  EXPECT_EQ(params["viewChildren"], json::array({"Sofía Peña"}));
+  EXPECT_EQ(params.viewName, screen().allObjects()[rowOf(12)].name);
+  EXPECT_EQ(params.viewChildren, std::vector<std::string>{"Sofía Peña"});
   // The unread list holds the answer in reverse order; the row's messages keep that order.
   std::vector<std::string> passed;
-  for (const auto& m : params["unreadMsgsToPass"]) passed.push_back(m["objectId"]);
+  for (const auto& m : params.unreadMsgsToPass) passed.push_back(m["objectId"]);
   EXPECT_EQ(passed, (std::vector<std::string>{"c", "b", "a"}));
   EXPECT_EQ(badgeOf(rowOf(12)), "");
   EXPECT_EQ(badgeOf(rowOf(14)), "1");
@@ -284,8 +286,7 @@ TEST_F(MessagesSceneTest, SignatureRowOpensUnlessTheBackendAnnouncesANewerVersio
   tapRow(signatureRow);  // the update check has not answered yet
   phone.advance(500);    // the slide up
   ASSERT_EQ(signatures.size(), 1u);
-  EXPECT_EQ(signatures[0],
-            (json{{"telepractice", false}, {"missedVisit", false}, {"peVisit", false}}));
+  EXPECT_FALSE(signatures[0].telepractice || signatures[0].missedVisit || signatures[0].peVisit);
 
   openMessages();
   phone.answerResults(Match::query("TherapistFile", {{"ID", 0}}),
@@ -425,10 +426,10 @@ TEST_F(MessagesSceneTest, TherapistListGreysTheIdZeroParentAndNeverWelcomes) {
 
   tapRow(3);  // greyed, and still a conversation
   ASSERT_EQ(conversations.size(), 1u);
-  EXPECT_EQ(conversations[0]["viewID"], 0);
-  EXPECT_EQ(conversations[0]["viewType"], "parent");
-  EXPECT_EQ(conversations[0]["viewerType"], "therapist");
-  EXPECT_EQ(conversations[0]["unreadMsgsToPass"].size(), 1u);
+  EXPECT_EQ(conversations[0].viewID, 0);
+  EXPECT_EQ(conversations[0].viewType, "parent");
+  EXPECT_EQ(conversations[0].viewerType, "therapist");
+  EXPECT_EQ(conversations[0].unreadMsgsToPass.size(), 1u);
 }
 
 // The texts a drawn row shows, in drawing order.
@@ -463,11 +464,11 @@ TEST_F(MessagesSceneTest, ASenderTheListNoLongerShowsGetsARowAndTheIconCountsThe
 
   tapRow(carmen);
   ASSERT_EQ(conversations.size(), 1u);
-  EXPECT_EQ(conversations[0]["viewID"], 18);
-  EXPECT_EQ(conversations[0]["viewType"], "therapist");
-  EXPECT_EQ(conversations[0]["viewName"], "carmen.ortiz");
-  EXPECT_EQ(conversations[0]["formerPartner"], true);
-  EXPECT_EQ(conversations[0]["unreadMsgsToPass"].size(), 2u);
+  EXPECT_EQ(conversations[0].viewID, 18);
+  EXPECT_EQ(conversations[0].viewType, "therapist");
+  EXPECT_EQ(conversations[0].viewName, "carmen.ortiz");
+  EXPECT_TRUE(conversations[0].formerPartner);
+  EXPECT_EQ(conversations[0].unreadMsgsToPass.size(), 2u);
   EXPECT_EQ(phone.platform->system().badge(), 2) << "the rest of the rows";
 
   // Read, the row has nothing more to show and goes; so does 16's, answered elsewhere.
@@ -608,54 +609,6 @@ TEST_F(MessagesSceneTest, EachPhoneKeepsItsStatusBarStripClear) {
   // The Android status bar covers its profile's top strip.
   EXPECT_DOUBLE_EQ(list->table()->view().y(), 24);
   EXPECT_DOUBLE_EQ(list->table()->view().clip()->height, 640 - 24);
-}
-
-}  // namespace
-}  // namespace qmv::scenes
-
-namespace qmv::scenes {
-namespace {
-
-// Pictures of the three lists in each language, for a person to look at.
-TEST_F(MessagesSceneTest, ScreenshotsOfEveryListInEveryLanguage) {
-  const std::filesystem::path shots = "/tmp/qmv-shots";
-  std::filesystem::create_directories(shots);
-  const auto shoot = [&](const std::string& who) {
-    for (const char* lang : {"english", "spanish", "bilingual"}) {
-      phone.setProfile({{"langPreference", std::string(lang) == "bilingual" ? "" : lang}});
-      screen().table()->reloadData();
-      EXPECT_TRUE(phone.platform->stage().saveScreenshot(
-          shots / ("messages-" + who + "-" + lang + ".png")));
-    }
-  };
-  showParentList(
-      json::array({message("a", {{"parentSenderID", 12}}), message("b", {{"parentSenderID", 12}}),
-                   message("c", {{"senderID", 157}})}));
-  shoot("parent");
-}
-
-TEST_F(MessagesSceneTest, ScreenshotsOfTheTherapistAndVisitorLists) {
-  const std::filesystem::path shots = "/tmp/qmv-shots";
-  std::filesystem::create_directories(shots);
-  showTherapistList(
-      json::array({message("a", {{"parentSenderID", 501}}), message("b", {{"parentSenderID", 502}}),
-                   message("c", {{"parentSenderID", 502}})}));
-  EXPECT_TRUE(phone.platform->stage().saveScreenshot(shots / "messages-therapist.png"));
-  phone.platform->events().emitNotification(
-      {engine::Notification::Kind::Remote, "", "Ana sent you a message"});
-  EXPECT_TRUE(phone.platform->stage().saveScreenshot(shots / "messages-therapist-new-message.png"));
-
-  for (const char* lang : {"english", "spanish", ""}) {
-    qmv::testing::MessagesTestPhone visitor;
-    registerScenes(*visitor.app);
-    visitor.setProfile(
-        {{"visitor", true}, {"parentID", 501}, {"firstOpen", true}, {"langPreference", lang}});
-    visitor.platform->scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
-    visitor.run();
-    const std::string name = *lang ? lang : "bilingual";
-    EXPECT_TRUE(
-        visitor.platform->stage().saveScreenshot(shots / ("messages-visitor-" + name + ".png")));
-  }
 }
 
 }  // namespace

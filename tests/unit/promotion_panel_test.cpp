@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <regex>
 #include <sstream>
 
@@ -260,21 +259,6 @@ TEST(PromotionPanelTest, SpeaksSpanishToSpanishReadersAndEnglishToEveryoneElse) 
       const engine::Bounds paragraph = list.panel().paragraph().contentBounds();
       EXPECT_LE(paragraph.height, list.height() * 0.75 / 2) << "fits its box";
       EXPECT_LT(paragraph.y + paragraph.height, list.panel().storeButton().contentBounds().y);
-    }
-  }
-}
-
-TEST(PromotionPanelTest, ScreenshotsOfThePanelInBothLanguages) {
-  const std::filesystem::path shots = "/tmp/qmv-shots";
-  std::filesystem::create_directories(shots);
-  for (const char* device : {"iphone", "android"}) {
-    for (const char* lang : {"english", "spanish"}) {
-      TherapistList list(device);
-      list.show(lang);
-      list.phone.backend.serve();
-      list.phone.advance(250);
-      EXPECT_TRUE(list.phone.platform->stage().saveScreenshot(
-          shots / (std::string("promotion-") + lang + "-" + device + ".png")));
     }
   }
 }

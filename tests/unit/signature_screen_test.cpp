@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "app/scene_params.h"
 #include "core/identity.h"
 #include "core/local_date.h"
 #include "engine/files.h"
@@ -72,7 +73,7 @@ class SignatureScreenTest : public ::testing::Test {
     profile.update(fields);
     app->profiles().saveGameData(profile);
   }
-  void open(json params = {{"telepractice", false}, {"missedVisit", false}, {"peVisit", false}}) {
+  void open(app::SignatureParams params = {}) {
     platform->scenes().gotoScene("signature", {engine::SceneEffect::SlideUp, 500, params});
     platform->manualLoop().advance(500);
   }
@@ -316,7 +317,9 @@ TEST_F(SignatureScreenTest, TheEntryFlagsReachTheRecordsAndTheUserNameStandsInFo
   setProfile({{"name", ""}, {"username", "ana.pena"}});
   backend.visits = json::array({{{"VDate", "2023-11-13"}, {"tid", 12}}});
   platform->scenes().gotoScene(
-      "signature", {engine::SceneEffect::None, 0, {{"telepractice", true}, {"peVisit", true}}});
+      "signature",
+      {engine::SceneEffect::None, 0,
+       app::SignatureParams{.telepractice = true, .missedVisit = false, .peVisit = true}});
   location->report({41.878113, -87.629799, std::nullopt, std::nullopt});
   platform->manualLoop().advance(1000);
   tap(screen().canvas().group());

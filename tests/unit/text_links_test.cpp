@@ -1,4 +1,4 @@
-#include "scenes/bubble_messages/text_links.h"
+#include "scenes/conversation_view/text_links.h"
 
 #include <gtest/gtest.h>
 

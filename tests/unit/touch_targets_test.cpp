@@ -7,7 +7,7 @@
 #include "engine/image.h"
 #include "engine/text_input.h"
 #include "finger_targets.h"
-#include "scenes/bubble_messages/input_panel.h"
+#include "scenes/conversation_view/input_panel.h"
 
 namespace qmv::scenes {
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/text_input.h"
 #include "phone.h"
 #include "scenes/bubble_messages/bubble_messages_scene.h"
-#include "scenes/bubble_messages/input_panel.h"
+#include "scenes/conversation_view/input_panel.h"
 #include "scenes/messages/list_entry.h"
 #include "scenes/messages/messages_scene.h"
 #include "scenes/signature/signature_scene.h"
@@ -209,14 +209,14 @@ Script LoadPhone::sendText(long long partnerId) {
   }
   const std::size_t entry = run_.ledger.addText(sent);
   const auto local = *bubble;
-  const auto answered = [local] { return !local->sending; };
+  const auto answered = [local] { return !local->sending(); };
   if (!co_await until(answered, kStepBound)) {
     markStuck("the answer to a sent text");
     tapBack();
     co_return;
   }
   // A person who is told the text did not go out taps it once to send it again.
-  if (local->notDelivered) {
+  if (local->notDelivered()) {
     co_await pause(2 * kSecond);
     const engine::TableView& table = *conversation().table();
     if (const engine::Group* bubble = table.rowGroup(table.numRows() - 1)) {
@@ -231,7 +231,7 @@ Script LoadPhone::sendText(long long partnerId) {
   }
   SentText& outcome = run_.ledger.text(entry);
   outcome.answeredAt = platform_.loop().now();
-  outcome.reportedStored = !local->notDelivered;
+  outcome.reportedStored = !local->notDelivered();
   // A person not signed in anywhere yet has no phone to hear of it.
   if (outcome.reportedStored && run_.listening.at(outcome.receiverPhone)) {
     outcome.pushExpected = true;

@@ -123,9 +123,11 @@ void GatewayPushClient::onPolled(const HttpEvent& event) {
     lastSeq_ = seq.get<std::int64_t>();
     const json alert = item.value("alert", json());
     const json badge = item.value("badge", json());
-    onNotification_(alert.is_string() ? alert.get<std::string>() : std::string(),
-                    badge.is_number_integer() ? std::optional<int>(badge.get<int>()) : std::nullopt,
-                    item.value("data", json::object()).dump());
+    Notification notification;
+    notification.kind = Notification::Kind::Remote;
+    if (alert.is_string()) notification.alert = alert.get<std::string>();
+    if (badge.is_number_integer()) notification.badge = badge.get<int>();
+    onNotification_(notification);
     // The app may stop listening from inside its handler.
     if (!sameRun()) return;
   }

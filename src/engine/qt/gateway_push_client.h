@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/events.h"
 #include "engine/http.h"
 #include "engine/lifetime.h"
 #include "engine/loop.h"
@@ -25,8 +26,7 @@ struct PushDevice {
 class GatewayPushClient {
  public:
   using OnToken = std::function<void(std::string token)>;
-  using OnNotification = std::function<void(const std::string& alert, std::optional<int> badge,
-                                            const std::string& payloadJson)>;
+  using OnNotification = std::function<void(const Notification& notification)>;
 
   // The gateway answers an empty poll after this long; it stays below the Http transfer
   // time-out so that a quiet gateway is not taken for a dead one.

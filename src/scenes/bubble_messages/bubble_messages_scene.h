@@ -1,133 +1,13 @@
 #pragma once
 
-#include <memory>
-#include <nlohmann/json.hpp>
-#include <string>
-#include <vector>
-
-#include "core/language.h"
-#include "engine/lifetime.h"
-#include "engine/scenes.h"
-#include "engine/subscription.h"
-#include "scenes/bubble_messages/answer_guard.h"
-#include "scenes/bubble_messages/conversation.h"
-#include "scenes/bubble_messages/conversation_layout.h"
-#include "scenes/bubble_messages/conversation_loader.h"
-#include "scenes/bubble_messages/conversation_note.h"
-#include "scenes/bubble_messages/conversation_query.h"
-#include "scenes/bubble_messages/delivery_line.h"
-#include "scenes/bubble_messages/transcript.h"
-
-namespace qmv::app {
-class App;
-class Panel;
-}  // namespace qmv::app
-namespace qmv::engine {
-class TableView;
-class Text;
-struct Notification;
-struct RowRenderEvent;
-enum class SystemEvent;
-}  // namespace qmv::engine
+#include "scenes/conversation_view/conversation_view.h"
 
 namespace qmv::scenes {
 
-class InputPanel;
-class PartnerTitle;
-
-// The conversation screen `BubbleMessages`: the last 14 days between the viewer and one partner
-// as chat bubbles, oldest first, and the input panel to write to the partner. The list opens it
-// with `viewID` and `viewType`; each showing loads the conversation anew into a new table.
-class BubbleMessagesScene : public engine::Scene {
+// The conversation screen `BubbleMessages`: the conversation view with its input panel.
+class BubbleMessagesScene final : public ConversationView {
  public:
-  explicit BubbleMessagesScene(app::App& app);
-  ~BubbleMessagesScene() override;
-
-  void create(engine::Group& view, const nlohmann::json& params) override;
-  void show(engine::ScenePhase phase, engine::Group& view, const nlohmann::json& params) override;
-  void hide(engine::ScenePhase phase, engine::Group& view) override;
-
-  // Clears the conversation and loads it again from the start into a new table.
-  void reload();
-
-  const LoadedMessages& messages() const { return messages_; }
-  const Conversation& conversation() const { return conversation_; }
-  const ConversationLayout& layout() const { return layout_; }
-  engine::TableView* table() const { return table_.get(); }
-  InputPanel& inputPanel() const { return *input_; }
-  double contentHeight() const { return contentHeight_; }
-  bool isLoading() const { return loading_; }
-  // The last load ended without the conversation: the screen says so and offers to retry.
-  bool loadFailed() const { return loadFailed_; }
-
- protected:
-  // The broadcast view: the same rows in a larger font, with no input and no loading of its own.
-  BubbleMessagesScene(app::App& app, bool broadcastView);
-
-  // What a showing fills its new table with: the conversation of the last days, from the backend.
-  virtual void fillTable(const nlohmann::json& params);
-  // After the showing has come into view: the broadcast check's turn.
-  virtual void afterShown();
-  virtual void goBack();
-  // A push with a text while the screen is shown and no answer alert is open.
-  virtual void onPushWhileShown();
-  // A mark of what needs no answer as read, the rows, the scroll to the end, the busy indicator
-  // off.
-  void sortAndInsertRows();
-
-  app::App& app_;
-  std::unique_ptr<InputPanel> input_;
-  Conversation conversation_;
-  nlohmann::json openedWith_;  // the parameters the conversation shown was opened with
-  LoadedMessages messages_;
-  bool showingScene_ = false;
-  engine::Lifetime lifetime_;
-
- private:
-  void buildTable();
-  void queryForDay();
-  void insertRowInTable(std::size_t index, bool scroll);
-  void scrollMsgTableBottom(bool animate);
-  void onRowRender(const engine::RowRenderEvent& event);
-  void clearMessages();
-  // In place of the rows: the messages could not be loaded, and a button that loads them again.
-  // A return to the foreground or a push loads them again too.
-  void showUnloaded();
-  void onSystem(engine::SystemEvent event);
-  void onImageArrived(LoadedMessage& message);
-  void sendText(const std::string& text);
-  void deliver(const std::shared_ptr<LoadedMessage>& local);
-  // The row of message `index`, the last one in the table, as high as its delivery line needs.
-  void fitDeliveryLine(std::size_t index);
-  // The line under the newest bubble again, after a text's state changed.
-  void showDelivery();
-
-  void notificationListener(const engine::Notification& notification);
-  bool unhandledErrorListener(const std::string& message);
-
-  ConversationLayout layout_;
-  ConversationLoader loader_;
-  std::unique_ptr<app::Panel> topBar_;
-  engine::Text* backButton_ = nullptr;
-  std::unique_ptr<PartnerTitle> title_;
-  engine::Group* view_ = nullptr;
-  std::unique_ptr<engine::TableView> table_;
-  DeliveryLine delivery_;
-  // The room the delivery line takes in the last row now.
-  double deliveryLine_ = 0;
-  ConversationNote note_;
-  core::Language language_ = core::Language::Both;
-  // The viewer's patients as the profile held them at the showing: rows drawn later read them
-  // here instead of the profile file.
-  std::vector<long long> pids_;
-  double contentHeight_ = 0;
-  bool loading_ = false;
-  bool rowsInserted_ = false;
-  bool loadFailed_ = false;
-  AnswerGuard answerGuard_;
-  engine::Subscription notifications_;
-  engine::Subscription errors_;
-  engine::Subscription resumes_;
+  explicit BubbleMessagesScene(app::App& app) : ConversationView(app) {}
 };
 
 }  // namespace qmv::scenes

@@ -41,7 +41,9 @@ MenuScene::MenuScene(app::App& app)
       flow_(app, *this),
       systemEvents_(app.lifecycle().onSystem([this](engine::SystemEvent e) { onSystem(e); })),
       notifications_(app.lifecycle().onNotification(
-          [this](const engine::Notification& notification) { onNotification(notification); })) {
+          [this](const engine::Notification& notification) { onNotification(notification); })),
+      directoryRecheck_(
+          app.lifecycle().offerDirectoryRecheck([this] { flow_.resetAndCallSetURL(); })) {
   // Loading the login screen's module: the profile (created with defaults when missing) and the
   // running version, before anything else asks for them.
   app_.profiles().view();
@@ -50,7 +52,7 @@ MenuScene::MenuScene(app::App& app)
 
 MenuScene::~MenuScene() = default;
 
-void MenuScene::create(engine::Group& view, const json& /*params*/) {
+void MenuScene::create(engine::Group& view, const std::any& /*params*/) {
   app_.platform().system().clearNotifications();
   const auto& stage = app_.platform().stage();
   const double top = stage.profile().safeTop;
@@ -142,7 +144,8 @@ void MenuScene::buildForm(engine::Group& view) {
       stage.contentHeight() - stage.profile().safeBottom - kAppsButtonSize / 2 - 10);
 }
 
-void MenuScene::show(engine::ScenePhase phase, engine::Group& /*view*/, const json& /*params*/) {
+void MenuScene::show(engine::ScenePhase phase, engine::Group& /*view*/,
+                     const std::any& /*params*/) {
   showFields(true);
   sceneHidden_ = false;
   if (phase != engine::ScenePhase::Did) return;

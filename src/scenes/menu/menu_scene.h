@@ -33,12 +33,9 @@ class MenuScene : public engine::Scene, private SignInFields {
   explicit MenuScene(app::App& app);
   ~MenuScene() override;
 
-  void create(engine::Group& view, const nlohmann::json& params) override;
-  void show(engine::ScenePhase phase, engine::Group& view, const nlohmann::json& params) override;
+  void create(engine::Group& view, const std::any& params) override;
+  void show(engine::ScenePhase phase, engine::Group& view, const std::any& params) override;
   void hide(engine::ScenePhase phase, engine::Group& view) override;
-
-  // Called by the conversation list when the app returns to the foreground.
-  void resetAndCallSetURL() { flow_.resetAndCallSetURL(); }
 
   bool loginEnabled() const { return loginEnabled_; }
 
@@ -74,6 +71,8 @@ class MenuScene : public engine::Scene, private SignInFields {
   bool sceneHidden_ = false;
   engine::Subscription systemEvents_;
   engine::Subscription notifications_;
+  // Offered to the other screens through the life-cycle owner.
+  engine::Subscription directoryRecheck_;
 };
 
 }  // namespace qmv::scenes

@@ -5,6 +5,8 @@
 #include <iterator>
 
 #include "backend/directory_text.h"
+#include "backend/records/patient_file.h"
+#include "backend/records/therapist_file.h"
 #include "backend/rest_client.h"
 #include "core/profile_store.h"
 #include "core/record_fields.h"
@@ -20,12 +22,6 @@ constexpr std::array<long long, 3> kNeverListed = {9, 106, 107};
 constexpr std::array<const char*, 3> kNeverListedText = {"9", "106", "107"};
 // A full name of at most this many bytes is no real name.
 constexpr std::size_t kShortestNameBytes = 4;
-
-// The places of a patient record that name the child's therapists, in the order they are read.
-constexpr std::array<const char*, 18> kTherapistFields = {
-    "ptTID1",   "ptTID1_1", "ptTID1_2", "ptTID1_3", "ptTID1_4", "ptTID2",
-    "ptTID2_1", "ptTID2_2", "ptTID2_3", "sid1",     "sid1_1",   "sid1_2",
-    "sid1_3",   "sid1_4",   "sid2",     "sid2_1",   "sid2_2",   "sid2_3"};
 
 bool contains(const std::vector<long long>& ids, long long id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -79,14 +75,11 @@ ListEntries directoryTherapists(const std::string& therapistList, std::vector<lo
   return entries;
 }
 
-ListEntries parentEntries(const json& parentIDs) {
+ListEntries parentEntries(const std::vector<backend::therapist_file::ParentEntry>& parents) {
   ListEntries entries;
-  if (!parentIDs.is_array()) return entries;
-  for (std::size_t i = 0; i + 1 < parentIDs.size(); i += 2) {
-    const auto& name = parentIDs[i];
-    entries.push_back({ListEntry::Type::Parent, core::readId(parentIDs[i + 1]),
-                       name.is_string() ? name.get<std::string>() : std::string()});
-  }
+  entries.reserve(parents.size());
+  for (const auto& parent : parents)
+    entries.push_back({ListEntry::Type::Parent, parent.id, parent.name});
   return entries;
 }
 
@@ -130,18 +123,17 @@ void ListBuilder::noteChild(long long therapistId, const std::string& child) {
 }
 
 void ListBuilder::queryForOfficeTherapists() {
-  rest_.getObjects("TherapistFile", {{"where", {{"office", 1}, {"officeShow", 1}}}},
-                   lifetime_.bind([this](const backend::ParseResponse& answer) {
-                     if (!answer.ok()) complete_ = false;
-                     for (const auto& record : answer.resultList()) {
-                       if (core::readFlag(record, "notActive") || !record.contains("ID")) continue;
-                       const long long id = core::readId(record, "ID");
-                       if (!contains(tids_, id)) tids_.push_back(id);
-                     }
-                     saveTids();
-                     if (!contains(tids_, kAlwaysAllowed)) tids_.push_back(kAlwaysAllowed);
-                     queryForTherapists(0);
-                   }));
+  backend::therapist_file::queryOfficeAccounts(
+      rest_, lifetime_.bind([this](backend::Found<backend::therapist_file::TherapistFile> found) {
+        if (!found.ok) complete_ = false;
+        for (const auto& office : found.records) {
+          if (office.notActive || !office.hasID) continue;
+          if (!contains(tids_, office.ID)) tids_.push_back(office.ID);
+        }
+        saveTids();
+        if (!contains(tids_, kAlwaysAllowed)) tids_.push_back(kAlwaysAllowed);
+        queryForTherapists(0);
+      }));
 }
 
 void ListBuilder::queryForTherapists(std::size_t index) {
@@ -151,25 +143,22 @@ void ListBuilder::queryForTherapists(std::size_t index) {
         [this](const backend::DirectoryAnswer& answer) { networkListenerParent(answer); }));
     return;
   }
-  rest_.getObjects("PatientFile", {{"where", {{"ID", pids[index]}}}},
-                   lifetime_.bind([this, index](const backend::ParseResponse& answer) {
-                     if (!answer.ok()) complete_ = false;
-                     const auto results = answer.resultList();
-                     if (!results.empty() && results.front().is_object()) {
-                       const auto& record = results.front();
-                       if (onPatientFile_) onPatientFile_(record);
-                       const std::string child = core::readText(record, "name");
-                       for (const char* field : kTherapistFields) {
-                         if (!record.contains(field)) continue;
-                         const long long id = core::readId(record, field);
-                         if (id != 0 && !neverListed(id) && !contains(tids_, id))
-                           tids_.push_back(id);
-                         if (id != 0) noteChild(id, child);
-                       }
-                     }
-                     saveTids();
-                     queryForTherapists(index + 1);
-                   }));
+  backend::patient_file::queryPatient(
+      rest_, pids[index],
+      lifetime_.bind([this, index](backend::Found<backend::patient_file::PatientFile> found) {
+        if (!found.ok) complete_ = false;
+        if (!found.records.empty()) {
+          const auto& patient = found.records.front();
+          if (onPatientFile_) onPatientFile_(patient);
+          for (const long long id : patient.therapistIds) {
+            if (id == 0) continue;
+            if (!neverListed(id) && !contains(tids_, id)) tids_.push_back(id);
+            noteChild(id, patient.name);
+          }
+        }
+        saveTids();
+        queryForTherapists(index + 1);
+      }));
 }
 
 void ListBuilder::networkListenerParent(const backend::DirectoryAnswer& answer) {
@@ -196,27 +185,23 @@ void ListBuilder::networkListenerParent(const backend::DirectoryAnswer& answer) 
 }
 
 void ListBuilder::queryForPatients() {
-  const long long therapistId = profiles_.view().therapistID;
-  rest_.getObjects("TherapistFile", {{"where", {{"ID", therapistId}}}},
-                   lifetime_.bind([this](const backend::ParseResponse& answer) {
-                     if (!answer.ok()) complete_ = false;
-                     json results = answer.resultList();
-                     ListEntries entries;
-                     if (!results.empty() && results.front().is_object()) {
-                       // Thousands of parents: the list is moved along, never copied.
-                       json& record = results.front();
-                       const auto stored = record.find("parentIDs");
-                       json parentIDs = stored == record.end() ? json::array() : std::move(*stored);
-                       entries.push_back(divider("Patients"));
-                       auto parents = parentEntries(parentIDs);
-                       entries.insert(entries.end(), std::make_move_iterator(parents.begin()),
-                                      std::make_move_iterator(parents.end()));
-                       auto profile = profiles_.loadGameData();
-                       profile["parentIDs"] = std::move(parentIDs);
-                       profiles_.saveGameData(profile);
-                     }
-                     onBuilt_(Viewer::Therapist, std::move(entries));
-                   }));
+  backend::therapist_file::queryTherapist(
+      rest_, profiles_.view().therapistID,
+      lifetime_.bind([this](backend::Found<backend::therapist_file::TherapistFile> found) {
+        if (!found.ok) complete_ = false;
+        ListEntries entries;
+        if (!found.records.empty()) {
+          const auto& parents = found.records.front().parentIDs;
+          entries.push_back(divider("Patients"));
+          auto rows = parentEntries(parents);
+          entries.insert(entries.end(), std::make_move_iterator(rows.begin()),
+                         std::make_move_iterator(rows.end()));
+          auto profile = profiles_.loadGameData();
+          profile["parentIDs"] = backend::therapist_file::parentIDsJson(parents);
+          profiles_.saveGameData(std::move(profile));
+        }
+        onBuilt_(Viewer::Therapist, std::move(entries));
+      }));
 }
 
 }  // namespace qmv::scenes

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "backend/directory_client.h"
+#include "backend/records/patient_file.h"
+#include "backend/records/therapist_file.h"
 #include "engine/lifetime.h"
 #include "scenes/messages/list_entry.h"
 
@@ -31,11 +33,12 @@ class ListBuilder {
  public:
   using OnBuilt = std::function<void(Viewer viewer, ListEntries entries)>;
   // Every patient record read on the way, so the language preference can follow it.
-  using OnPatientFile = std::function<void(const nlohmann::json& ptFile)>;
+  using OnPatientFile = std::function<void(const backend::patient_file::PatientFile& ptFile)>;
 
   ListBuilder(backend::RestClient& rest, backend::DirectoryClient& directory,
               core::ProfileStore& profiles, OnPatientFile onPatientFile);
 
+  // Builds the rows for whoever is signed in; `onBuilt` hears them once.
   void configureView(OnBuilt onBuilt);
   // False when a request of the last building went unanswered, so its list may lack rows that
   // exist; the list is worth building again once the services answer.
@@ -46,6 +49,7 @@ class ListBuilder {
   void queryForTherapists(std::size_t index);
   // The top bar of a conversation names the children a therapist sees.
   void noteChild(long long therapistId, const std::string& child);
+  // The directory's therapist list has answered: the parent's rows are built from it.
   void networkListenerParent(const backend::DirectoryAnswer& answer);
   void queryForPatients();
   void saveTids();
@@ -67,6 +71,6 @@ class ListBuilder {
 ListEntries directoryTherapists(const std::string& therapistList, std::vector<long long>& tids);
 
 // A therapist's rows from the `parentIDs` of the own record: name, id, name, id, ...
-ListEntries parentEntries(const nlohmann::json& parentIDs);
+ListEntries parentEntries(const std::vector<backend::therapist_file::ParentEntry>& parents);
 
 }  // namespace qmv::scenes

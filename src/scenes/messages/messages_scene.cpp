@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/scene_names.h"
+#include "app/scene_params.h"
 #include "app/update_check.h"
 #include "backend/push_messages.h"
 #include "core/language.h"
@@ -12,7 +13,6 @@
 #include "core/record_fields.h"
 #include "engine/platform.h"
 #include "engine/table_view.h"
-#include "scenes/menu/menu_scene.h"
 #include "scenes/messages/former_partners.h"
 #include "scenes/messages/list_rows.h"
 #include "scenes/messages/list_unavailable.h"
@@ -34,9 +34,10 @@ constexpr std::int64_t kSignatureSlideMs = 500;
 
 MessagesScene::MessagesScene(app::App& app)
     : app_(app),
-      builder_(
-          app.rest(), app.directory(), app.profiles(),
-          [&app](const json& ptFile) { app.updateCheck().saveLangPreferenceOnPtFile(ptFile); }),
+      builder_(app.rest(), app.directory(), app.profiles(),
+               [&app](const backend::patient_file::PatientFile& ptFile) {
+                 app.updateCheck().saveLangPreferenceOnPtFile(ptFile);
+               }),
       unread_(app.rest(), app.profiles(), app.platform().loop()),
       // Loading the screen's module: from now on every life-cycle and push event reaches it,
       // also while it is hidden.
@@ -50,7 +51,7 @@ MessagesScene::MessagesScene(app::App& app)
 
 MessagesScene::~MessagesScene() = default;
 
-void MessagesScene::create(engine::Group& view, const json& /*params*/) {
+void MessagesScene::create(engine::Group& view, const std::any& /*params*/) {
   const auto& stage = app_.platform().stage();
   const bool ios = stage.profile().platform == "ios";
   double top = ios ? stage.contentHeight() * kStatusBarShare : stage.profile().safeTop;
@@ -119,7 +120,7 @@ void MessagesScene::onBuilt(Viewer viewer, ListEntries entries) {
 }
 
 void MessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/,
-                         const json& /*params*/) {
+                         const std::any& /*params*/) {
   if (phase == engine::ScenePhase::Will) {
     showGroupBox(true);
     return;
@@ -164,7 +165,7 @@ void MessagesScene::insertRows() {
     row.height = rowHeight(entry);
     row.isCategory = entry.type == ListEntry::Type::Divider;
     if (entry.type == ListEntry::Type::Button) row.rowColor = kPracticeGreen;
-    table_->insertRow(row);
+    table_->insertRow(std::move(row));
   }
 }
 
@@ -250,15 +251,14 @@ void MessagesScene::openConversation(const ListEntry& entry) {
   showBadge();
   // On before the change: a screen that has nothing to load switches it off as it appears.
   app_.platform().activity().setOn(true);
-  engine::SceneChange change{engine::SceneEffect::None,
-                             0,
-                             {{"viewID", entry.id},
-                              {"viewType", entry.typeName()},
-                              {"unreadMsgsToPass", rowMessages},
-                              {"viewerType", unread_.viewerType()},
-                              {"viewName", entry.name},
-                              {"viewChildren", entry.children},
-                              {"formerPartner", entry.former}}};
+  engine::SceneChange change{engine::SceneEffect::None, 0,
+                             app::BubbleMessagesParams{.viewID = entry.id,
+                                                       .viewType = entry.typeName(),
+                                                       .unreadMsgsToPass = rowMessages,
+                                                       .viewerType = unread_.viewerType(),
+                                                       .viewName = entry.name,
+                                                       .viewChildren = entry.children,
+                                                       .formerPartner = entry.former}};
   app_.platform().scenes().gotoScene(app::scene::kBubbleMessages, std::move(change));
 }
 
@@ -266,9 +266,7 @@ void MessagesScene::openSignature() {
   if (!app_.latestUpdate || app_.currentUpdate >= *app_.latestUpdate) {
     app_.platform().scenes().gotoScene(
         app::scene::kSignature,
-        {engine::SceneEffect::SlideUp,
-         kSignatureSlideMs,
-         {{"telepractice", false}, {"missedVisit", false}, {"peVisit", false}}});
+        {engine::SceneEffect::SlideUp, kSignatureSlideMs, app::SignatureParams{}});
     return;
   }
   const core::Language lang = app_.profiles().view().language;
@@ -300,9 +298,7 @@ void MessagesScene::onSystem(engine::SystemEvent event) {
           unread_.clear();
           getUnreadMessages();
         }
-        auto* menu =
-            dynamic_cast<MenuScene*>(app_.platform().scenes().loadedScene(app::scene::kMenu));
-        if (menu) menu->resetAndCallSetURL();
+        app_.lifecycle().recheckDirectory();
         app_.platform().activity().setOn(true);
       }
       return;

@@ -36,8 +36,8 @@ class MessagesScene : public engine::Scene {
   explicit MessagesScene(app::App& app);
   ~MessagesScene() override;
 
-  void create(engine::Group& view, const nlohmann::json& params) override;
-  void show(engine::ScenePhase phase, engine::Group& view, const nlohmann::json& params) override;
+  void create(engine::Group& view, const std::any& params) override;
+  void show(engine::ScenePhase phase, engine::Group& view, const std::any& params) override;
   void hide(engine::ScenePhase phase, engine::Group& view) override;
 
   const ListEntries& allObjects() const { return allObjects_; }

@@ -10,7 +10,7 @@
 #include "engine/platform.h"
 #include "engine/shapes.h"
 #include "engine/text.h"
-#include "scenes/messages/apps_button.h"
+#include "scenes/apps_button/apps_button.h"
 #include "scenes/messages/list_rows.h"
 #include "scenes/messages/promotion_text.h"
 #include "scenes/messages/touch_shield.h"

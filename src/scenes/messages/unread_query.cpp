@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "backend/message_record.h"
-#include "backend/rest_client.h"
 #include "core/local_date.h"
 #include "core/profile_store.h"
 #include "core/record_fields.h"
@@ -13,8 +12,6 @@ namespace qmv::scenes {
 namespace {
 
 constexpr int kWindowDays = 14;
-// Parse Server answers 100 records to a query that names no limit; a shorter page is the last.
-constexpr std::size_t kPageSize = 100;
 
 }  // namespace
 
@@ -26,30 +23,24 @@ void UnreadQuery::getUnreadMessages(std::function<void()> onAnswered) {
   const core::ProfileView user = profiles_.view();
   viewerType_ = user.isParent() ? "parent" : "therapist";
   const long long viewerId = user.isParent() ? user.parentID : user.therapistID;
-  queryPage({{"parentReceiverID", viewerId},
-             {"read", false},
-             {"MDate", {{"$gte", core::localDateTextDaysBefore(loop_.now(), kWindowDays)}}}},
+  queryPage(viewerId, core::localDateTextDaysBefore(loop_.now(), kWindowDays), "",
             std::move(onAnswered));
 }
 
-// Pages follow each other by objectId rather than by a count to skip: a message that is read,
-// or one that arrives, between two pages then shifts no other message out of the count.
-void UnreadQuery::queryPage(nlohmann::json where, std::function<void()> onAnswered) {
-  const nlohmann::json query = {
-      {"where", where}, {"order", "objectId"}, {"limit", std::to_string(kPageSize)}};
-  rest_.getObjects(
-      backend::message::kMessageClass, query,
-      lifetime_.bind([this, where = std::move(where), onAnswered = std::move(onAnswered)](
-                         const backend::ParseResponse& answer) mutable {
-        const nlohmann::json page = answer.resultList();
-        for (const auto& message : page) add(message);
-        const std::string last = page.empty() ? "" : core::readText(page.back(), "objectId");
-        if (page.size() < kPageSize || last.empty()) {
+void UnreadQuery::queryPage(long long viewerId, const std::string& windowStart,
+                            const std::string& afterObjectId, std::function<void()> onAnswered) {
+  backend::message::queryUnreadPage(
+      rest_, viewerId, windowStart, afterObjectId,
+      lifetime_.bind([this, viewerId, windowStart, onAnswered = std::move(onAnswered)](
+                         backend::Found<nlohmann::json> page) mutable {
+        for (const auto& message : page.records) add(message);
+        const std::string last =
+            page.records.empty() ? "" : core::readText(page.records.back(), "objectId");
+        if (page.records.size() < backend::message::kUnreadPageSize || last.empty()) {
           if (onAnswered) onAnswered();
           return;
         }
-        where["objectId"] = {{"$gt", last}};
-        queryPage(std::move(where), std::move(onAnswered));
+        queryPage(viewerId, windowStart, last, std::move(onAnswered));
       }));
 }
 

@@ -37,7 +37,8 @@ class UnreadQuery {
   const std::string& viewerType() const { return viewerType_; }
 
  private:
-  void queryPage(nlohmann::json where, std::function<void()> onAnswered);
+  void queryPage(long long viewerId, const std::string& windowStart,
+                 const std::string& afterObjectId, std::function<void()> onAnswered);
   void add(const nlohmann::json& message);
 
   backend::RestClient& rest_;

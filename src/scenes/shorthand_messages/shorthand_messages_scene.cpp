@@ -9,8 +9,8 @@
 #include "engine/image.h"
 #include "engine/platform.h"
 #include "engine/stage.h"
-#include "scenes/bubble_messages/input_panel.h"
-#include "scenes/messages/apps_button.h"
+#include "scenes/apps_button/apps_button.h"
+#include "scenes/conversation_view/input_panel.h"
 
 namespace qmv::scenes {
 namespace {
@@ -45,29 +45,33 @@ std::shared_ptr<LoadedMessage> loadedBroadcast(const json& record, engine::Graph
 }  // namespace
 
 ShorthandMessagesScene::ShorthandMessagesScene(app::App& app)
-    : BubbleMessagesScene(app, true),
+    : ConversationView(app, true),
       systemEvents_(app.lifecycle().onSystem([this](engine::SystemEvent e) { onSystemSHM(e); })) {}
 
 ShorthandMessagesScene::~ShorthandMessagesScene() = default;
 
-void ShorthandMessagesScene::create(engine::Group& view, const json& params) {
-  BubbleMessagesScene::create(view, params);
+void ShorthandMessagesScene::create(engine::Group& view, const std::any& params) {
+  ConversationView::create(view, params);
   input_->setReadOnly(true);
   appsButton_ = &newAppsButton(app_, view);
 }
 
-void ShorthandMessagesScene::fillTable(const json& params) {
-  prevView_ = core::readText(params, "prevView");
+const app::BubbleMessagesParams* ShorthandMessagesScene::conversationParams(
+    const std::any& params) {
+  const auto* opened = std::any_cast<app::ShorthandMessagesParams>(&params);
+  if (!opened) return nullptr;
+  prevView_ = opened->prevView.empty() ? app::scene::kMenu : opened->prevView;
+  return &opened->conversation;
+}
+
+void ShorthandMessagesScene::fillTable(const app::BubbleMessagesParams& params) {
   if (prevView_.empty()) prevView_ = app::scene::kMenu;
   const auto& profile = app_.platform().profile();
   const core::Language language = app_.profiles().view().language;
-  const auto passed = params.find("unreadMsgsToPass");
-  if (passed != params.end() && passed->is_array()) {
-    for (const auto& record : *passed) {
-      if (!record.is_object()) continue;
-      messages_.push_back(loadedBroadcast(record, app_.platform().stage().graphics(),
-                                          profile.pixelRatio, language));
-    }
+  for (const auto& record : params.unreadMsgsToPass) {
+    if (!record.is_object()) continue;
+    messages_.push_back(
+        loadedBroadcast(record, app_.platform().stage().graphics(), profile.pixelRatio, language));
   }
   sortAndInsertRows();
 }

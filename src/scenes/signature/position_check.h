@@ -36,6 +36,7 @@ class PositionCheck {
 
   void locationHandler(const engine::LocationReport& report);
 
+  // The latest position the phone reported.
   const Position& returnLoc() const { return location_; }
   // The error message of the latest report, when it had one.
   const std::optional<std::string>& errorMessage() const { return errorMessage_; }

@@ -19,36 +19,34 @@ std::string latLongText(const Position& position) {
   return text;
 }
 
-nlohmann::json signatureRecord(const SigningFacts& facts, long long pid, const Position& position,
-                               const std::string& imageUrl, std::int64_t answeredAtMs) {
-  return {{"pid", pid},
-          {"parentID", facts.parentId},
-          {"latLong", latLongText(position)},
-          {"deviceID", facts.deviceId},
-          {"visitor", facts.visitor},
-          {"SDate", core::localDateText(answeredAtMs)},
-          {"dateTime", facts.dateTime},
-          {"onUpdate", facts.currentUpdate},
-          {"telepractice", facts.telepractice ? 1 : 0},
-          {"missedVisit", facts.missedVisit ? 1 : 0},
-          {"peVisit", facts.peVisit ? 1 : 0},
-          {"peChoice", facts.peChoice},
-          {"imgURL", imageUrl}};
+backend::signature::Covid19Sig signatureRecord(const SigningFacts& facts, long long pid,
+                                               const Position& position,
+                                               const std::string& imageUrl,
+                                               std::int64_t answeredAtMs) {
+  return {.pid = pid,
+          .parentID = facts.parentId,
+          .latLong = latLongText(position),
+          .deviceID = facts.deviceId,
+          .visitor = facts.visitor,
+          .SDate = core::localDateText(answeredAtMs),
+          .dateTime = facts.dateTime,
+          .onUpdate = facts.currentUpdate,
+          .telepractice = facts.telepractice ? 1 : 0,
+          .missedVisit = facts.missedVisit ? 1 : 0,
+          .peVisit = facts.peVisit ? 1 : 0,
+          .peChoice = facts.peChoice,
+          .imgURL = imageUrl};
 }
 
-nlohmann::json signatureLogRecord(long long parentId, long long pid, std::int64_t nowMs,
-                                  double currentUpdate,
-                                  const std::optional<nlohmann::json>& readings) {
-  nlohmann::json record{{"parentID", parentId},
-                        {"pid", pid},
-                        {"dateTime", backend::message::dateTimeText(nowMs)},
-                        {"logDate", core::localDateText(nowMs)},
-                        {"onUpdate", currentUpdate}};
-  if (readings) {
-    record["allLocs"] = *readings;
-    record["isError"] = 1;
-  }
-  return record;
+backend::signature::Covid19SigLog signatureLogRecord(
+    long long parentId, long long pid, std::int64_t nowMs, double currentUpdate,
+    const std::optional<nlohmann::json>& readings) {
+  return {.parentID = parentId,
+          .pid = pid,
+          .dateTime = backend::message::dateTimeText(nowMs),
+          .logDate = core::localDateText(nowMs),
+          .onUpdate = currentUpdate,
+          .allLocs = readings};
 }
 
 }  // namespace qmv::scenes::signature

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "backend/records/signature.h"
+
 namespace qmv::scenes::signature {
 
 // The latest position the phone reported; either value may be missing.
@@ -34,16 +36,14 @@ struct SigningFacts {
 };
 
 // The `Covid19Sig` record of one patient, without its image link (set once it exists).
-nlohmann::json signatureRecord(const SigningFacts& facts, long long pid, const Position& position,
-                               const std::string& imageUrl, std::int64_t answeredAtMs);
+backend::signature::Covid19Sig signatureRecord(const SigningFacts& facts, long long pid,
+                                               const Position& position,
+                                               const std::string& imageUrl,
+                                               std::int64_t answeredAtMs);
 
 // The `Covid19SigLog` record of one patient. With readings, it logs a position check that gave up.
-nlohmann::json signatureLogRecord(long long parentId, long long pid, std::int64_t nowMs,
-                                  double currentUpdate,
-                                  const std::optional<nlohmann::json>& readings = std::nullopt);
-
-inline constexpr const char* kSignatureClass = "Covid19Sig";
-inline constexpr const char* kSignatureLogClass = "Covid19SigLog";
-inline constexpr const char* kImageField = "imgFile";
+backend::signature::Covid19SigLog signatureLogRecord(
+    long long parentId, long long pid, std::int64_t nowMs, double currentUpdate,
+    const std::optional<nlohmann::json>& readings = std::nullopt);
 
 }  // namespace qmv::scenes::signature

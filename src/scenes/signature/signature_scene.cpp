@@ -4,7 +4,9 @@
 
 #include "app/app.h"
 #include "app/scene_names.h"
+#include "app/scene_params.h"
 #include "backend/message_record.h"
+#include "backend/records/signature.h"
 #include "calendar/holiday_plan.h"
 #include "core/language.h"
 #include "core/profile_view.h"
@@ -54,7 +56,7 @@ SignatureScene::SignatureScene(app::App& app)
 
 SignatureScene::~SignatureScene() = default;
 
-void SignatureScene::create(engine::Group& view, const json& /*params*/) {
+void SignatureScene::create(engine::Group& view, const std::any& /*params*/) {
   engine::Stage& stage = app_.platform().stage();
   const engine::DeviceProfile& device = stage.profile();
   const double width = stage.contentWidth();
@@ -141,12 +143,15 @@ void SignatureScene::buildQuestions(engine::Group& view, engine::Bounds area, co
                                                           });
 }
 
-void SignatureScene::show(engine::ScenePhase phase, engine::Group& /*view*/, const json& params) {
+void SignatureScene::show(engine::ScenePhase phase, engine::Group& /*view*/,
+                          const std::any& params) {
   if (phase == engine::ScenePhase::Will) {
-    // Flags the conversation list may leave out, which then count as false.
-    telepractice_ = core::readFlag(params, "telepractice");
-    missedVisit_ = core::readFlag(params, "missedVisit");
-    peVisit_ = core::readFlag(params, "peVisit");
+    // Opened without its parameters, the signing is of an ordinary visit.
+    const auto* opened = std::any_cast<app::SignatureParams>(&params);
+    const app::SignatureParams visit = opened ? *opened : app::SignatureParams{};
+    telepractice_ = visit.telepractice;
+    missedVisit_ = visit.missedVisit;
+    peVisit_ = visit.peVisit;
     if (questions_) {
       questions_->setVisible(true);
     } else {
@@ -282,10 +287,9 @@ void SignatureScene::writeSigLogs(const std::optional<json>& readings) {
   const core::ProfileView user = app_.profiles().view();
   const std::int64_t now = app_.platform().loop().now();
   for (const long long pid : user.pids) {
-    app_.rest().createObject(
-        signature::kSignatureLogClass,
-        signature::signatureLogRecord(user.parentID, pid, now, app_.currentUpdate, readings),
-        [](const backend::ParseResponse&) {});
+    backend::signature::createLog(
+        app_.rest(),
+        signature::signatureLogRecord(user.parentID, pid, now, app_.currentUpdate, readings));
   }
 }
 

@@ -38,8 +38,8 @@ class SignatureScene : public engine::Scene, public drawing::DrawingHost {
   explicit SignatureScene(app::App& app);
   ~SignatureScene() override;
 
-  void create(engine::Group& view, const nlohmann::json& params) override;
-  void show(engine::ScenePhase phase, engine::Group& view, const nlohmann::json& params) override;
+  void create(engine::Group& view, const std::any& params) override;
+  void show(engine::ScenePhase phase, engine::Group& view, const std::any& params) override;
   void hide(engine::ScenePhase phase, engine::Group& view) override;
   void destroy(engine::Group& view) override;
 

@@ -4,6 +4,8 @@
 
 #include "app/save_progress_notice.h"
 #include "backend/push_messages.h"
+#include "backend/records/backup_visit.h"
+#include "backend/records/signature.h"
 #include "backend/rest_client.h"
 #include "core/local_date.h"
 #include "core/record_fields.h"
@@ -17,7 +19,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kPreemptiveVisitType = 30;
 constexpr int kVisitWindowDays = 90;
 
 }  // namespace
@@ -32,6 +33,15 @@ std::function<void(const backend::ParseResponse&)> SignatureUpload::awaiting(OnA
     if (r.isProgress()) return;
     --awaited_;
     onAnswer(r);
+  });
+}
+
+template <typename Record, typename OnAnswer>
+backend::OnFound<Record> SignatureUpload::awaitingFound(OnAnswer onAnswer) {
+  ++awaited_;
+  return lifetime_.bind([this, onAnswer = std::move(onAnswer)](backend::Found<Record> found) {
+    --awaited_;
+    onAnswer(std::move(found));
   });
 }
 
@@ -79,10 +89,10 @@ void SignatureUpload::onUploaded(long long pid, const backend::ParseResponse& an
     retryUpload(pid, uriFailCount_, answer.networkError ? "uri: upload failed" : "uri");
     return;
   }
-  const json record = signatureRecord(facts_, pid, services_.returnLoc(),
-                                      core::readText(body, "url"), services_.loop.now());
-  services_.rest.createObject(
-      kSignatureClass, record,
+  backend::signature::createSignature(
+      services_.rest,
+      signatureRecord(facts_, pid, services_.returnLoc(), core::readText(body, "url"),
+                      services_.loop.now()),
       awaiting([this, pid, name](const backend::ParseResponse& r) { onCreated(pid, name, r); }));
 }
 
@@ -93,10 +103,10 @@ void SignatureUpload::onCreated(long long pid, const std::string& fileName,
     giveUp("no signature saved: the record was refused");
     return;
   }
-  services_.rest.linkFile(kSignatureClass, objectId, kImageField, fileName, fileName,
-                          awaiting([this, pid, objectId](const backend::ParseResponse& r) {
-                            onLinked(pid, objectId, r);
-                          }));
+  backend::signature::linkImage(services_.rest, objectId, fileName,
+                                awaiting([this, pid, objectId](const backend::ParseResponse& r) {
+                                  onLinked(pid, objectId, r);
+                                }));
 }
 
 void SignatureUpload::onLinked(long long pid, const std::string& objectId,
@@ -106,15 +116,17 @@ void SignatureUpload::onLinked(long long pid, const std::string& objectId,
     retryUpload(pid, saveFailCount_, "not a valid file: the link was refused");
     return;
   }
-  services_.rest.getObjects(
-      kSignatureClass, {{"where", {{"objectId", objectId}}}},
-      awaiting([this, pid](const backend::ParseResponse& r) { onChecked(pid, r); }));
+  backend::signature::queryStored(
+      services_.rest, objectId,
+      awaitingFound<backend::signature::StoredSignature>(
+          [this, pid](backend::Found<backend::signature::StoredSignature> found) {
+            onChecked(pid, found);
+          }));
 }
 
-void SignatureUpload::onChecked(long long pid, const backend::ParseResponse& answer) {
-  const json results = answer.resultList();
-  const bool linked =
-      !results.empty() && results[0].is_object() && results[0].contains(kImageField);
+void SignatureUpload::onChecked(long long pid,
+                                const backend::Found<backend::signature::StoredSignature>& found) {
+  const bool linked = !found.records.empty() && found.records.front().hasImage;
   if (!linked) {
     retryUpload(pid, saveFailCount_, "not a valid file");
     return;
@@ -126,23 +138,18 @@ void SignatureUpload::onChecked(long long pid, const backend::ParseResponse& ans
 }
 
 void SignatureUpload::queryLatestVisit() {
-  const json where{
-      {"parentID", facts_.parentId},
-      {"type", {{"$ne", kPreemptiveVisitType}}},
-      {"VDate", {{"$gte", core::localDateTextDaysBefore(services_.loop.now(), kVisitWindowDays)}}}};
-  services_.rest.getObjects(kVisitClass, {{"where", where}},
-                            awaiting([this](const backend::ParseResponse& r) { onVisits(r); }));
+  backend::backup_visit::queryVisitsSince(
+      services_.rest, facts_.parentId,
+      core::localDateTextDaysBefore(services_.loop.now(), kVisitWindowDays),
+      awaitingFound<backend::backup_visit::BackupVisit>(
+          [this](backend::Found<backend::backup_visit::BackupVisit> found) { onVisits(found); }));
 }
 
-void SignatureUpload::onVisits(const backend::ParseResponse& answer) {
-  json visits = answer.resultList();
-  if (!answer.ok()) engine::log::warn("the visit of the signature push could not be read");
-  if (visits.empty()) return;
-  std::stable_sort(visits.begin(), visits.end(), [](const json& a, const json& b) {
-    return core::readText(a, "VDate") < core::readText(b, "VDate");
-  });
-  const long long tidToUse = core::readId(visits.back(), "tid");
-  services_.rest.sendPush(backend::push::signatureReceived(tidToUse, signer_.name),
+void SignatureUpload::onVisits(const backend::Found<backend::backup_visit::BackupVisit>& found) {
+  if (!found.ok) engine::log::warn("the visit of the signature push could not be read");
+  const auto latest = backend::backup_visit::latestVisit(found.records);
+  if (!latest) return;
+  services_.rest.sendPush(backend::push::signatureReceived(latest->tid, signer_.name),
                           awaiting([](const backend::ParseResponse&) {}));
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "backend/records/backup_visit.h"
+#include "backend/records/signature.h"
 #include "engine/alerts.h"
 #include "engine/graphics.h"
 #include "engine/lifetime.h"
@@ -52,7 +54,6 @@ class SignatureUpload {
   // Further uploads after a missing file name (or a failed upload), and after a record found
   // without its image, over all patients of one signing together.
   static constexpr int kRetries = 3;
-  static constexpr const char* kVisitClass = "BackupVisit";
 
   SignatureUpload(const UploadServices& services, SigningFacts facts, Signer signer);
 
@@ -67,14 +68,16 @@ class SignatureUpload {
   // The callback of one request of the signing, counted while awaited.
   template <typename OnAnswer>
   std::function<void(const backend::ParseResponse&)> awaiting(OnAnswer onAnswer);
+  template <typename Record, typename OnAnswer>
+  backend::OnFound<Record> awaitingFound(OnAnswer onAnswer);
   void imageWritten(std::optional<std::string> bytes, const std::filesystem::path& imageFile);
   void upload(long long pid);
   void onUploaded(long long pid, const backend::ParseResponse& answer);
   void onCreated(long long pid, const std::string& fileName, const backend::ParseResponse& answer);
   void onLinked(long long pid, const std::string& objectId, const backend::ParseResponse& answer);
-  void onChecked(long long pid, const backend::ParseResponse& answer);
+  void onChecked(long long pid, const backend::Found<backend::signature::StoredSignature>& found);
   void queryLatestVisit();
-  void onVisits(const backend::ParseResponse& answer);
+  void onVisits(const backend::Found<backend::backup_visit::BackupVisit>& found);
   void retryUpload(long long pid, int& failCount, const std::string& cause);
   void giveUp(const std::string& cause);
 

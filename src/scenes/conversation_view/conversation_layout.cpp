@@ -1,0 +1,84 @@
+#include "scenes/conversation_view/conversation_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/record_fields.h"
+#include "engine/device_profile.h"
+#include "engine/graphics.h"
+#include "scenes/conversation_view/loaded_message.h"
+#include "scenes/conversation_view/shown_text.h"
+
+namespace qmv::scenes {
+
+ConversationLayout ConversationLayout::forScreen(const engine::DeviceProfile& profile,
+                                                 bool broadcastView) {
+  ConversationLayout layout;
+  layout.width = profile.contentWidth;
+  layout.height = profile.contentHeight;
+  layout.statusBarHeight = profile.safeTop;
+  const bool tallPhone = profile.platform == "ios" && layout.height >= 2 * layout.width;
+  layout.bottomInset = tallPhone ? 50 : 0;
+  layout.fontSize = (broadcastView ? 0.04375 : 0.0375) * layout.width;
+  return layout;
+}
+
+double ConversationLayout::bubbleCentreInRow(bool own) const {
+  constexpr double kMargin = 2;
+  const double onScreen = own ? ownBubbleX() : partnerBubbleX();
+  const double half = bubbleWidth() / 2;
+  return std::clamp(onScreen - tableLeft(), half + kMargin, tableWidth() - half - kMargin);
+}
+
+ImageSize shownImageSize(const ConversationLayout& layout, double width, double height) {
+  if (width <= layout.bubbleWidth() || width <= 0) return {width, height};
+  const double scale = 0.8 * layout.bubbleWidth() / width;
+  return {width * scale, height * scale};
+}
+
+std::string rowMeasureText(const LoadedMessage& message) {
+  const std::string_view stamp = core::readTextView(message.record, "dateTime");
+  const std::string_view body = core::readTextView(message.record, "text");
+  std::string text(stamp);
+  text.append("\r\n");
+  appendShownText(text, body);
+  return text;
+}
+
+namespace {
+
+engine::TextStyle rowTextStyle(const ConversationLayout& layout) {
+  engine::TextStyle style;
+  style.fontSize = layout.fontSize;
+  return style;
+}
+
+}  // namespace
+
+double rowHeight(const ConversationLayout& layout, engine::Graphics& graphics,
+                 LoadedMessage& message) {
+  if (!message.textHeight) {
+    message.textHeight =
+        graphics.measureText(rowMeasureText(message), rowTextStyle(layout), layout.textWidth())
+            .height;
+  }
+  message.rowHoldsImage = message.hasDownloadedImage();
+  const double image = message.rowHoldsImage
+                           ? shownImageSize(layout, message.imageWidth, message.imageHeight).height
+                           : 0;
+  return 2 * layout.verticalPadding() + *message.textHeight + image;
+}
+
+double estimatedRowHeight(const ConversationLayout& layout, const LoadedMessage& message) {
+  if (message.textHeight) return 2 * layout.verticalPadding() + *message.textHeight;
+  // Near the row font's own line height and mean letter width.
+  const double lineHeight = 1.2 * layout.fontSize;
+  const double letterWidth = 0.5 * layout.fontSize;
+  const std::string_view body = core::readTextView(message.record, "text");
+  const double shown = static_cast<double>(std::min(body.size(), kMostShownCharacters));
+  const double wrapped = std::max(1.0, std::ceil(shown * letterWidth / layout.textWidth()));
+  const auto breaks = static_cast<double>(std::count(body.begin(), body.end(), '\n'));
+  return 2 * layout.verticalPadding() + (1 + wrapped + breaks) * lineHeight;
+}
+
+}  // namespace qmv::scenes

@@ -1,0 +1,37 @@
+#include "scenes/conversation_view/conversation_query.h"
+
+#include <algorithm>
+
+#include "core/local_date.h"
+#include "core/record_fields.h"
+
+namespace qmv::scenes {
+
+std::string conversationWindowStart(std::int64_t nowMs) {
+  return core::localDateTextDaysBefore(nowMs, kConversationDays);
+}
+
+backend::message::ConversationHalf conversationHalf(const Conversation& conversation,
+                                                    QueryHalf half,
+                                                    const std::string& windowStart) {
+  const bool incoming = half == QueryHalf::Incoming;
+  return {.senderField = conversation.senderField(),
+          .senderId = incoming ? conversation.partnerId : conversation.viewerId,
+          .receiverField = conversation.receiverField(),
+          .receiverId = incoming ? conversation.viewerId : conversation.partnerId,
+          .windowStart = windowStart};
+}
+
+void sortByCreatedAt(LoadedMessages& messages) {
+  // Each key read once: a sort compares every message many times.
+  std::vector<std::pair<std::string_view, std::shared_ptr<LoadedMessage>>> keyed;
+  keyed.reserve(messages.size());
+  for (auto& message : messages) {
+    keyed.emplace_back(core::readTextView(message->record, "createdAt"), std::move(message));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < keyed.size(); ++i) messages[i] = std::move(keyed[i].second);
+}
+
+}  // namespace qmv::scenes

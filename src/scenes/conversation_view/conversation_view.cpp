@@ -1,0 +1,399 @@
+#include "scenes/conversation_view/conversation_view.h"
+
+#include "app/app.h"
+#include "app/panel.h"
+#include "app/scene_names.h"
+#include "core/language.h"
+#include "core/profile_view.h"
+#include "core/record_fields.h"
+#include "engine/display_object.h"
+#include "engine/events.h"
+#include "engine/graphics.h"
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/shapes.h"
+#include "engine/stack_trace.h"
+#include "engine/system.h"
+#include "engine/table_view.h"
+#include "engine/text.h"
+#include "scenes/conversation_view/answer_context.h"
+#include "scenes/conversation_view/answer_controls.h"
+#include "scenes/conversation_view/input_panel.h"
+#include "scenes/conversation_view/link_areas.h"
+#include "scenes/conversation_view/loaded_message.h"
+#include "scenes/conversation_view/mark_read.h"
+#include "scenes/conversation_view/outgoing_text.h"
+#include "scenes/conversation_view/partner_title.h"
+#include "scenes/conversation_view/row_drawing.h"
+
+namespace qmv::scenes {
+
+namespace {
+
+constexpr engine::Color kBackground = engine::Color::rgb255(240, 240, 240);
+constexpr engine::Color kTopBar = engine::Color::rgb255(228, 228, 232);
+constexpr engine::Color kBackInk = engine::Color::rgb255(10, 73, 255);
+constexpr std::int64_t kScrollMs = 250;
+
+}  // namespace
+
+ConversationView::ConversationView(app::App& app) : ConversationView(app, false) {}
+
+ConversationView::ConversationView(app::App& app, bool broadcastView)
+    : app_(app),
+      layout_(ConversationLayout::forScreen(app.platform().profile(), broadcastView)),
+      loader_(app.rest(), app.platform().stage().graphics(), app.platform().profile().pixelRatio,
+              app.device().temporaryDir),
+      delivery_(layout_, app.platform().stage().graphics()),
+      notifications_(
+          app.lifecycle().onNotification([this](const engine::Notification& notification) {
+            notificationListener(notification);
+          })),
+      errors_(app.lifecycle().onUnhandledError(
+          [this](const std::string& message) { return unhandledErrorListener(message); })),
+      resumes_(app.lifecycle().onSystem([this](engine::SystemEvent event) { onSystem(event); })) {}
+
+ConversationView::~ConversationView() { loader_.drop(); }
+
+void ConversationView::create(engine::Group& view, const std::any& /*params*/) {
+  view_ = &view;
+  engine::Rect* background = view.newRect(0, 0, layout_.width, layout_.height);
+  background->setAnchor(0, 0);
+  background->setFillColor(kBackground);
+
+  app::PanelOptions top;
+  top.location = "top";
+  top.height = layout_.statusBarHeight + layout_.topBarHeight();
+  top.speed = 0;
+  topBar_ = std::make_unique<app::Panel>(view, app_.platform().transitions(), layout_.width,
+                                         layout_.height, top);
+  engine::Rect* bar = topBar_->group().newRect(0, 0, layout_.width,
+                                               layout_.statusBarHeight + layout_.topBarHeight());
+  bar->setAnchor(0, 0);
+  bar->setFillColor(kTopBar);
+  engine::TextOptions back;
+  back.text = "< Back";
+  back.style.fontSize = layout_.topBarHeight() * 0.4;
+  back.color = kBackInk;
+  backButton_ = topBar_->group().newText(back);
+  backButton_->setAnchor(0, 0.5);
+  backButton_->setPosition(12, layout_.statusBarHeight + layout_.topBarHeight() / 2);
+  const double backWidth =
+      app_.platform().stage().graphics().measureText("< Atrás", back.style, 0).width;
+  title_ = std::make_unique<PartnerTitle>(topBar_->group(), layout_, 12 + backWidth);
+  backButton_->setTapListener([this](const engine::TapEvent&) {
+    goBack();
+    return true;
+  });
+  topBar_->show();
+
+  InputPanel::Hooks hooks;
+  hooks.send = [this](const std::string& text) { sendText(text); };
+  hooks.contentHeight = [this] { return contentHeight(); };
+  hooks.messageCount = [this] { return messages_.size(); };
+  input_ = std::make_unique<InputPanel>(app_.platform(), view, layout_, std::move(hooks));
+}
+
+void ConversationView::show(engine::ScenePhase phase, engine::Group& /*view*/,
+                            const std::any& passed) {
+  if (phase != engine::ScenePhase::Did) return;
+  // The broadcast view's Back names nobody: it returns to the conversation it came up over.
+  if (const app::BubbleMessagesParams* opened = conversationParams(passed)) openedWith_ = *opened;
+  const app::BubbleMessagesParams& params = openedWith_;
+  const core::ProfileView user = app_.profiles().view();
+  language_ = user.language;
+  pids_ = user.pids;
+  backButton_->setText(language_ == core::Language::Spanish ? "< Atrás" : "< Back");
+  title_->show(params);
+  conversation_ = openConversation(user, params);
+  buildTable();
+  fillTable(params);
+  topBar_->group().toFront();
+  input_->toFront();
+  // The backend takes no new text to a partner the list no longer shows; their messages are
+  // still read and answered here.
+  input_->setClosedNote(
+      params.formerPartner ? closedConversationText(language_, conversation_.partnerKind) : "");
+  input_->showAtRest();
+  showingScene_ = true;
+  afterShown();
+  app_.updateCheck().queryForLatestUpdate();
+}
+
+const app::BubbleMessagesParams* ConversationView::conversationParams(const std::any& params) {
+  return std::any_cast<app::BubbleMessagesParams>(&params);
+}
+
+void ConversationView::fillTable(const app::BubbleMessagesParams& /*params*/) {
+  app_.platform().activity().setOn(true);
+  queryForDay();
+}
+
+void ConversationView::afterShown() {
+  app_.broadcastCheck().whenShown(app::scene::kBubbleMessages);
+}
+
+void ConversationView::hide(engine::ScenePhase phase, engine::Group& /*view*/) {
+  if (phase == engine::ScenePhase::Did) {
+    showingScene_ = false;
+    return;
+  }
+  input_->hideInputs();
+  input_->attachTable(nullptr);
+  clearMessages();
+  table_.reset();
+}
+
+void ConversationView::buildTable() {
+  clearMessages();
+  table_.reset();
+  engine::TableViewOptions options;
+  options.left = layout_.tableLeft();
+  options.top = layout_.tableTop();
+  options.width = layout_.tableWidth();
+  options.height = layout_.tableHeight();
+  options.noLines = true;
+  options.endInset = layout_.tableEndInset();
+  options.backgroundColor = engine::colors::white;
+  options.onRowRender = [this](const engine::RowRenderEvent& event) { onRowRender(event); };
+  options.measureRow = [this](std::size_t index, const nlohmann::json&) {
+    return measuredRowHeight(index);
+  };
+  table_ = std::make_unique<engine::TableView>(*view_, app_.platform().transitions(), options);
+  input_->attachTable(table_.get());
+}
+
+void ConversationView::reload() {
+  buildTable();
+  topBar_->group().toFront();
+  input_->toFront();
+  app_.platform().activity().setOn(true);
+  queryForDay();
+}
+
+void ConversationView::queryForDay() {
+  loading_ = true;
+  loader_.queryForDay(
+      conversation_, conversationWindowStart(app_.platform().loop().now()), messages_,
+      [this](bool loaded) {
+        if (loaded) {
+          sortAndInsertRows();
+        } else {
+          showUnloaded();
+        }
+      },
+      [this](LoadedMessage& message) { onImageArrived(message); });
+}
+
+void ConversationView::sortAndInsertRows() {
+  loading_ = false;
+  sortByCreatedAt(messages_);
+  // Marked before the texts are laid out, which pushes the records out of the processor's
+  // caches: it reads a field of every record. No row's height depends on it: the one mark a
+  // height reads is that of the viewer's own last text, where "Read" takes the line "Delivered"
+  // would.
+  markReadMsgs(app_.rest(), messages_, conversation_.viewerId, app_.currentUpdate);
+  if (table_) table_->beginUpdates();
+  for (std::size_t i = 0; i < messages_.size(); ++i) insertRowInTable(i, false);
+  if (messages_.empty() && table_) note_.showEmpty(*table_, layout_, language_);
+  rowsInserted_ = true;
+  scrollMsgTableBottom(false);
+  // Only the rows at the end, where the conversation opens, are measured and drawn; the others
+  // are measured as they come near view or in idle turns.
+  if (table_) table_->endUpdates();
+  app_.platform().activity().setOn(false);
+}
+
+void ConversationView::showUnloaded() {
+  clearMessages();
+  loadFailed_ = true;
+  if (table_) {
+    // The button goes with the table that the retry builds anew: the retry waits for the touch
+    // to end.
+    note_.showUnloaded(*table_, layout_, language_, [this] {
+      app_.platform().loop().after(0, lifetime_.bind([this] {
+        if (showingScene_ && loadFailed_) reload();
+      }));
+    });
+  }
+  app_.platform().activity().setOn(false);
+}
+
+void ConversationView::insertRowInTable(std::size_t index, bool scroll) {
+  if (!table_ || index >= messages_.size()) return;
+  engine::RowOptions row;
+  const double line = delivery_.heightUnder(index, messages_, conversation_, language_);
+  if (index + 1 == messages_.size()) deliveryLine_ = line;
+  LoadedMessage& message = *messages_[index];
+  // A row measured before (laid out again for a late image) keeps its height.
+  row.estimated = !message.textHeight;
+  row.height = (row.estimated ? estimatedRowHeight(layout_, message)
+                              : rowHeight(layout_, app_.platform().stage().graphics(), message)) +
+               line;
+  table_->insertRow(std::move(row));
+  if (scroll) scrollMsgTableBottom(true);
+}
+
+double ConversationView::measuredRowHeight(std::size_t index) {
+  if (index >= messages_.size()) return 0;
+  return rowHeight(layout_, app_.platform().stage().graphics(), *messages_[index]) +
+         delivery_.heightUnder(index, messages_, conversation_, language_);
+}
+
+double ConversationView::contentHeight() const { return table_ ? table_->contentHeight() : 0; }
+
+void ConversationView::scrollMsgTableBottom(bool animate) {
+  if (!table_ || contentHeight() + layout_.tableEndInset() <= layout_.tableHeight()) return;
+  const double y = layout_.tableHeight() - contentHeight() - layout_.tableEndInset() -
+                   static_cast<double>(messages_.size());
+  table_->scrollTo(-y, animate ? kScrollMs : 0);
+}
+
+void ConversationView::onRowRender(const engine::RowRenderEvent& event) {
+  if (event.index >= messages_.size()) return;
+  const auto& message = messages_[event.index];
+  const double line = delivery_.heightUnder(event.index, messages_, conversation_, language_);
+  const DrawnRow drawn =
+      drawMessageRow(event.row, event.height - line, layout_, conversation_, *message, language_);
+  if (line > 0) {
+    delivery_.draw(event.row, drawn.bubble.bottom, *message, language_,
+                   [this, message] { deliver(message, true); });
+  }
+  const AnswerContext answers{
+      app_,      answerGuard_,           lifetime_, layout_.fontSize,
+      language_, conversation_.viewerId, pids_,     app_.platform().loop().now()};
+  addAnswerControls(event.row, drawn.bubble, drawn.content, message, answers);
+  addLinkAreas(event.row, drawn.bubble, drawn.content.body, layout_.fontSize,
+               conversation_.isOwn(message->record), app_.platform().stage().graphics(),
+               [this](const std::string& url) { app_.platform().system().openUrl(url); });
+  // A text that did not go out goes again with a tap on its row.
+  if (message->notDelivered()) {
+    event.row.setTapListener(
+        [this, held = std::weak_ptr<LoadedMessage>(message)](const engine::TapEvent&) {
+          if (const auto message = held.lock()) deliver(message, true);
+          return true;
+        });
+  }
+}
+
+void ConversationView::clearMessages() {
+  loader_.drop();
+  if (loading_) app_.platform().activity().setOn(false);
+  loading_ = false;
+  rowsInserted_ = false;
+  loadFailed_ = false;
+  note_.hide();
+  messages_.clear();
+  if (table_) table_->deleteAllRows();
+  deliveryLine_ = 0;
+}
+
+void ConversationView::onImageArrived(LoadedMessage& message) {
+  if (!rowsInserted_ || message.rowHoldsImage || !table_) return;
+  // A picture that arrives after its row was laid out needs the row's room: the rows are laid
+  // out again from the heights already measured.
+  const bool atBottom = table_->scrollOffset() >= table_->maxScrollOffset() - 1;
+  const double offset = table_->scrollOffset();
+  table_->beginUpdates();
+  table_->deleteAllRows();
+  for (std::size_t i = 0; i < messages_.size(); ++i) insertRowInTable(i, false);
+  if (atBottom) {
+    scrollMsgTableBottom(false);
+  } else {
+    table_->scrollTo(offset);
+  }
+  table_->endUpdates();
+}
+
+void ConversationView::sendText(const std::string& text) {
+  const core::ProfileView user = app_.profiles().view();
+  auto local = std::make_shared<LoadedMessage>();
+  local->sent = LoadedMessage::Sent{
+      Delivery::Sending,
+      newText(conversation_, user, text, app_.platform().loop().now(), app_.currentUpdate)};
+  local->record = backend::message::bubbleRecord(local->sent->text);
+  note_.hide();
+  messages_.push_back(local);
+  // The line under the newest bubble moves down to the new one.
+  fitDeliveryLine(messages_.size() - 2);
+  insertRowInTable(messages_.size() - 1, true);
+  deliver(local, false);
+}
+
+// The first sending of a text and every sending again after it did not go out: one `Message`
+// however often it goes, and once it is stored, its push, copy and transcript.
+void ConversationView::deliver(const std::shared_ptr<LoadedMessage>& local, bool again) {
+  // Only a text that did not go out goes again; one on its way is left to its answer.
+  if (!local || !local->sent || (again && !local->notDelivered())) return;
+  const core::ProfileView user = app_.profiles().view();
+  local->sent->state = Delivery::Sending;
+  const backend::message::NewText& written = local->sent->text;
+  showDelivery();
+
+  SentMessage sent{written.text, user.username, written.dateTime, written.MDate, written.pid};
+
+  // The transcript is of the messages loaded now, whatever the screen shows by the answer.
+  const LoadedMessages shown = messages_;
+  const Conversation conversation = conversation_;
+  std::weak_ptr<LoadedMessage> held = local;
+  auto onAnswer = lifetime_.bind(
+      [this, held, shown, conversation, sent](bool stored, const std::string& objectId) {
+        if (stored) {
+          saveQVStatusUpdate(app_.rest(), app_.profiles().view(), conversation, shown, sent,
+                             app_.platform().loop().now(), app_.currentUpdate);
+        }
+        const auto message = held.lock();
+        if (!message) return;
+        message->sent->state = stored ? Delivery::Delivered : Delivery::NotDelivered;
+        if (!objectId.empty()) message->record["objectId"] = objectId;
+        showDelivery();
+      });
+  if (!again) {
+    scenes::sendText(app_.rest(), conversation_, user, written, std::move(onAnswer));
+    return;
+  }
+  std::vector<std::string> knownIds;
+  for (const auto& message : messages_) {
+    const std::string id = core::readText(message->record, "objectId");
+    if (!id.empty()) knownIds.push_back(id);
+  }
+  sendTextAgain(app_.rest(), conversation_, user, written, knownIds, std::move(onAnswer));
+}
+
+void ConversationView::fitDeliveryLine(std::size_t index) {
+  if (!table_ || index >= table_->numRows() || index + 1 != table_->numRows()) return;
+  const double line = delivery_.heightUnder(index, messages_, conversation_, language_);
+  table_->setRowHeight(index, table_->rowHeight(index) - deliveryLine_ + line);
+  deliveryLine_ = line;
+}
+
+void ConversationView::showDelivery() {
+  if (!table_ || messages_.empty()) return;
+  fitDeliveryLine(messages_.size() - 1);
+  table_->reloadData();
+}
+
+void ConversationView::goBack() {
+  app_.platform().scenes().gotoScene(app::scene::kMessages, {engine::SceneEffect::None, 500, {}});
+}
+
+void ConversationView::notificationListener(const engine::Notification& notification) {
+  // Any push after a failed load is a sign that the backend is back.
+  if ((!notification.alert.empty() || loadFailed_) && !answerGuard_.showingAlert && showingScene_) {
+    onPushWhileShown();
+  }
+}
+
+void ConversationView::onSystem(engine::SystemEvent event) {
+  if (event == engine::SystemEvent::Resume && showingScene_ && loadFailed_) reload();
+}
+
+void ConversationView::onPushWhileShown() { reload(); }
+
+bool ConversationView::unhandledErrorListener(const std::string& message) {
+  // The app carries on: an error in one callback must not end a conversation.
+  engine::log::error("unhandled error: " + message + "\n" + engine::stackTrace());
+  return true;
+}
+
+}  // namespace qmv::scenes

@@ -22,6 +22,10 @@ constexpr std::size_t kRowsPerIdleTurn = 64;
 // A table scrolled this close to its end counts as at its end.
 constexpr double kEndSlack = 0.5;
 
+// A screen reader's scroll moves this much of the table's height, so that a row cut at the foot
+// shows whole at the top.
+constexpr double kPageShare = 0.8;
+
 }  // namespace
 
 TableView::TableView(Group& parent, Transitions& transitions, TableViewOptions options)
@@ -30,6 +34,7 @@ TableView::TableView(Group& parent, Transitions& transitions, TableViewOptions o
       view_(std::static_pointer_cast<Group>(parent.newGroup()->shared_from_this())) {
   view_->setPosition(options_.left, options_.top);
   view_->setClip(Bounds{0, 0, options_.width, options_.height});
+  speakAsList();
   background_ = view_->newRect(0, 0, options_.width, options_.height);
   background_->setAnchor(0, 0);
   background_->setFillColor(options_.backgroundColor);
@@ -45,7 +50,25 @@ TableView::TableView(Group& parent, Transitions& transitions, TableViewOptions o
 TableView::~TableView() {
   stopScrolling();
   if (idleMeasuring_) view_->stage().loop().cancel(*idleMeasuring_);
+  // The view may outlive the table in a reader's hands; its actions must not reach back.
+  view_->accessible() = {};
   view_->removeSelf();
+}
+
+void TableView::speakAsList() {
+  AccessibleTraits& spoken = view_->accessible();
+  spoken.role = AccessibleRole::List;
+  spoken.extraActions = {AccessibleAction::ScrollUp, AccessibleAction::ScrollDown};
+  spoken.onAction = [this](AccessibleAction action) {
+    const double page = options_.height * kPageShare;
+    if (action == AccessibleAction::ScrollUp)
+      scrollTo(scrollOffset() - page);
+    else if (action == AccessibleAction::ScrollDown)
+      scrollTo(scrollOffset() + page);
+    else
+      return false;
+    return true;
+  };
 }
 
 void TableView::setHeight(double height) {
@@ -299,6 +322,7 @@ void TableView::render(std::size_t index) {
   row.group = content_->newGroup();
   drawn_.push_back(index);
   row.group->setY(row.top);
+  row.group->accessible().role = AccessibleRole::ListItem;
   Rect* background = row.group->newRect(0, 0, options_.width, o.height);
   background->setAnchor(0, 0);
   background->setFillColor(o.rowColor.value_or(o.isCategory ? kCategoryColor : colors::white));

@@ -114,6 +114,8 @@ class TableView {
   };
 
   bool handleTouch(const TouchEvent& event);
+  // A screen reader sees the table as a list that scrolls a page at a time.
+  void speakAsList();
   std::optional<std::size_t> rowAt(double contentY) const;
   void setOffset(double offset);
   // Places the rows from `from` on below the ones before it.

@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kTherapistFile = "TherapistFile";
 constexpr const char* kPatientFile = "PatientFile";
 constexpr std::int64_t kExitDelayMs = 1000;
+constexpr std::int64_t kVersionKeptMs = 60 * 1000;
 
 // `latestMessengerUpdate` is a number, or a text that holds one.
 std::optional<double> versionNumber(const nlohmann::json& value) {
@@ -50,6 +51,11 @@ std::string versionText(double version) {
 UpdateCheck::UpdateCheck(App& app) : app_(app) {}
 
 void UpdateCheck::queryForLatestUpdate() {
+  const engine::Loop& loop = app_.platform().loop();
+  if (answeredAt_ && app_.latestUpdate && loop.now() - *answeredAt_ < kVersionKeptMs) {
+    actOnLatest(*app_.latestUpdate);
+    return;
+  }
   app_.rest().getObjects(kTherapistFile, {{"where", {{"ID", 0}}}},
                          [this](const backend::ParseResponse& answer) {
                            const auto results = answer.resultList();
@@ -61,12 +67,17 @@ void UpdateCheck::queryForLatestUpdate() {
                            const auto latest = versionNumber(record["latestMessengerUpdate"]);
                            if (!latest) return;
                            app_.latestUpdate = *latest;
-                           if (app_.currentUpdate < *latest) {
-                             showUpdateAlert(*latest);
-                           } else {
-                             checkForLangPreference();
-                           }
+                           answeredAt_ = app_.platform().loop().now();
+                           actOnLatest(*latest);
                          });
+}
+
+void UpdateCheck::actOnLatest(double latest) {
+  if (app_.currentUpdate < latest) {
+    showUpdateAlert(latest);
+  } else {
+    checkForLangPreference();
+  }
 }
 
 void UpdateCheck::showUpdateAlert(double latest) {

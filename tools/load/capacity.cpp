@@ -7,8 +7,10 @@
 namespace qmv::load {
 
 nlohmann::json toJson(const StepReport& r) {
-  return {{"step", r.step},   {"arrivals", r.arrivals},         {"latencies", r.latenciesMs},
-          {"texts", r.texts}, {"notDelivered", r.notDelivered}, {"cpu", r.cpuPercent}};
+  return {
+      {"step", r.step},     {"arrivals", r.arrivals},         {"latencies", r.latenciesMs},
+      {"texts", r.texts},   {"notDelivered", r.notDelivered}, {"waitedForPhone", r.waitedForPhone},
+      {"cpu", r.cpuPercent}};
 }
 
 StepReport stepReportFrom(const nlohmann::json& j) {
@@ -18,6 +20,7 @@ StepReport stepReportFrom(const nlohmann::json& j) {
   r.latenciesMs = j.value("latencies", std::vector<double>());
   r.texts = j.value("texts", std::size_t{0});
   r.notDelivered = j.value("notDelivered", std::size_t{0});
+  r.waitedForPhone = j.value("waitedForPhone", std::size_t{0});
   r.cpuPercent = j.value("cpu", 0.0);
   return r;
 }
@@ -31,6 +34,7 @@ StepVerdict judgeStep(const std::vector<StepReport>& shards, const CapacitySched
     v.arrivals += r.arrivals;
     v.texts += r.texts;
     v.notDelivered += r.notDelivered;
+    v.waitedForPhone += r.waitedForPhone;
     v.driverCpuPeak = std::max(v.driverCpuPeak, r.cpuPercent);
     latencies.insert(latencies.end(), r.latenciesMs.begin(), r.latenciesMs.end());
   }

@@ -40,8 +40,12 @@ struct StepReport {
   std::vector<double> latenciesMs;  // of those shown delivered at their first sending
   std::size_t notDelivered = 0;     // shown not delivered (sent again or not)
   std::size_t texts = 0;            // texts a phone began
-  double cpuPercent = 0;            // of one core, the process's own
+  // Arrivals that found no free phone for longer than kPhoneWaitMs: more than a few of them
+  // means the phones, not the backend, set the pace.
+  std::size_t waitedForPhone = 0;
+  double cpuPercent = 0;  // of one core, the process's own
 };
+inline constexpr std::int64_t kPhoneWaitMs = 100;
 nlohmann::json toJson(const StepReport& report);
 StepReport stepReportFrom(const nlohmann::json& json);
 
@@ -54,6 +58,7 @@ struct StepVerdict {
   std::size_t arrivals = 0;
   std::size_t texts = 0;
   std::size_t notDelivered = 0;
+  std::size_t waitedForPhone = 0;
   double driverCpuPeak = 0;  // percent of a core, the busiest process
   bool ok = false;
 };

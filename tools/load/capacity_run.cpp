@@ -136,8 +136,9 @@ class CapacityRun {
       std::cout << "capacity: step " << v.step + 1 << ": " << fixed(v.offered, 0)
                 << " texts/s offered, " << fixed(v.taken, 1) << " delivered, p99 "
                 << (std::isinf(v.p99Ms) ? std::string("over the step") : fixed(v.p99Ms, 0) + " ms")
-                << ", " << v.notDelivered << " shown not delivered, driver CPU peak "
-                << fixed(v.driverCpuPeak, 0) << " %" << (v.ok ? "" : "  (the last step)") << "\n"
+                << ", " << v.notDelivered << " shown not delivered, " << v.waitedForPhone
+                << " waited for a free phone, driver CPU peak " << fixed(v.driverCpuPeak, 0) << " %"
+                << (v.ok ? "" : "  (the last step)") << "\n"
                 << std::flush;
       ++nextStep_;
       if (!v.ok || nextStep_ >= s.maxSteps) {

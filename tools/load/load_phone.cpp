@@ -154,6 +154,10 @@ Script LoadPhone::live() {
 
 bool LoadPhone::idle() { return signedIn_ && script_.done() && listSettled(); }
 
+void LoadPhone::tend() {
+  if (signedIn_ && script_.done()) closeInformingAlerts();
+}
+
 void LoadPhone::serve(std::int64_t queuedMs, int step) { script_ = served(queuedMs, step); }
 
 Script LoadPhone::served(std::int64_t queuedMs, int step) {

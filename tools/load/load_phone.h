@@ -58,6 +58,9 @@ class LoadPhone {
   bool done() const { return script_.done(); }
   // Signed in, back in a settled list and doing nothing: it can be given a text to send.
   bool idle();
+  // While it waits for a text to send, the person closes what pops up over the list and only
+  // informs (a push's "New Message", the language question), as they would while looking at it.
+  void tend();
   // The person sends one text to a partner of the list, as soon as they can; the text waited
   // queuedMs for a free phone already. In step `step` of a capacity run.
   void serve(std::int64_t queuedMs, int step);

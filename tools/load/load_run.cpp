@@ -251,6 +251,7 @@ class LoadRun {
     };
     std::deque<Arrival> queue;
     std::vector<std::size_t> arrivals(static_cast<std::size_t>(schedule.maxSteps), 0);
+    std::vector<std::size_t> waited(static_cast<std::size_t>(schedule.maxSteps), 0);
     std::vector<double> cpuAtStep;
     double next = static_cast<double>(t0) + gapMs(0);
     int reported = 0;
@@ -271,16 +272,20 @@ class LoadRun {
         ++arrivals[static_cast<std::size_t>(step)];
         next += gapMs(step);
       }
+      for (const auto& phone : phones_) phone->tend();
       // Each arrival to the next free phone, round the phones in turn.
       for (std::size_t looked = 0; looked < phones_.size() && !queue.empty(); ++looked) {
         LoadPhone& phone = *phones_[turn++ % phones_.size()];
         if (!phone.idle()) continue;
-        phone.serve(now - queue.front().at, queue.front().step);
+        const std::int64_t queuedMs = now - queue.front().at;
+        if (queuedMs > kPhoneWaitMs) ++waited[static_cast<std::size_t>(queue.front().step)];
+        phone.serve(queuedMs, queue.front().step);
         queue.pop_front();
       }
       while (reported<stepNow&& static_cast<int>(cpuAtStep.size())> reported + 1 &&
              now >= t0 + (reported + 1) * schedule.stepMs() + kGraceMs) {
         tellStep(reported, arrivals[static_cast<std::size_t>(reported)],
+                 waited[static_cast<std::size_t>(reported)],
                  (cpuAtStep[static_cast<std::size_t>(reported) + 1] -
                   cpuAtStep[static_cast<std::size_t>(reported)]) *
                      100 / schedule.stepSeconds);
@@ -318,10 +323,11 @@ class LoadRun {
     events.quit();
   }
 
-  void tellStep(int step, std::size_t arrivals, double cpuPercent) {
+  void tellStep(int step, std::size_t arrivals, std::size_t waitedForPhone, double cpuPercent) {
     StepReport r;
     r.step = step;
     r.arrivals = arrivals;
+    r.waitedForPhone = waitedForPhone;
     r.cpuPercent = cpuPercent;
     for (const SentText& sent : ledger_.texts()) {
       if (sent.step != step) continue;

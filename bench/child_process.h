@@ -13,9 +13,10 @@ enum class ChildOutput {
 };
 
 struct ChildEnd {
-  int exitCode = -1;   // -1 when it did not exit on its own
-  int signal = 0;      // the signal that ended it, or 0
-  std::string output;  // its standard output, when captured
+  int exitCode = -1;        // -1 when it did not exit on its own
+  int signal = 0;           // the signal that ended it, or 0
+  std::string output;       // its standard output, when captured
+  long peakResidentKb = 0;  // the most of its memory that was resident at once
 
   bool succeeded() const { return exitCode == 0; }
   // "exit 3", "signal 11 (Segmentation fault)", or "could not be started".

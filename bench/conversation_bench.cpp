@@ -1,7 +1,8 @@
-// Opening a conversation of 1,000 messages (answer decoded, filtered, sorted, every row measured
-// and inserted, the first frame painted as the window paints it), against only laying out the
-// same 1,000 texts in the same font and width; and the cost of one frame while scrolling through
-// that conversation. Times are the thread's own, so that a busy machine does not move them.
+// Opening a conversation of 1,000 messages, from the screen's change to its first frame (answer
+// decoded, filtered, sorted, the rows inserted, the frame painted as the window paints it), and
+// the same for 5,000 messages, which tells whether the first frame pays for every message; and
+// the cost of one frame while scrolling through the conversation of 1,000. Times are the thread's
+// own, so that a busy machine does not move them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,14 +24,12 @@
 #include "goals.h"
 #include "phone_frame.h"
 #include "scenes/bubble_messages/bubble_messages_scene.h"
-#include "scenes/conversation_view/conversation_layout.h"
 
 namespace qmv::bench {
 namespace {
 
 using nlohmann::json;
 
-constexpr int kMessages = 1000;
 constexpr long long kParent = 501;
 constexpr long long kTherapist = 12;
 
@@ -47,15 +46,15 @@ std::string messageText(int i) {
   return text;
 }
 
-json conversationPage() {
+json conversationPage(int messages) {
   json results = json::array();
-  for (int i = 0; i < kMessages; ++i) {
+  for (int i = 0; i < messages; ++i) {
     const bool fromTherapist = i % 2 == 0;
     char createdAt[40];
     // Out of order, as the backend may hand them over.
-    const int n = (i * 617) % kMessages;
-    std::snprintf(createdAt, sizeof createdAt, "2023-11-%02dT%02d:%02d:00.000Z", 1 + n / 100,
-                  (n / 10) % 24, (n % 10) * 6);
+    const int n = (i * 617) % messages;
+    std::snprintf(createdAt, sizeof createdAt, "2023-11-%02dT%02d:%02d:%02d.000Z",
+                  1 + n * 28 / messages, (n / 60) % 24, n % 60, (n / 1440) % 60);
     results.push_back({{"objectId", "m" + std::to_string(i)},
                        {"createdAt", createdAt},
                        {"parentSenderID", fromTherapist ? kTherapist : kParent},
@@ -69,11 +68,12 @@ json conversationPage() {
   return {{"results", results}};
 }
 
-// The backend of the benchmark: the conversation's first query gets the 1,000 messages, every
+// The backend of the benchmark: the conversation's first query gets all its messages, every
 // other request an empty answer, each on the loop's next turn as a real answer comes.
 class AnsweringHttp : public engine::Http {
  public:
-  explicit AnsweringHttp(engine::Loop& loop) : loop_(loop), page_(conversationPage().dump()) {}
+  AnsweringHttp(engine::Loop& loop, int messages)
+      : loop_(loop), page_(conversationPage(messages).dump()) {}
 
   engine::RequestId send(engine::HttpRequest request, OnEvent onEvent) override {
     const engine::RequestId id = next_++;
@@ -104,10 +104,11 @@ class AnsweringHttp : public engine::Http {
 };
 
 struct ConversationPhone {
-  ConversationPhone()
-      : folder(std::filesystem::temp_directory_path() / "qmv-conversation-bench"),
+  explicit ConversationPhone(int messages)
+      : folder(std::filesystem::temp_directory_path() /
+               ("qmv-conversation-bench-" + std::to_string(messages))),
         platform(sourceDir() + "/assets", "iphone"),
-        http(platform.manualLoop()),
+        http(platform.manualLoop(), messages),
         keychain(folder / "keychain.json") {
     std::filesystem::create_directories(folder / "documents");
     std::filesystem::create_directories(folder / "tmp");
@@ -158,55 +159,54 @@ struct ConversationPhone {
   PhoneFrame frame{platform.stage()};
 };
 
-const Goal kOpenConversation{"conversation of 1000 opened / its 1000 texts laid out", "ratio",
-                             "<= 1.3"};
+const Goal kOpenConversation{"conversation of 1000 opened, first frame", "ms",
+                             "<= 8.3 ms (a frame at 120 Hz)"};
+const Goal kOpenGrowth{"conversation of 5000 / 1000 opened, first frame", "ratio",
+                       "<= 1.2 (the first frame does not pay for every message)"};
 const Goal kScrollFrame{"conversation of 1000 scrolling, one frame", "ms",
                         "<= 16.7 ms (60 frames a second)"};
 const Goal kSlowestScrollFrame{"conversation of 1000 scrolling, slowest frame", "ms", "<= 33 ms"};
 
-void BM_OpenConversationOf1000(benchmark::State& state) {
-  useOffscreenQt();
-  ConversationPhone phone;
-  const auto layout = scenes::ConversationLayout::forScreen(phone.platform.profile());
-  engine::TextStyle style;
-  style.fontSize = layout.fontSize;
-  std::vector<std::string> texts;
-  for (int i = 0; i < kMessages; ++i) texts.push_back("11/14/23, 9:07 AM\r\n" + messageText(i));
-
-  std::vector<double> ratios;
-  std::vector<double> layoutMs;
-  for (auto _ : state) {
-    const double opened = threadMs();
-    phone.open();
-    phone.paintFrame();
-    const double open = threadMs() - opened;
-    const double laying = threadMs();
-    double total = 0;
-    for (const auto& text : texts) {
-      total += phone.platform.graphics().measureText(text, style, layout.textWidth()).height;
-    }
-    benchmark::DoNotOptimize(total);
-    const double laidOut = threadMs() - laying;
-    state.SetIterationTime(open / 1000);
-    ratios.push_back(open / laidOut);
-    layoutMs.push_back(laidOut);
-    phone.leave();
-  }
-  // The middle opening: the first one also builds the screen and reads its pictures.
-  reportFigure("conversation of 1000, its 1000 texts laid out", medianOf(layoutMs), "ms",
-               "the reference of the opening");
-  kOpenConversation.report(medianOf(ratios));
+// The thread's milliseconds from the change to the conversation to its first frame painted.
+double openToFirstFrame(ConversationPhone& phone) {
+  const double opened = threadMs();
+  phone.open();
+  phone.paintFrame();
+  const double ms = threadMs() - opened;
+  phone.leave();
+  return ms;
 }
-// An opening and its reference are a few tens of milliseconds each, and either can meet a busy
-// moment of a shared machine: the median of many pairs holds still.
-BENCHMARK(BM_OpenConversationOf1000)
+
+void BM_OpenConversationOf1000And5000(benchmark::State& state) {
+  useOffscreenQt();
+  ConversationPhone thousand(1000);
+  ConversationPhone fiveThousand(5000);
+  // The first opening also builds the screen and reads its pictures.
+  openToFirstFrame(thousand);
+  openToFirstFrame(fiveThousand);
+  std::vector<double> thousands;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const double small = openToFirstFrame(thousand);
+    const double large = openToFirstFrame(fiveThousand);
+    state.SetIterationTime((small + large) / 1000);
+    thousands.push_back(small);
+    ratios.push_back(large / small);
+  }
+  state.counters["median_1000_ms"] = medianOf(thousands);
+  kOpenConversation.report(medianOf(thousands));
+  kOpenGrowth.report(medianOf(ratios));
+}
+// An opening is a few milliseconds, and can meet a busy moment of a shared machine: the median of
+// many pairs holds still.
+BENCHMARK(BM_OpenConversationOf1000And5000)
     ->UseManualTime()
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
 
 void BM_ScrollFrameOfConversationOf1000(benchmark::State& state) {
   useOffscreenQt();
-  ConversationPhone phone;
+  ConversationPhone phone(1000);
   phone.open();
   engine::TableView& table = *phone.scene().table();
   // A brisk flick: 40 points a frame, from the end of the conversation upwards and back.

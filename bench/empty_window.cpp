@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QPainter>
 #include <QWidget>
-#include <chrono>
-#include <iostream>
+
+#include "first_frame_report.h"
 
 namespace {
 
@@ -18,10 +18,7 @@ class EmptyWindow : public QWidget {
     QMetaObject::invokeMethod(
         qApp,
         [] {
-          const auto now = std::chrono::steady_clock::now().time_since_epoch();
-          std::cout << "first frame at monotonic ns "
-                    << std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()
-                    << std::endl;
+          qmv::bench::tellFirstFrame();
           QCoreApplication::quit();
         },
         Qt::QueuedConnection);

@@ -183,6 +183,8 @@ class TherapistPhone {
 };
 
 const Goal kFiveThousand{"list of 5,000 parents, backend answer to first frame", "ms", "<= 30 ms"};
+const Goal kTenThousand{"list of 10,000 parents, backend answer to first frame", "ms",
+                        "<= 8.3 ms (a frame at 120 Hz)"};
 const Goal kLinear{"list of 10,000 / 5,000 parents, answer to first frame", "ratio",
                    "<= 2.2 (linear)"};
 
@@ -224,8 +226,7 @@ void BM_TherapistListAnswerToFirstFrame(benchmark::State& state) {
   state.counters["median_5000_ms"] = medianOf(fives);
   state.counters["median_10000_ms"] = medianOf(tens);
   kFiveThousand.report(medianOf(fives));
-  reportFigure("list of 10000 parents, answer to first frame", medianOf(tens), "ms",
-               "median of " + std::to_string(tens.size()) + " builds");
+  kTenThousand.report(medianOf(tens));
   kLinear.report(medianOf(ratios));
 }
 BENCHMARK(BM_TherapistListAnswerToFirstFrame)

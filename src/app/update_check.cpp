@@ -15,6 +15,7 @@ namespace qmv::app {
 namespace {
 
 constexpr std::int64_t kExitDelayMs = 1000;
+constexpr std::int64_t kVersionKeptMs = 60 * 1000;
 
 }  // namespace
 
@@ -35,17 +36,27 @@ std::string versionText(double version) {
 UpdateCheck::UpdateCheck(App& app) : app_(app) {}
 
 void UpdateCheck::queryForLatestUpdate() {
+  const engine::Loop& loop = app_.platform().loop();
+  if (answeredAt_ && app_.latestUpdate && loop.now() - *answeredAt_ < kVersionKeptMs) {
+    actOnLatest(*app_.latestUpdate);
+    return;
+  }
   backend::therapist_file::queryVersionRecord(
       app_.rest(), [this](backend::Found<backend::therapist_file::TherapistFile> found) {
         if (found.records.empty() || !found.records.front().latestMessengerUpdate) return;
         const double latest = *found.records.front().latestMessengerUpdate;
         app_.latestUpdate = latest;
-        if (app_.currentUpdate < latest) {
-          showUpdateAlert(latest);
-        } else {
-          checkForLangPreference();
-        }
+        answeredAt_ = app_.platform().loop().now();
+        actOnLatest(latest);
       });
+}
+
+void UpdateCheck::actOnLatest(double latest) {
+  if (app_.currentUpdate < latest) {
+    showUpdateAlert(latest);
+  } else {
+    checkForLangPreference();
+  }
 }
 
 void UpdateCheck::showUpdateAlert(double latest) {

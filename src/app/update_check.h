@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ std::string versionTitle(core::Language language, double version);
 // Run each time a main screen has come into view: asks the backend for the newest version, tells
 // the user when an update is required, and otherwise makes sure a language is chosen and copied
 // onto the backend's records of the parent's children, so the practice writes in that language.
+// An answer is kept for a minute: the list and the conversation come into view in turn with
+// every text, and a new version is noticed soon enough without asking twice per text.
 class UpdateCheck {
  public:
   explicit UpdateCheck(App& app);
@@ -43,9 +46,11 @@ class UpdateCheck {
   void queryForPatientFiles(std::size_t n);
 
  private:
+  void actOnLatest(double latest);
   void showUpdateAlert(double latest);
 
   App& app_;
+  std::optional<std::int64_t> answeredAt_;
   bool queryingForPatientFiles_ = false;
   // At most one of each alert at a time: several screens may come into view while one is open.
   std::optional<engine::AlertId> updateAlert_;

@@ -97,8 +97,8 @@ void ProfileStore::remember(std::optional<std::string> content, nlohmann::json r
   snapshot_ = std::move(snapshot);
 }
 
-bool ProfileStore::saveGameData(const nlohmann::json& profile) {
-  nlohmann::json onDisk = profile;
+bool ProfileStore::saveGameData(nlohmann::json&& profile) {
+  nlohmann::json onDisk = std::move(profile);
   std::optional<std::string> password;
   if (onDisk.is_object()) {
     if (auto stored = onDisk.find("password"); stored != onDisk.end()) {
@@ -119,9 +119,15 @@ bool ProfileStore::saveGameData(const nlohmann::json& profile) {
   failing_ = false;
   // Only after the file: a profile that could not be saved keeps its own user's password.
   if (password) keychain_.write(kPasswordKey, *password);
-  // What the next load would make of the file; a record that the load rule would replace is left
-  // for that load to replace.
-  if (auto stored = decode(bytes)) {
+  // What the next load would make of the file, without reading back what was just written (a list
+  // of thousands of parents makes that the larger part of a save); a record that the load rule
+  // would replace is left for that load to replace. Text that is no UTF-8 is written replaced, so
+  // only then is the file's own reading the record.
+  if (!onDisk.is_object() || bytes.size() <= kNearEmptyBytes) {
+    snapshot_.reset();
+  } else if (bytes.find("\xEF\xBF\xBD") == std::string::npos) {
+    remember(bytes, std::move(onDisk));
+  } else if (auto stored = decode(bytes)) {
     remember(bytes, std::move(*stored));
   } else {
     snapshot_.reset();

@@ -31,8 +31,10 @@ class ProfileStore {
   // as they like; see FileStamp for how soon after a write the file is trusted unread.
   nlohmann::json loadGameData();
   // Writes the whole record; the old file stays intact until the new one is complete. False when
-  // it could not be written (a full disk): the record and the password stay the stored ones.
-  bool saveGameData(const nlohmann::json& profile);
+  // it could not be written (a full disk): the record and the password stay the stored ones. A
+  // record handed over is kept without a copy (a therapist's thousands of parents).
+  bool saveGameData(const nlohmann::json& profile) { return saveGameData(nlohmann::json(profile)); }
+  bool saveGameData(nlohmann::json&& profile);
   // The one listener that hears when saving begins to fail: at the first failed save, and again
   // only once a save has succeeded since. A new subscription takes the place of the last.
   engine::Subscription onSaveFailing(std::function<void()> listener);

@@ -31,6 +31,7 @@ void ActivityIndicator::setOn(bool on) {
   const double width = stage_.contentWidth();
   const double height = stage_.contentHeight();
   view_ = stage_.overlay().newGroup();
+  view_->accessible().role = AccessibleRole::BusyIndicator;
   Rect* catcher = view_->newRect(width / 2, height / 2, width, height);
   catcher->setFillColor(colors::transparent);
   catcher->setTouchListener([](const TouchEvent&) { return true; });

@@ -44,6 +44,10 @@ Group* Alerts::draw(AlertId id, const OpenAlert& alert) {
   shade->setTouchListener([](const TouchEvent&) { return true; });
 
   Group* box = view->newGroup();
+  AccessibleTraits& spoken = box->accessible();
+  spoken.role = AccessibleRole::Alert;
+  spoken.name = alert.title.empty() ? alert.message : alert.title;
+  if (!alert.title.empty()) spoken.description = alert.message;
   Rect* panel = box->newRect(0, 0, kBoxWidth, 0, 12);
   panel->setAnchor(0, 0);
   panel->setFillColor(Color::rgb255(248, 248, 248));
@@ -79,6 +83,7 @@ Group* Alerts::draw(AlertId id, const OpenAlert& alert) {
     Rect* area = box->newRect(left, top, buttonWidth, kButtonHeight);
     area->setAnchor(0, 0);
     area->setFillColor(colors::transparent);
+    area->accessible().role = AccessibleRole::Button;
     Text* label = box->newText({alert.buttons[i],
                                 left + buttonWidth / 2,
                                 top + kButtonHeight / 2,

@@ -99,6 +99,11 @@ Bounds DisplayObject::contentTouchBounds() const {
   return box;
 }
 
+AccessibleTraits& DisplayObject::accessible() {
+  if (!accessible_) accessible_ = std::make_unique<AccessibleTraits>();
+  return *accessible_;
+}
+
 void DisplayObject::toFront() {
   if (parent_) parent_->place(parent_->detach(*this), true);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/accessibility.h"
 #include "engine/geometry.h"
 
 namespace qmv::engine {
@@ -96,6 +97,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   const TapListener& tapListener() const { return tapListener_; }
   const WheelListener& wheelListener() const { return wheelListener_; }
 
+  // What a screen reader hears of the object beyond the defaults of engine/accessibility.h.
+  AccessibleTraits& accessible();
+  const AccessibleTraits* accessibleTraits() const { return accessible_.get(); }
+
  protected:
   DisplayObject(Stage& stage, DisplayKind kind, double anchor = 0.5);
   // Every change that alters the picture goes through here so the window knows to repaint.
@@ -118,6 +123,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   TouchListener touchListener_;
   TapListener tapListener_;
   WheelListener wheelListener_;
+  std::unique_ptr<AccessibleTraits> accessible_;  // only where a screen said more
 };
 
 class Rect;

@@ -15,6 +15,16 @@ namespace {
 constexpr double kDragSlop = 6;
 const Color kCategoryColor{0.82, 0.85, 0.88, 1};
 const Color kSeparatorColor{0.88, 0.88, 0.88, 1};
+// Estimated rows out of view are measured a share at a time, a frame apart, so that no turn of
+// the loop holds up a frame for long.
+constexpr std::int64_t kIdleTurnMs = 16;
+constexpr std::size_t kRowsPerIdleTurn = 64;
+// A table scrolled this close to its end counts as at its end.
+constexpr double kEndSlack = 0.5;
+
+// A screen reader's scroll moves this much of the table's height, so that a row cut at the foot
+// shows whole at the top.
+constexpr double kPageShare = 0.8;
 
 }  // namespace
 
@@ -24,6 +34,7 @@ TableView::TableView(Group& parent, Transitions& transitions, TableViewOptions o
       view_(std::static_pointer_cast<Group>(parent.newGroup()->shared_from_this())) {
   view_->setPosition(options_.left, options_.top);
   view_->setClip(Bounds{0, 0, options_.width, options_.height});
+  speakAsList();
   background_ = view_->newRect(0, 0, options_.width, options_.height);
   background_->setAnchor(0, 0);
   background_->setFillColor(options_.backgroundColor);
@@ -38,7 +49,26 @@ TableView::TableView(Group& parent, Transitions& transitions, TableViewOptions o
 
 TableView::~TableView() {
   stopScrolling();
+  if (idleMeasuring_) view_->stage().loop().cancel(*idleMeasuring_);
+  // The view may outlive the table in a reader's hands; its actions must not reach back.
+  view_->accessible() = {};
   view_->removeSelf();
+}
+
+void TableView::speakAsList() {
+  AccessibleTraits& spoken = view_->accessible();
+  spoken.role = AccessibleRole::List;
+  spoken.extraActions = {AccessibleAction::ScrollUp, AccessibleAction::ScrollDown};
+  spoken.onAction = [this](AccessibleAction action) {
+    const double page = options_.height * kPageShare;
+    if (action == AccessibleAction::ScrollUp)
+      scrollTo(scrollOffset() - page);
+    else if (action == AccessibleAction::ScrollDown)
+      scrollTo(scrollOffset() + page);
+    else
+      return false;
+    return true;
+  };
 }
 
 void TableView::setHeight(double height) {
@@ -52,9 +82,15 @@ void TableView::setHeight(double height) {
 
 void TableView::insertRow(RowOptions row) {
   const double top = contentHeight();
+  if (row.estimated) ++estimated_;
   rows_.push_back({std::move(row), top, nullptr});
   // The rows before it and the scroll stay as they were: only the new row may need drawing.
-  if (heldUpdates_ == 0 && shouldDraw(rows_.back(), scrollOffset())) render(rows_.size() - 1);
+  const std::size_t index = rows_.size() - 1;
+  if (heldUpdates_ == 0 && shouldDraw(rows_.back(), scrollOffset())) {
+    measure({index});
+    if (shouldDraw(rows_[index], scrollOffset())) render(index);
+  }
+  scheduleIdleMeasuring();
 }
 
 double TableView::rowHeight(std::size_t index) const {
@@ -71,6 +107,7 @@ void TableView::setRowHeight(std::size_t index, double height) {
 void TableView::deleteRow(std::size_t index) {
   if (index >= rows_.size()) return;
   release(index);
+  if (rows_[index].options.estimated) --estimated_;
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
   for (std::size_t& drawn : drawn_) {
     if (drawn > index) --drawn;
@@ -82,6 +119,7 @@ void TableView::deleteRow(std::size_t index) {
 void TableView::deleteAllRows() {
   releaseAll();
   rows_.clear();
+  estimated_ = 0;
   pressed_.reset();
   relayout(0);
 }
@@ -96,6 +134,7 @@ void TableView::beginUpdates() { ++heldUpdates_; }
 void TableView::endUpdates() {
   if (heldUpdates_ == 0 || --heldUpdates_ > 0) return;
   updateRows();
+  scheduleIdleMeasuring();
 }
 
 std::size_t TableView::renderedRows() const { return drawn_.size(); }
@@ -121,6 +160,8 @@ void TableView::scrollTo(double offset, std::int64_t time) {
     setOffset(offset);
     return;
   }
+  scrollTarget_ = offset;
+  scrollEndsMs_ = view_->stage().loop().monotonicNow() + time;
   TransitionOptions move;
   move.y = -offset;
   move.time = time;
@@ -140,7 +181,7 @@ void TableView::setOffset(double offset) {
   updateRows();
 }
 
-void TableView::relayout(std::size_t from) {
+void TableView::placeRows(std::size_t from) {
   double top = from == 0 ? 0 : rows_[from - 1].top + rows_[from - 1].options.height;
   for (std::size_t i = from; i < rows_.size(); ++i) {
     Row& row = rows_[i];
@@ -148,7 +189,101 @@ void TableView::relayout(std::size_t from) {
     if (row.group) row.group->setY(top);
     top += row.options.height;
   }
+}
+
+void TableView::relayout(std::size_t from) {
+  placeRows(from);
   setOffset(scrollOffset());
+}
+
+void TableView::measure(const std::vector<std::size_t>& indices) {
+  if (estimated_ == 0 || !options_.measureRow) return;
+  const double offset = scrollOffset();
+  const bool atEnd = offset >= maxScrollOffset() - kEndSlack;
+  // The row at the top of the view keeps its place on screen, unless the view is at the end.
+  const auto anchor =
+      static_cast<std::size_t>(std::partition_point(rows_.begin(), rows_.end(),
+                                                    [offset](const Row& row) {
+                                                      return row.top + row.options.height <= offset;
+                                                    }) -
+                               rows_.begin());
+  const double anchorOnScreen = anchor < rows_.size() ? rows_[anchor].top - offset : 0;
+  std::size_t from = rows_.size();
+  for (const std::size_t index : indices) {
+    Row& row = rows_[index];
+    if (!row.options.estimated) continue;
+    row.options.estimated = false;
+    --estimated_;
+    const double height = options_.measureRow(index, row.options.params);
+    if (height == row.options.height) continue;
+    release(index);
+    row.options.height = height;
+    from = std::min(from, index);
+  }
+  if (from == rows_.size()) return;
+  placeRows(from);
+  double kept = offset;
+  if (atEnd) {
+    kept = maxScrollOffset();
+  } else if (anchor < rows_.size()) {
+    kept = rows_[anchor].top - anchorOnScreen;
+  }
+  kept = std::clamp(kept, 0.0, maxScrollOffset());
+  const double shift = kept - offset;
+  if (shift == 0) return;
+  content_->setY(-kept);
+  dragStartOffset_ += shift;
+  // A scroll under way goes on to the same rows, in the time it had left.
+  if (scroll_) {
+    const std::int64_t left = scrollEndsMs_ - view_->stage().loop().monotonicNow();
+    scrollTo(scrollTarget_ + shift, std::max<std::int64_t>(left, 1));
+  }
+}
+
+void TableView::measureRowsNearView() {
+  while (estimated_ > 0 && options_.measureRow) {
+    const double offset = scrollOffset();
+    const double drawFrom = offset - options_.height / 2;
+    auto first = std::partition_point(rows_.begin(), rows_.end(), [drawFrom](const Row& row) {
+      return row.top + row.options.height < drawFrom;
+    });
+    std::vector<std::size_t> due;
+    for (auto i = static_cast<std::size_t>(first - rows_.begin());
+         i < rows_.size() && shouldDraw(rows_[i], offset); ++i) {
+      if (rows_[i].options.estimated) due.push_back(i);
+    }
+    if (due.empty()) return;
+    measure(due);
+  }
+}
+
+void TableView::scheduleIdleMeasuring() {
+  if (idleMeasuring_ || estimated_ == 0 || !options_.measureRow) return;
+  idleMeasuring_ = view_->stage().loop().after(kIdleTurnMs, [this] {
+    idleMeasuring_.reset();
+    measureInIdleTurns();
+  });
+}
+
+void TableView::measureInIdleTurns() {
+  if (heldUpdates_ == 0) {
+    // Nearest to the view first: upwards from the top of the view, then downwards below it.
+    const double offset = scrollOffset();
+    const auto top = static_cast<std::size_t>(
+        std::partition_point(rows_.begin(), rows_.end(),
+                             [offset](const Row& row) { return row.top < offset; }) -
+        rows_.begin());
+    std::vector<std::size_t> due;
+    for (std::size_t i = top; i-- > 0 && due.size() < kRowsPerIdleTurn;) {
+      if (rows_[i].options.estimated) due.push_back(i);
+    }
+    for (std::size_t i = top; i < rows_.size() && due.size() < kRowsPerIdleTurn; ++i) {
+      if (rows_[i].options.estimated) due.push_back(i);
+    }
+    measure(due);
+    updateRows();
+  }
+  scheduleIdleMeasuring();
 }
 
 // Rows within half a view of the visible part are drawn; rows more than two views away are let
@@ -165,6 +300,7 @@ bool TableView::shouldRelease(const Row& row, double offset) const {
 
 void TableView::updateRows() {
   if (heldUpdates_ > 0) return;
+  measureRowsNearView();
   const double offset = scrollOffset();
   for (std::size_t k = drawn_.size(); k-- > 0;) {
     if (shouldRelease(rows_[drawn_[k]], offset)) release(drawn_[k]);
@@ -186,6 +322,7 @@ void TableView::render(std::size_t index) {
   row.group = content_->newGroup();
   drawn_.push_back(index);
   row.group->setY(row.top);
+  row.group->accessible().role = AccessibleRole::ListItem;
   Rect* background = row.group->newRect(0, 0, options_.width, o.height);
   background->setAnchor(0, 0);
   background->setFillColor(o.rowColor.value_or(o.isCategory ? kCategoryColor : colors::white));

@@ -9,6 +9,7 @@
 
 #include "engine/color.h"
 #include "engine/display_object.h"
+#include "engine/loop.h"
 #include "engine/transitions.h"
 
 namespace qmv::engine {
@@ -18,6 +19,9 @@ struct RowOptions {
   bool isCategory = false;  // a heading row, drawn on a grey band
   std::optional<Color> rowColor;
   nlohmann::json params = nlohmann::json::object();  // the screen's own data for the row
+  // The height is a guess: the table asks TableViewOptions::measureRow for the row's own before
+  // it draws the row, and in idle turns until every row is measured.
+  bool estimated = false;
 };
 
 struct RowRenderEvent {
@@ -55,12 +59,16 @@ struct TableViewOptions {
   std::function<void(const RowRenderEvent&)> onRowRender;
   std::function<void(const RowTouchEvent&)> onRowTouch;
   std::function<void(const DragEvent&)> onDrag;
+  // The height of an estimated row, measured; needed once a row is inserted as estimated.
+  std::function<double(std::size_t index, const nlohmann::json& params)> measureRow;
 };
 
-// A scrolling list of rows of known heights. Only rows in or near view exist as display objects:
-// the screen draws a row in onRowRender when it comes near view, and the table releases it again
-// once it is far out of view. Dragging (or the mouse wheel) scrolls; a touch that does not drag
-// is a row press and release.
+// A scrolling list of rows. Only rows in or near view exist as display objects: the screen draws a
+// row in onRowRender when it comes near view, and the table releases it again once it is far out
+// of view. A row whose height is costly to know may come with an estimate: it is measured when it
+// comes near view, and the rows out of view in idle turns, nearest to the view first; what is on
+// screen never moves for it (a table scrolled to its end stays there). Dragging (or the mouse
+// wheel) scrolls; a touch that does not drag is a row press and release.
 class TableView {
  public:
   TableView(Group& parent, Transitions& transitions, TableViewOptions options);
@@ -86,6 +94,8 @@ class TableView {
   void beginUpdates();
   void endUpdates();
   std::size_t numRows() const { return rows_.size(); }
+  // How many rows still have an estimated height.
+  std::size_t estimatedRows() const { return estimated_; }
   std::size_t renderedRows() const;
   // The drawn group of a row, or nothing when the row is not drawn now.
   Group* rowGroup(std::size_t index) const;
@@ -104,10 +114,21 @@ class TableView {
   };
 
   bool handleTouch(const TouchEvent& event);
+  // A screen reader sees the table as a list that scrolls a page at a time.
+  void speakAsList();
   std::optional<std::size_t> rowAt(double contentY) const;
   void setOffset(double offset);
   // Places the rows from `from` on below the ones before it.
+  void placeRows(std::size_t from);
   void relayout(std::size_t from);
+  // Measures the estimated rows among these and places the rows again, keeping what is on
+  // screen where it stands.
+  void measure(const std::vector<std::size_t>& indices);
+  // Measures every estimated row that would be drawn at the offset now, until none is left.
+  void measureRowsNearView();
+  // One idle turn's share of the estimated rows out of view, and the next turn while any is left.
+  void measureInIdleTurns();
+  void scheduleIdleMeasuring();
   bool shouldDraw(const Row& row, double offset) const;
   bool shouldRelease(const Row& row, double offset) const;
   void updateRows();
@@ -125,10 +146,15 @@ class TableView {
   // The rows that have a group now, so that scrolling looks at them and the rows in view only.
   std::vector<std::size_t> drawn_;
   std::optional<TransitionId> scroll_;
+  // Where the scroll under way ends, and when.
+  double scrollTarget_ = 0;
+  std::int64_t scrollEndsMs_ = 0;
   double dragStartOffset_ = 0;
   bool dragging_ = false;
   std::optional<std::size_t> pressed_;
   int heldUpdates_ = 0;
+  std::size_t estimated_ = 0;
+  std::optional<TimerId> idleMeasuring_;
 };
 
 }  // namespace qmv::engine

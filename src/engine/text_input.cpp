@@ -84,6 +84,12 @@ void TextInput::setText(const std::string& text) {
   changed();
 }
 
+void TextInput::enterText(const std::string& text) {
+  text_ = text;
+  cursor_ = text_.size();
+  edited();
+}
+
 void TextInput::setPlaceholder(const std::string& placeholder) {
   placeholder_ = placeholder;
   changed();

@@ -49,6 +49,9 @@ class TextInput : public DisplayObject {
   const std::string& text() const { return text_; }
   // Setting the text from the app is not an edit: no event is sent. The caret goes to the end.
   void setText(const std::string& text);
+  // Replaces the whole text as typing would: one edit, the caret at the end. A screen reader's
+  // "set text" comes this way, so the screen hears it as it hears the keyboard.
+  void enterText(const std::string& text);
   const std::string& placeholder() const { return placeholder_; }
   void setPlaceholder(const std::string& placeholder);
   bool isMultiline() const { return multiline_; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "bubble_test_phone.h"
@@ -238,6 +240,76 @@ TEST(BubbleScroll, ShortConversationStaysAtTheTopAndALongOneShowsItsEnd) {
   EXPECT_DOUBLE_EQ(phone.table().scrollOffset(), phone.table().maxScrollOffset());
 }
 
+// A long conversation opens having measured only the rows at its end; the others are measured as
+// they come near view or in idle turns, and nothing on screen moves for it.
+TEST(BubbleScroll, ALongConversationOpensAtItsEndMeasuringOnlyWhatTheFrameShows) {
+  BubbleTestPhone phone;
+  phone.signInAsParent();
+  phone.openAsParent();
+  json incoming = json::array();
+  json outgoing = json::array();
+  for (int i = 0; i < 400; ++i) {
+    char createdAt[32];
+    std::snprintf(createdAt, sizeof createdAt, "2023-11-14T%02d:%02d:00.000Z", i / 60, i % 60);
+    std::string text = "message " + std::to_string(i);
+    for (int w = 0; w < i * 7 % 40; ++w) text += " words";
+    auto& half = i % 2 ? outgoing : incoming;
+    half.push_back(
+        i % 2 ? outgoingText("m" + std::to_string(i), 0, text, {{"createdAt", createdAt}})
+              : incomingText("m" + std::to_string(i), 0, text, {{"createdAt", createdAt}}));
+  }
+  phone.answerHalves(incoming, outgoing);
+  // Where each drawn row stands in the view; the table is made anew by each loading.
+  const auto onScreen = [&phone] {
+    std::map<std::size_t, double> tops;
+    const engine::TableView& table = phone.table();
+    for (std::size_t i = 0; i < table.numRows(); ++i) {
+      if (const auto* row = table.rowGroup(i)) tops[i] = row->y() - table.scrollOffset();
+    }
+    return tops;
+  };
+  ASSERT_EQ(phone.table().numRows(), 400u);
+  EXPECT_GT(phone.table().estimatedRows(), 300u) << "the opening measures what its frame shows";
+  const auto opened = onScreen();
+  EXPECT_TRUE(opened.count(399)) << "the newest row is drawn";
+  EXPECT_DOUBLE_EQ(phone.table().scrollOffset(), phone.table().maxScrollOffset());
+
+  // Fully measured, the layout puts the same rows at the same places: each row as high as its
+  // text measured alone, stacked up from the end of the view.
+  phone.advance(10'000);
+  EXPECT_EQ(phone.table().estimatedRows(), 0u);
+  EXPECT_EQ(onScreen(), opened);
+  const auto& layout = phone.scene().layout();
+  auto& graphics = phone.platform->stage().graphics();
+  double below = phone.table().rowHeight(399);  // with the delivery line under the own text
+  for (std::size_t i = 399; i-- > 370;) {
+    scenes::LoadedMessage alone;
+    alone.record = phone.scene().messages()[i]->record;
+    EXPECT_DOUBLE_EQ(phone.table().rowHeight(i), scenes::rowHeight(layout, graphics, alone)) << i;
+    below += phone.table().rowHeight(i);
+    if (opened.count(i)) {
+      EXPECT_NEAR(opened.at(i), layout.tableHeight() - layout.tableEndInset() - below, 1e-6) << i;
+    }
+  }
+
+  // Loaded again, scrolled up part of the way: what idle turns measure moves nothing in view.
+  phone.notify("lucia sent you a message");
+  phone.answerHalves(incoming, outgoing);
+  phone.table().scrollTo(phone.table().scrollOffset() - 2000);
+  const auto before = onScreen();
+  phone.advance(10'000);
+  EXPECT_EQ(phone.table().estimatedRows(), 0u);
+  EXPECT_EQ(onScreen(), before);
+
+  phone.table().scrollTo(0);
+  phone.advance(16);
+  EXPECT_EQ(phone.table().scrollOffset(), 0);
+  const auto oldest = phone.rowTexts(0);
+  EXPECT_TRUE(std::any_of(oldest.begin(), oldest.end(), [](const std::string& text) {
+    return text == "\r\nmessage 0";
+  })) << "scrolling to the top reaches the oldest row";
+}
+
 // A record may hold a text of any length (the backend refuses long ones only from phones): the
 // conversation lays out and draws a bounded part of it, so that a megabyte opens and scrolls at
 // once.
@@ -253,6 +325,9 @@ TEST(BubbleScroll, AMegabyteTextIsDrawnAndMeasuredOnlyUpToItsBound) {
   phone.answerHalves(json::array({incomingText("big", 1, megabyte), incomingText("cut", 2, shown)}),
                      json::array({outgoingText("after", 3, "after")}));
   ASSERT_EQ(phone.table().numRows(), 3u);
+  // The rows out of view are measured in the idle turns after the opening.
+  phone.advance(100);
+  ASSERT_EQ(phone.table().estimatedRows(), 0u);
 
   const auto body = [&](std::size_t row) {
     for (const auto& text : phone.rowTexts(row)) {

@@ -155,37 +155,6 @@ TEST(BubbleRowLayout, RowIsMeasuredOnTheRawTextWithItsMarkers) {
   EXPECT_DOUBLE_EQ(plainHeight, 2 * layout.verticalPadding() + *plain.textHeight);
 }
 
-TEST(BubbleRowLayout, RowsMeasuredInOnePassGetTheHeightsEachRowWouldBeMeasuredTo) {
-  BubbleTestPhone phone;
-  const auto layout = ConversationLayout::forScreen(phone.platform->profile());
-  auto& graphics = phone.platform->stage().graphics();
-  const std::vector<json> records = {
-      incomingText("a", 1, "Short"),
-      outgoingText("b", 2, std::string(300, 'x')),
-      incomingText("c", 3, "Confirm? addconfirmdeclinebuttons " + std::string(60, 'y')),
-      outgoingText("d", 4, "Sofía 😀\nsecond line\r\nthird"),
-      incomingText("e", 5, ""),
-      json{{"objectId", "f"}, {"text", 42}},  // no time stamp, and no text to show
-  };
-  std::vector<std::shared_ptr<LoadedMessage>> together;
-  for (const json& record : records) {
-    together.push_back(std::make_shared<LoadedMessage>());
-    together.back()->record = read(record);
-  }
-  // A row measured before keeps its height.
-  together[2]->textHeight = 123;
-  measureRowTexts(layout, graphics, together);
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (i == 2) continue;
-    LoadedMessage alone;
-    alone.record = read(records[i]);
-    EXPECT_DOUBLE_EQ(rowHeight(layout, graphics, *together[i]), rowHeight(layout, graphics, alone))
-        << records[i].dump();
-    EXPECT_DOUBLE_EQ(*together[i]->textHeight, *alone.textHeight) << records[i].dump();
-  }
-  EXPECT_DOUBLE_EQ(*together[2]->textHeight, 123);
-}
-
 TEST(BubbleRowLayout, WideImagesTakeEightyPercentOfTheBubble) {
   BubbleTestPhone phone;
   const auto layout = ConversationLayout::forScreen(phone.platform->profile());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,8 +10,10 @@
 
 #include "engine/desktop/command_line.h"
 #include "engine/desktop/simulator_window.h"
+#include "engine/image.h"
 #include "engine/qt/headless_platform.h"
 #include "engine/shapes.h"
+#include "engine/text.h"
 #include "engine/text_input.h"
 #include "engine_test_assets.h"
 
@@ -175,6 +178,60 @@ TEST_F(SimulatorWindowTest, BadgeShowsInTheTitle) {
   EXPECT_TRUE(window.title().contains("(4)"));
   window.showBadge(0);
   EXPECT_FALSE(window.title().contains("("));
+}
+
+// What Qt's accessibility (and through it a screen reader) finds under the window: the stage's
+// elements where the window shows them, whose actions reach the screen's own handlers.
+TEST_F(SimulatorWindowTest, AReaderFindsTheStagesElementsUnderTheWindowAndUsesThem) {
+  int released = 0;
+  ImageButtonOptions button;
+  button.defaultFile = "solid_button.png";
+  button.width = 100;
+  button.height = 40;
+  button.onRelease = [&] { ++released; };
+  ImageButton* ok = phone.stage().root().newImageButton(button);
+  ok->setPosition(160, 300);
+  phone.stage().root().newText({"OK", 160, 300, 0, {}, colors::black});
+  std::vector<EditEvent> edits;
+  TextInputOptions field;
+  field.placeholder = "username";
+  field.onEdit = [&](const EditEvent& event) { edits.push_back(event); };
+  phone.stage().root().newTextInput(field)->setPosition(160, 100);
+
+  QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root, window.accessibleRoot());
+  EXPECT_EQ(root->role(), QAccessible::Window);
+  ASSERT_EQ(root->childCount(), 2);
+  QAccessibleInterface* input = root->child(0);
+  QAccessibleInterface* press = root->child(1);
+  EXPECT_EQ(input->role(), QAccessible::EditableText);
+  EXPECT_EQ(input->text(QAccessible::Name), "username");
+  EXPECT_EQ(press->role(), QAccessible::Button);
+  EXPECT_EQ(press->text(QAccessible::Name), "OK");
+  EXPECT_EQ(press->parent(), root);
+  EXPECT_EQ(root->indexOfChild(press), 1);
+  EXPECT_EQ(root->child(1), press) << "one interface per object";
+  // 600 x 693 shows the 320 x 693 phone at its own size, 140 from the left.
+  EXPECT_EQ(press->rect(), QRect(window.mapToGlobal(QPoint(140 + 110, 280)), QSize(100, 40)));
+  EXPECT_EQ(root->childAt(press->rect().center().x(), press->rect().center().y()), press);
+
+  press->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(released, 1);
+  ASSERT_NE(input->editableTextInterface(), nullptr);
+  input->editableTextInterface()->replaceText(0, 0, "ana");
+  EXPECT_EQ(input->text(QAccessible::Value), "ana");
+  EXPECT_TRUE(input->state().focused);
+  ASSERT_FALSE(edits.empty());
+  EXPECT_EQ(edits.back().phase, EditPhase::Editing);
+  EXPECT_EQ(edits.back().text, "ana");
+
+  ok->removeSelf();
+  EXPECT_FALSE(press->isValid()) << "a reader holding the button's interface finds it gone";
+  // Its label, no longer on a button, is read as a text of its own.
+  ASSERT_EQ(root->childCount(), 2);
+  EXPECT_EQ(root->child(1)->role(), QAccessible::StaticText);
+  EXPECT_NE(root->child(1), press);
 }
 
 }  // namespace

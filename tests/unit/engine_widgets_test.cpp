@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <numeric>
 #include <set>
 #include <string>
@@ -40,7 +41,7 @@ class TableViewTest : public WidgetsTest {
           ->setAnchor(0, 0.5);
     };
     auto table = std::make_unique<TableView>(stage.root(), phone.transitions(), options);
-    for (int i = 0; i < 1000; ++i) table->insertRow({50, i % 100 == 0, {}, {{"id", i}}});
+    for (int i = 0; i < 1000; ++i) table->insertRow({50, i % 100 == 0, {}, {{"id", i}}, false});
     return table;
   }
   std::vector<std::size_t> drawn;
@@ -74,7 +75,7 @@ TEST_F(TableViewTest, RowsFilledAndScrolledWhileHeldAreDrawnOnceWhereTheyEndUp) 
   drawn.clear();
   table->beginUpdates();
   table->deleteAllRows();
-  for (int i = 0; i < 1000; ++i) table->insertRow({50, false, {}, {}});
+  for (int i = 0; i < 1000; ++i) table->insertRow({50, false, {}, {}, false});
   table->beginUpdates();
   table->scrollTo(table->maxScrollOffset());
   table->endUpdates();
@@ -91,7 +92,7 @@ TEST_F(TableViewTest, RowsFilledAndScrolledWhileHeldAreDrawnOnceWhereTheyEndUp) 
   EXPECT_EQ(table->rowGroup(0), nullptr);
 
   table->endUpdates();  // one end too many changes nothing
-  table->insertRow({50, false, {}, {}});
+  table->insertRow({50, false, {}, {}, false});
   EXPECT_NE(table->rowGroup(1000), nullptr) << "a row added after the hold is drawn at once";
 }
 
@@ -111,8 +112,8 @@ TEST_F(TableViewTest, RowsNearViewStayDrawnInPlaceThroughDeletionsResizesAndScro
       {"rows added at the end, in view",
        [&] {
          table->scrollTo(table->maxScrollOffset());
-         table->insertRow({50, false, {}, {}});
-         table->insertRow({50, false, {}, {}});
+         table->insertRow({50, false, {}, {}, false});
+         table->insertRow({50, false, {}, {}, false});
        }},
       {"drawn again", [&] { table->reloadData(); }},
   };
@@ -204,6 +205,93 @@ TEST_F(TableViewTest, CategoryRowsLinesAndDeletionShowInThePicture) {
   table->deleteAllRows();
   EXPECT_EQ(table->contentHeight(), 0);
   EXPECT_EQ(table->renderedRows(), 0u);
+}
+
+// Rows whose heights are guessed (50) and measured only when asked (30 to 70).
+class EstimatedRowsTest : public WidgetsTest {
+ protected:
+  static double trueHeight(std::size_t index) {
+    return 30 + static_cast<double>(index * 7 % 5) * 10;
+  }
+
+  std::unique_ptr<TableView> table(bool estimated) {
+    TableViewOptions options;
+    options.top = 100;
+    options.width = 320;
+    options.height = 500;
+    options.measureRow = [this](std::size_t index, const nlohmann::json&) {
+      ++measured;
+      return trueHeight(index);
+    };
+    auto made = std::make_unique<TableView>(stage.root(), phone.transitions(), options);
+    made->beginUpdates();
+    for (std::size_t i = 0; i < kRows; ++i) {
+      made->insertRow({estimated ? 50 : trueHeight(i), false, {}, {}, estimated});
+    }
+    made->scrollTo(made->maxScrollOffset());
+    made->endUpdates();
+    return made;
+  }
+  // Where each drawn row stands in the view.
+  static std::map<std::size_t, double> onScreen(const TableView& table) {
+    std::map<std::size_t, double> tops;
+    for (std::size_t i = 0; i < table.numRows(); ++i) {
+      if (const Group* row = table.rowGroup(i)) tops[i] = row->y() - table.scrollOffset();
+    }
+    return tops;
+  }
+
+  static constexpr std::size_t kRows = 1000;
+  int measured = 0;
+};
+
+TEST_F(EstimatedRowsTest, TheEndShowsWhereExactHeightsPutItAndTheRestIsMeasuredInIdleTurns) {
+  const auto exact = table(false);
+  const auto exactRows = onScreen(*exact);
+  exact->view().setVisible(false);
+  const auto guessed = table(true);
+  EXPECT_LT(measured, 40) << "only the rows near the end are measured for the first frame";
+  EXPECT_EQ(onScreen(*guessed), exactRows);
+  EXPECT_DOUBLE_EQ(guessed->scrollOffset(), guessed->maxScrollOffset());
+
+  loop.advance(16);
+  EXPECT_GT(guessed->estimatedRows(), 0u) << "an idle turn measures a share, not all";
+  EXPECT_LT(guessed->estimatedRows(), kRows - static_cast<std::size_t>(measured) + 64);
+  loop.advance(10'000);
+  EXPECT_EQ(guessed->estimatedRows(), 0u);
+  EXPECT_EQ(measured, static_cast<int>(kRows)) << "each row is measured once";
+  EXPECT_DOUBLE_EQ(guessed->contentHeight(), exact->contentHeight());
+  EXPECT_EQ(onScreen(*guessed), exactRows);
+}
+
+TEST_F(EstimatedRowsTest, RowsMeasuredAboveTheViewMoveNothingOnScreenNotEvenUnderAFinger) {
+  const auto guessed = table(true);
+  guessed->scrollTo(guessed->scrollOffset() - 3000);
+  const auto before = onScreen(*guessed);
+  ASSERT_FALSE(before.empty());
+  // A finger holds the table while idle turns measure the rows above it, then drags 100 down.
+  stage.touch(TouchPhase::Began, 100, 300);
+  stage.touch(TouchPhase::Moved, 100, 310);
+  loop.advance(200);
+  ASSERT_LT(guessed->estimatedRows(), kRows - 100);
+  for (const auto& [index, top] : before) {
+    if (guessed->rowGroup(index)) {
+      EXPECT_DOUBLE_EQ(onScreen(*guessed)[index], top + 10) << index;
+    }
+  }
+  stage.touch(TouchPhase::Moved, 100, 400);
+  stage.touch(TouchPhase::Ended, 100, 400);
+  for (const auto& [index, top] : before) {
+    if (guessed->rowGroup(index)) {
+      EXPECT_DOUBLE_EQ(onScreen(*guessed)[index], top + 100) << index;
+    }
+  }
+
+  guessed->scrollTo(0);
+  EXPECT_EQ(guessed->scrollOffset(), 0);
+  ASSERT_NE(guessed->rowGroup(0), nullptr);
+  EXPECT_EQ(guessed->rowGroup(0)->y(), 0) << "scrolling to the top reaches the first row";
+  EXPECT_DOUBLE_EQ(guessed->rowHeight(0), trueHeight(0));
 }
 
 TEST_F(WidgetsTest, CheckBoxFlipsOnPressAndShowsTheFrameOfItsState) {

@@ -240,7 +240,32 @@ TEST_F(MessagesSceneTest, ComingBackAsksAgainOnlyWhileOtherRowsHaveUnreadMessage
   tapRow(rowOf(14));
   openMessages();
   EXPECT_EQ(unreadQueries(), 2u);
-  EXPECT_EQ(ownPushes(), 3u);  // every showing tells the own channel
+}
+
+TEST_F(MessagesSceneTest, ShowingTellsTheOwnChannelOnlyWhenItsDevicesMayHoldAPush) {
+  showParentList(json::array({message("a", {{"parentSenderID", 12}})}));
+  const auto ownPushes = [this] {
+    return phone.countSent(Match::push({{"where", {{"channels", "parent501"}}}}));
+  };
+  EXPECT_EQ(ownPushes(), 1u) << "the first showing";
+  const auto comeBack = [this] { goAwayAndBack(); };
+  comeBack();
+  EXPECT_EQ(ownPushes(), 1u) << "no push came since: nothing to clear";
+
+  auto& events = phone.platform->events();
+  events.emitNotification({engine::Notification::Kind::Remote, "", ""});  // its own empty push
+  comeBack();
+  EXPECT_EQ(ownPushes(), 1u);
+  events.emitNotification({engine::Notification::Kind::Remote, "", "Lucía sent you a message"});
+  phone.platform->alerts().press(phone.alerts().back().id, 0);
+  comeBack();
+  EXPECT_EQ(ownPushes(), 2u) << "a text's push reached the user's devices";
+
+  events.emitSystem(engine::SystemEvent::Suspend);
+  events.emitSystem(engine::SystemEvent::Resume);
+  phone.answerResults(kUnreadQuery, json::array());
+  comeBack();
+  EXPECT_EQ(ownPushes(), 3u) << "pushes of the background went to the notifications";
 }
 
 TEST_F(MessagesSceneTest, OverlappingUnreadAnswersCountEachMessageOnce) {

@@ -86,10 +86,25 @@ TEST_F(UpdateCheckTest, DismissedUpdateAlertDoesNothingAndComesBackOnTheNextChec
   phone.advance(2000);
   EXPECT_TRUE(phone.platform->system().openedUrls().empty());
   EXPECT_FALSE(phone.platform->system().exitRequested());
-  answerVersion(1.57);
+  phone.app->updateCheck().queryForLatestUpdate();
+  EXPECT_EQ(phone.alerts().size(), 1u) << "from the answer kept";
+  phone.app->updateCheck().queryForLatestUpdate();  // another screen's check while it is open
   EXPECT_EQ(phone.alerts().size(), 1u);
-  answerVersion(1.57);  // another screen's check while it is open: still one alert
-  EXPECT_EQ(phone.alerts().size(), 1u);
+}
+
+TEST_F(UpdateCheckTest, AnAnswerIsKeptForAMinuteThenAskedAgain) {
+  answerVersion(1.56);
+  phone.platform->alerts().press(phone.alerts()[0].id, 0);  // English
+  const auto asked = [this] { return phone.countSent(kVersionQuery); };
+  phone.advance(59 * 1000);
+  phone.app->updateCheck().queryForLatestUpdate();
+  EXPECT_EQ(asked(), 1u) << "the list and the conversation of one text ask once";
+  phone.advance(1000);
+  phone.app->updateCheck().queryForLatestUpdate();
+  EXPECT_EQ(asked(), 2u);
+  phone.answerResults(kVersionQuery, json::array({{{"ID", 0}, {"latestMessengerUpdate", 1.57}}}));
+  ASSERT_EQ(phone.alerts().size(), 1u);
+  EXPECT_EQ(phone.alerts()[0].title, "Version #1.57") << "a new version shows within the minute";
 }
 
 TEST_F(UpdateCheckTest, NoAnswerNoRecordOrNoNumberChangesNothing) {
@@ -125,6 +140,7 @@ TEST_F(UpdateCheckTest, ChosenLanguageIsSavedAndCopiedToEveryPatientThatHasAReco
   EXPECT_EQ(phone.countSent(Match::update()), 2u);
 
   // The copy runs once per run: a later check with the preference set starts no second chain.
+  phone.advance(60 * 1000);
   answerVersion(1.56);
   EXPECT_EQ(phone.countSent(Match::query("PatientFile")), 3u);
 }

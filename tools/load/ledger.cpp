@@ -67,18 +67,23 @@ Tally Ledger::tally(const StoredMessages& stored) const {
       ++t.reportedStored;
       if (copies == 0) ++t.lost;
       if (sent.resent == 0) {
-        t.latenciesMs.push_back(static_cast<double>(*sent.answeredAt - sent.pressedAt));
+        t.latenciesMs.push_back(
+            static_cast<double>(*sent.answeredAt - sent.pressedAt + sent.queuedMs));
       }
     } else {
       ++t.reportedNotStored;
       if (copies > 0) ++t.storedUnreported;
     }
+    const bool lost = sent.answeredAt && sent.reportedStored && copies == 0;
+    const bool storedUnreported = sent.answeredAt && !sent.reportedStored && copies > 0;
+    if (lost || storedUnreported || copies > 1) ++t.faultsByStep[sent.step];
     if (copies > 1) t.duplicated += copies - 1;
     if (copies == 0) continue;
     for (const nlohmann::json* message : found->second) {
       if (backend::message::read(*message).conversationSender() != sent.senderId ||
           receiverOf(*message) != sent.receiverId) {
         ++t.misdelivered;
+        ++t.faultsByStep[sent.step];
       }
     }
   }

@@ -28,6 +28,10 @@ struct SentText {
   int resent = 0;
   // Its receiver's phone was listening when the app reported it stored, so it should hear of it.
   bool pushExpected = false;
+  // In a capacity run: the step of rising rate it arrived in, and how long it waited for a free
+  // phone before the person began, which its latency includes.
+  int step = -1;
+  std::int64_t queuedMs = 0;
 };
 
 struct HeardPush {
@@ -51,7 +55,12 @@ struct Tally {
   std::size_t storedUnreported = 0;  // the user was told it did not go out, yet it is stored
   std::size_t pushesExpected = 0;
   std::size_t pushesDelivered = 0;
-  std::vector<double> latenciesMs;  // press to the app's answer, of the texts reported stored
+  // Arrival to the app's answer (the wait for a free phone, then press to answer), of the texts
+  // reported stored at their first sending.
+  std::vector<double> latenciesMs;
+  // Per step of a capacity run: its texts lost, duplicated, misdelivered or stored though shown
+  // not delivered.
+  std::map<int, std::size_t> faultsByStep;
   // The first pushes missed and misdelivered, for a person to look into.
   std::vector<std::string> notes;
 };

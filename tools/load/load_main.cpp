@@ -2,6 +2,7 @@
 // of its own. ./qmv load starts that backend and gives this program its addresses.
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -13,7 +14,9 @@ int usage() {
   std::cerr
       << "usage: qmv-load --settings FILE --directory FILE --data-dir DIR --assets DIR\n"
          "                --backend URL [--backend URL ...] [--ctl PATH --restart-port PORT]\n"
-         "                [--phones N] [--minutes M] [--no-signing]\n";
+         "                [--phones N] [--minutes M] [--no-signing] [--request-log FILE]\n"
+         "       qmv-load ... --capacity [--drivers N] [--servers N] [--step-seconds S]\n"
+         "                [--start-rate R] [--rate-step R] [--result FILE] [--baseline FILE]\n";
   return 2;
 }
 
@@ -21,10 +24,16 @@ int usage() {
 
 int main(int argc, char** argv) {
   qmv::load::LoadOptions options;
+  options.program = std::filesystem::read_symlink("/proc/self/exe");
+  options.arguments.assign(argv + 1, argv + argc);
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--no-signing") {
       options.signing = false;
+      continue;
+    }
+    if (arg == "--capacity") {
+      options.capacity = true;
       continue;
     }
     if (i + 1 >= argc) return usage();
@@ -47,15 +56,42 @@ int main(int argc, char** argv) {
       options.phones = static_cast<std::size_t>(std::atol(value.c_str()));
     else if (arg == "--minutes")
       options.minutes = std::atof(value.c_str());
+    else if (arg == "--request-log")
+      options.requestLog = value;
+    else if (arg == "--drivers")
+      options.drivers = static_cast<std::size_t>(std::atol(value.c_str()));
+    else if (arg == "--servers")
+      options.servers = std::atoi(value.c_str());
+    else if (arg == "--step-seconds")
+      options.schedule.stepSeconds = std::atof(value.c_str());
+    else if (arg == "--start-rate")
+      options.schedule.startRate = std::atof(value.c_str());
+    else if (arg == "--rate-step")
+      options.schedule.rateStep = std::atof(value.c_str());
+    else if (arg == "--result")
+      options.resultFile = value;
+    else if (arg == "--baseline")
+      options.baselineFile = value;
+    else if (arg == "--shard")
+      options.shard = static_cast<std::size_t>(std::atol(value.c_str()));
+    else if (arg == "--control")
+      options.controlDir = value;
     else
       return usage();
   }
   if (options.settingsFile.empty() || options.directoryFile.empty() || options.dataDir.empty() ||
       options.assetDir.empty() || options.backends.empty() || options.phones == 0 ||
-      options.minutes <= 0 || (options.restartPort > 0 && options.ctl.empty())) {
+      options.minutes <= 0 || (options.restartPort > 0 && options.ctl.empty()) ||
+      (options.capacity &&
+       (options.drivers == 0 || options.servers < 1 || options.schedule.stepSeconds <= 0 ||
+        options.schedule.startRate <= 0 || options.schedule.rateStep < 0)) ||
+      (options.shard &&
+       (!options.capacity || options.controlDir.empty() || *options.shard >= options.drivers))) {
     return usage();
   }
   try {
+    if (options.shard) return qmv::load::runCapacityDriver(options);
+    if (options.capacity) return qmv::load::runCapacity(options);
     return qmv::load::runLoad(options);
   } catch (const std::exception& e) {
     std::cerr << "qmv-load: " << e.what() << "\n";

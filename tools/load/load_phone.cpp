@@ -118,6 +118,7 @@ Script LoadPhone::live() {
   }
   signedIn_ = true;
   run_.listening.at(index_) = true;
+  if (run_.openLoop) co_return;
 
   std::uniform_int_distribution<std::int64_t> thinking(2 * kSecond, 6 * kSecond);
   std::uniform_real_distribution<double> chance(0, 1);
@@ -129,12 +130,8 @@ Script LoadPhone::live() {
       if (!inView(app::scene::kMessages)) tapBack();
       continue;
     }
-    scenes::PromotionPanel& promotion = list().promotion();
-    if (promotion.isShown()) {
-      tap(promotion.closeButton());
-      co_await until(
-          [this, &promotion] { return promotion.group().y() >= platform_.stage().contentHeight(); },
-          kStepBound);
+    if (list().promotion().isShown()) {
+      co_await closePromotion();
       continue;
     }
     const double roll = chance(random_);
@@ -143,13 +140,7 @@ Script LoadPhone::live() {
     } else if (person().parent && run_.signing && !hasSigned_ && roll < 0.2) {
       co_await sign();
     } else {
-      std::vector<long long> partners;
-      for (const ListEntry& entry : list().allObjects()) {
-        if (entry.isConversation() &&
-            run_.roster.phoneOf(entry.type == ListEntry::Type::Parent, entry.id)) {
-          partners.push_back(entry.id);
-        }
-      }
+      const std::vector<long long> partners = partnersOnList();
       if (partners.empty()) {
         markStuck("a partner on the list");
         break;
@@ -160,7 +151,48 @@ Script LoadPhone::live() {
   }
 }
 
-Script LoadPhone::sendText(long long partnerId) {
+bool LoadPhone::idle() { return signedIn_ && script_.done() && listSettled(); }
+
+void LoadPhone::tend() {
+  if (signedIn_ && script_.done()) closeInformingAlerts();
+}
+
+void LoadPhone::serve(std::int64_t queuedMs, int step) { script_ = served(queuedMs, step); }
+
+Script LoadPhone::served(std::int64_t queuedMs, int step) {
+  // A person closes the promotion first, as the list shows it over everything.
+  if (list().promotion().isShown()) co_await closePromotion();
+  const std::vector<long long> partners = partnersOnList();
+  if (partners.empty()) {
+    markStuck("a partner on the list");
+    co_return;
+  }
+  co_await sendText(
+      partners[std::uniform_int_distribution<std::size_t>(0, partners.size() - 1)(random_)],
+      queuedMs, step);
+}
+
+Script LoadPhone::closePromotion() {
+  scenes::PromotionPanel& promotion = list().promotion();
+  tap(promotion.closeButton());
+  co_await until(
+      [this, &promotion] { return promotion.group().y() >= platform_.stage().contentHeight(); },
+      kStepBound);
+}
+
+std::vector<long long> LoadPhone::partnersOnList() {
+  std::vector<long long> partners;
+  for (const ListEntry& entry : list().allObjects()) {
+    if (!entry.isConversation()) continue;
+    const auto phone = run_.roster.phoneOf(entry.type == ListEntry::Type::Parent, entry.id);
+    if (phone && run_.roster.shardOf(*phone, run_.shards) == run_.shard) {
+      partners.push_back(entry.id);
+    }
+  }
+  return partners;
+}
+
+Script LoadPhone::sendText(long long partnerId, std::int64_t queuedMs, int step) {
   const bool toParent = !person().parent;
   const auto row = listRow(
       static_cast<int>(toParent ? ListEntry::Type::Parent : ListEntry::Type::Therapist), partnerId);
@@ -192,6 +224,8 @@ Script LoadPhone::sendText(long long partnerId) {
   sent.receiverId = partnerId;
   sent.senderName = person().username;
   sent.receiverPhone = *run_.roster.phoneOf(toParent, partnerId);
+  sent.step = step;
+  sent.queuedMs = queuedMs;
   input.inputTextBox().setText("");
   input.inputTextBox().typeText(sent.text);
   sent.pressedAt = platform_.loop().now();

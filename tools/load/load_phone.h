@@ -37,6 +37,11 @@ struct Run {
   // channels and a push to them reaches it.
   std::vector<bool> listening;
   bool signing = true;  // parents sign for their visit too
+  // A capacity run: a phone signs in and then waits to be given texts to send (serve), instead
+  // of living its day; it texts only partners of its own driver process (Roster::shardOf).
+  bool openLoop = false;
+  std::size_t shard = 0;
+  std::size_t shards = 1;
 };
 
 // One phone of the load: a real App on its own platform, folder and push client, used by one
@@ -51,6 +56,14 @@ class LoadPhone {
 
   void start();
   bool done() const { return script_.done(); }
+  // Signed in, back in a settled list and doing nothing: it can be given a text to send.
+  bool idle();
+  // While it waits for a text to send, the person closes what pops up over the list and only
+  // informs (a push's "New Message", the language question), as they would while looking at it.
+  void tend();
+  // The person sends one text to a partner of the list, as soon as they can; the text waited
+  // queuedMs for a free phone already. In step `step` of a capacity run.
+  void serve(std::int64_t queuedMs, int step);
   bool signedIn() const { return signedIn_; }
   // The steps that did not come to their end within their bound, by name.
   const std::map<std::string, int>& stuck() const { return stuck_; }
@@ -62,7 +75,11 @@ class LoadPhone {
 
  private:
   Script live();
-  Script sendText(long long partnerId);
+  Script served(std::int64_t queuedMs, int step);
+  Script sendText(long long partnerId, std::int64_t queuedMs = 0, int step = -1);
+  // The partners of the list whose phones run in this process.
+  std::vector<long long> partnersOnList();
+  Script closePromotion();
   Script answerConfirmation();
   Script sign();
 

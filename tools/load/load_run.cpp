@@ -1,13 +1,18 @@
 #include "load_run.h"
 
+#include <sys/resource.h>
+
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <random>
 #include <set>
@@ -20,8 +25,10 @@
 #include "engine/qt/network_module.h"
 #include "engine/qt/qt_application.h"
 #include "engine/qt/qt_loop.h"
+#include "figures.h"
 #include "ledger.h"
 #include "load_phone.h"
+#include "request_log.h"
 #include "roster.h"
 #include "waits.h"
 
@@ -37,14 +44,6 @@ constexpr std::int64_t kArrivalSpreadMs = 20 * kSecond;
 constexpr std::int64_t kSettleBound = 180 * kSecond;
 constexpr std::int64_t kPushBound = 30 * kSecond;
 constexpr int kPageSize = 1000;
-
-struct Figure {
-  std::string name;
-  double value;
-  std::string unit;
-  std::string goal;
-  bool met;
-};
 
 double percentile(std::vector<double> values, double share) {
   if (values.empty()) return 0;
@@ -68,12 +67,30 @@ double memoryMb(const std::string& field) {
   return 0;
 }
 
-std::string fixed(double value, int decimals) {
-  std::ostringstream text;
-  text.setf(std::ios::fixed);
-  text.precision(decimals);
-  text << value;
-  return text.str();
+std::int64_t epochMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+// The CPU time this process has used, user and system, in seconds.
+double cpuSeconds() {
+  rusage used{};
+  getrusage(RUSAGE_SELF, &used);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(used.ru_utime) + seconds(used.ru_stime);
+}
+
+// One line of a driver to runCapacity: a word, a space and its JSON.
+void tell(const char* what, const nlohmann::json& body) {
+  std::cout << what << " " << body.dump() << "\n" << std::flush;
+}
+
+// The moment runCapacity wrote into a control file, in milliseconds of the epoch; none while
+// the file is not there (it is written whole under another name, then renamed).
+std::optional<std::int64_t> readEpochFile(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  long long at = 0;
+  if (!(in >> at)) return std::nullopt;
+  return at;
 }
 
 nlohmann::json readJsonFile(const std::filesystem::path& file) {
@@ -108,6 +125,43 @@ class LoadRun {
     reader_.init({{"appId", settings_.backend.applicationId},
                   {"apiKey", settings_.backend.restApiKey},
                   {"masterKey", masterKey}});
+    if (options_.shard) {
+      run_.openLoop = true;
+      run_.shard = *options_.shard;
+      run_.shards = options_.drivers;
+      run_.signing = false;
+      // Each driver finds its own texts among the backend's.
+      run_.textTag += "-" + std::to_string(run_.shard + 1);
+    }
+  }
+
+  // A driver of a capacity run: its phones sign in, then it serves its share of the schedule.
+  int runDriver() {
+    const std::size_t count = std::min(options_.phones, roster_.people.size());
+    memoryBeforePhonesMb_ = memoryMb("VmRSS");
+    run_.endsAt = std::numeric_limits<std::int64_t>::max();
+    run_.listening.assign(count, false);
+    std::vector<std::size_t> mine;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (roster_.shardOf(i, run_.shards) == run_.shard) mine.push_back(i);
+    }
+    for (std::size_t k = 0; k < mine.size(); ++k) {
+      const std::size_t i = mine[k];
+      core::Settings settings = settings_;
+      settings.backend.url = options_.backends[i % options_.backends.size()];
+      const auto folder = options_.dataDir / ("phone-" + std::to_string(i + 1));
+      std::filesystem::remove_all(folder);
+      phones_.push_back(
+          std::make_unique<LoadPhone>(run_, i, options_.assetDir, folder, std::move(settings)));
+      loop_.after(
+          static_cast<std::int64_t>(k) * kArrivalSpreadMs / static_cast<std::int64_t>(mine.size()),
+          [phone = phones_.back().get()] { phone->start(); });
+    }
+    QEventLoop events;
+    Script driving = drive(events);
+    if (!driving.done()) events.exec();
+    if (driving.failure()) std::rethrow_exception(driving.failure());
+    return 0;
   }
 
   int run() {
@@ -160,9 +214,151 @@ class LoadRun {
                     {"parse-restart", QString::number(options_.restartPort)});
   }
 
+  struct Arrival {
+    std::int64_t at;
+    int step;
+  };
+
+  bool phonesDone() const {
+    return std::all_of(phones_.begin(), phones_.end(), [](const auto& p) { return p->done(); });
+  }
+
+  Script drive(QEventLoop& events) {
+    const CapacitySchedule& schedule = options_.schedule;
+    const std::int64_t startedAt = loop_.now();
+    co_await waits_.until(
+        this, [&] { return loop_.now() >= startedAt + kArrivalSpreadMs && phonesDone(); },
+        kArrivalSpreadMs + 2 * kSettleBound);
+    const auto signedIn = static_cast<std::size_t>(
+        std::count_if(phones_.begin(), phones_.end(), [](const auto& p) { return p->signedIn(); }));
+    tell(kCapacityReady, {{"phones", phones_.size()}, {"signedIn", signedIn}});
+
+    const auto go = options_.controlDir / kCapacityGoFile;
+    const auto stop = options_.controlDir / kCapacityStopFile;
+    if (!co_await waits_.until(
+            this, [&] { return readEpochFile(go).has_value(); }, 4 * kSettleBound)) {
+      events.quit();
+      co_return;
+    }
+    const std::int64_t t0 = loop_.now() + (*readEpochFile(go) - epochMs());
+    co_await waits_.until(
+        this, [&] { return loop_.now() >= t0; }, kSettleBound);
+
+    const double shares = static_cast<double>(run_.shards);
+    std::mt19937 random(static_cast<std::mt19937::result_type>(run_.shard) * 104729u + 7u);
+    const auto gapMs = [&](int step) {
+      return std::exponential_distribution<double>(schedule.rateOf(step) / shares / 1000.0)(random);
+    };
+    std::deque<Arrival> queue;
+    std::vector<std::size_t> arrivals(static_cast<std::size_t>(schedule.maxSteps), 0);
+    std::vector<std::size_t> waited(static_cast<std::size_t>(schedule.maxSteps), 0);
+    std::vector<double> cpuAtStep;
+    double next = static_cast<double>(t0) + gapMs(0);
+    int reported = 0;
+    std::size_t turn = 0;
+    constexpr std::int64_t kGraceMs = 5 * kSecond;
+    for (;;) {
+      const std::int64_t now = loop_.now();
+      const auto stepNow = static_cast<int>((now - t0) / schedule.stepMs());
+      while (static_cast<int>(cpuAtStep.size()) <= std::min(stepNow, schedule.maxSteps)) {
+        cpuAtStep.push_back(cpuSeconds());
+      }
+      if (stepNow >= schedule.maxSteps || std::filesystem::exists(stop)) break;
+      while (next <= static_cast<double>(now)) {
+        const auto step =
+            static_cast<int>((static_cast<std::int64_t>(next) - t0) / schedule.stepMs());
+        if (step >= schedule.maxSteps) break;
+        queue.push_back({static_cast<std::int64_t>(next), step});
+        ++arrivals[static_cast<std::size_t>(step)];
+        next += gapMs(step);
+      }
+      for (const auto& phone : phones_) phone->tend();
+      // Each arrival to the next free phone, round the phones in turn.
+      for (std::size_t looked = 0; looked < phones_.size() && !queue.empty(); ++looked) {
+        LoadPhone& phone = *phones_[turn++ % phones_.size()];
+        if (!phone.idle()) continue;
+        const std::int64_t queuedMs = now - queue.front().at;
+        if (queuedMs > kPhoneWaitMs) ++waited[static_cast<std::size_t>(queue.front().step)];
+        phone.serve(queuedMs, queue.front().step);
+        queue.pop_front();
+      }
+      while (reported<stepNow&& static_cast<int>(cpuAtStep.size())> reported + 1 &&
+             now >= t0 + (reported + 1) * schedule.stepMs() + kGraceMs) {
+        tellStep(reported, arrivals[static_cast<std::size_t>(reported)],
+                 waited[static_cast<std::size_t>(reported)],
+                 (cpuAtStep[static_cast<std::size_t>(reported) + 1] -
+                  cpuAtStep[static_cast<std::size_t>(reported)]) *
+                     100 / schedule.stepSeconds);
+        ++reported;
+      }
+      co_await waits_.pause(this, 1);
+    }
+
+    co_await waits_.until(
+        this, [this] { return phonesDone(); }, kSettleBound);
+    fetchMessagesFrom(0);
+    co_await waits_.until(
+        this, [this] { return storedDone_; }, kSettleBound);
+    co_await waits_.until(
+        this, [this] { return ledger_.pushesHeardAsExpected() >= ledger_.pushesExpected(); },
+        kPushBound);
+    const Tally t = ledger_.tally(stored_);
+    nlohmann::json faults = nlohmann::json::object();
+    for (const auto& [step, n] : t.faultsByStep) faults[std::to_string(step)] = n;
+    tell(kCapacityFinal,
+         {{"phones", phones_.size()},
+          {"signedIn", signedIn},
+          {"sent", t.sent},
+          {"lost", t.lost},
+          {"duplicated", t.duplicated},
+          {"misdelivered", t.misdelivered},
+          {"storedUnreported", t.storedUnreported},
+          {"pushesExpected", t.pushesExpected},
+          {"pushesDelivered", t.pushesDelivered},
+          {"faultsByStep", faults},
+          {"notes", t.notes},
+          {"readFailed", readFailed_},
+          {"memoryPerPhoneMb", (memoryMb("VmHWM") - memoryBeforePhonesMb_) /
+                                   static_cast<double>(std::max<std::size_t>(1, phones_.size()))}});
+    events.quit();
+  }
+
+  void tellStep(int step, std::size_t arrivals, std::size_t waitedForPhone, double cpuPercent) {
+    StepReport r;
+    r.step = step;
+    r.arrivals = arrivals;
+    r.waitedForPhone = waitedForPhone;
+    r.cpuPercent = cpuPercent;
+    for (const SentText& sent : ledger_.texts()) {
+      if (sent.step != step) continue;
+      ++r.texts;
+      if (!sent.answeredAt) continue;
+      if (!sent.reportedStored || sent.resent > 0) {
+        ++r.notDelivered;
+      } else {
+        r.latenciesMs.push_back(
+            static_cast<double>(*sent.answeredAt - sent.pressedAt + sent.queuedMs));
+      }
+    }
+    tell(kCapacityStep, toJson(r));
+  }
+
   // After the day: every phone ends what it does, the backend tells what it holds, and the
   // pushes that should come have their time to arrive.
   Script check(QEventLoop& events) {
+    // What a text costs is counted from the moment every phone is in its list, so that the
+    // sign-ins are not in it.
+    co_await waits_.until(
+        this,
+        [this] {
+          return loop_.now() >= run_.endsAt ||
+                 std::all_of(run_.listening.begin(), run_.listening.end(),
+                             [](bool l) { return l; });
+        },
+        run_.endsAt - loop_.now());
+    countFrom_ = loop_.now();
+    countFromEpoch_ = epochMs();
+    countToEpoch_ = countFromEpoch_ + (run_.endsAt - countFrom_);
     co_await waits_.until(
         this,
         [this] {
@@ -303,14 +499,15 @@ class LoadRun {
          "= " + std::to_string(phones_.size()), everyoneIn},
         {"load memory peak per phone", memoryPerPhone, "MB", "< 25", memoryPerPhone < 25},
     };
-    bool met = true;
-    for (const Figure& f : figures) {
-      std::cout << f.name << ": " << fixed(f.value, f.value == std::floor(f.value) ? 0 : 1)
-                << (f.unit.empty() ? "" : " " + f.unit) << " (goal " << f.goal << ")"
-                << (f.met ? "" : "  MISSED") << "\n";
-      met = met && f.met;
+    if (!options_.requestLog.empty()) {
+      // Told, not judged: the day's answers and signatures cost requests and pushes of their
+      // own; `--capacity` sends texts only and judges them.
+      const auto texts = static_cast<std::size_t>(
+          std::count_if(ledger_.texts().begin(), ledger_.texts().end(),
+                        [this](const SentText& sent) { return sent.pressedAt >= countFrom_; }));
+      requestFigures(options_.requestLog, countFromEpoch_, countToEpoch_, texts);
     }
-    return met ? 0 : 1;
+    return printFigures(figures) ? 0 : 1;
   }
 
   const LoadOptions& options_;
@@ -329,6 +526,9 @@ class LoadRun {
   std::int64_t restartTook_ = 0;
   bool restartOk_ = true;
   double memoryBeforePhonesMb_ = 0;
+  std::int64_t countFrom_ = 0;
+  std::int64_t countFromEpoch_ = 0;
+  std::int64_t countToEpoch_ = 0;
   StoredMessages stored_;
   bool storedDone_ = false;
   bool signaturesDone_ = false;
@@ -342,6 +542,12 @@ int runLoad(const LoadOptions& options) {
   engine::ensureQtApplication();
   LoadRun run(options);
   return run.run();
+}
+
+int runCapacityDriver(const LoadOptions& options) {
+  engine::ensureQtApplication();
+  LoadRun run(options);
+  return run.runDriver();
 }
 
 }  // namespace qmv::load

@@ -1,5 +1,6 @@
 #include "roster.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -33,6 +34,15 @@ std::optional<std::size_t> Roster::phoneOf(bool parent, long long id) const {
     if (people[i].parent == parent && people[i].id == id) return i;
   }
   return std::nullopt;
+}
+
+std::size_t Roster::shardOf(std::size_t phone, std::size_t shards) const {
+  const auto therapists = static_cast<std::size_t>(
+      std::count_if(people.begin(), people.end(), [](const Person& p) { return !p.parent; }));
+  if (shards <= 1 || therapists == 0) return 0;
+  // The roster holds the therapists first, then the parents in their order.
+  const std::size_t therapist = phone < therapists ? phone : (phone - therapists) % therapists;
+  return therapist % shards;
 }
 
 }  // namespace qmv::load

@@ -20,7 +20,7 @@ constexpr std::array<Flag, 5> kFlags = {{
     {"--screenshot", "FILE", "write the screen to FILE once it has settled, then exit"},
     {"--position", "LAT,LON", "the phone's position in degrees (default: the system's source)"},
     {"--exit-after-first-frame", nullptr,
-     "exit once the first screen has been drawn (to time a cold start)"},
+     "exit once the first screen has been drawn (to time a cold start and its memory)"},
 }};
 
 const Flag* findFlag(const std::string& name) {

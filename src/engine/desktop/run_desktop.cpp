@@ -6,6 +6,8 @@
 #include <QThreadPool>
 #include <QUrl>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -43,6 +45,18 @@ void shootWhenSettled(Platform& platform, const SimulatorWindow& window,
   const bool saved = platform.stage().saveScreenshot(path);
   if (saved) log::info("screenshot written to " + path.string());
   QCoreApplication::exit(saved ? 0 : 1);
+}
+
+// The most memory the process has had resident until now (the kernel's VmHWM), told with the
+// first frame's moment: what the start cost in memory, before the work that waited for the frame.
+void tellPeakResident() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      std::cout << "peak resident kB " << std::strtoll(line.c_str() + 6, nullptr, 10) << "\n";
+    }
+  }
+  std::cout << std::flush;
 }
 
 std::vector<std::string> arguments(int argc, char** argv) {
@@ -108,7 +122,8 @@ int runDesktop(int argc, char** argv, const DesktopApp& app) {
       loop.after(0, [] {
         const auto now = std::chrono::steady_clock::now().time_since_epoch();
         std::cout << "first frame at monotonic ns "
-                  << std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() << std::endl;
+                  << std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() << "\n";
+        tellPeakResident();
         QCoreApplication::quit();
       });
     }

@@ -1,5 +1,6 @@
 #include "engine/desktop/simulator_window.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/desktop/accessible_stage.h"
 #include "engine/platform.h"
 #include "engine/qt/qt_graphics.h"
 #include "engine/text_input.h"
@@ -59,13 +61,25 @@ SimulatorWindow::SimulatorWindow(Platform& platform, QtGraphics& graphics, QStri
   connect(this, &QWindow::windowStateChanged, this,
           [this](Qt::WindowState state) { setSuspended(state == Qt::WindowMinimized); });
   lastChangeMs_ = platform.loop().monotonicNow();
+  accessible_ =
+      std::make_unique<AccessibleStage>(platform.stage(), *this, [this](const Bounds& content) {
+        const Placement place = placement();
+        const QPointF topLeft = place.offset + QPointF(content.x, content.y) * place.scale;
+        return QRect(mapToGlobal(topLeft.toPoint()),
+                     QSizeF(content.width * place.scale, content.height * place.scale).toSize());
+      });
   platform.stage().setChangeListener([this] {
     lastChangeMs_ = platform_.loop().monotonicNow();
+    accessible_->stageChanged();
     update();
   });
 }
 
 SimulatorWindow::~SimulatorWindow() { platform_.stage().setChangeListener({}); }
+
+QAccessibleInterface* SimulatorWindow::accessibleRoot() const {
+  return accessible_->interfaceFor(nullptr);
+}
 
 void SimulatorWindow::setFirstFrameListener(std::function<void()> listener) {
   firstFrameListener_ = std::move(listener);
@@ -75,6 +89,11 @@ void SimulatorWindow::showBadge(int badge) {
   const QString device = QString::fromStdString(platform_.profile().name);
   setTitle(badge > 0 ? QString("%1 (%2) - %3").arg(appName_).arg(badge).arg(device)
                      : QString("%1 - %2").arg(appName_, device));
+  // The title is where the app icon's badge shows; a reader hears it change.
+  if (QAccessible::isActive()) {
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+  }
 }
 
 SimulatorWindow::Placement SimulatorWindow::placement() const {

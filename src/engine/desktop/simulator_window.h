@@ -3,9 +3,11 @@
 #include <QRasterWindow>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace qmv::engine {
 
+class AccessibleStage;
 class Platform;
 class QtGraphics;
 enum class TouchPhase;
@@ -23,6 +25,8 @@ class SimulatorWindow : public QRasterWindow {
   void setFirstFrameListener(std::function<void()> listener);
   // When the picture last changed, on the loop's clock.
   std::int64_t lastChangeMs() const { return lastChangeMs_; }
+  // Where a screen reader starts: the stage's elements under the window (accessible_stage.h).
+  QAccessibleInterface* accessibleRoot() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -50,6 +54,7 @@ class SimulatorWindow : public QRasterWindow {
   bool suspended_ = false;
   std::int64_t lastChangeMs_ = 0;
   std::function<void()> firstFrameListener_;
+  std::unique_ptr<AccessibleStage> accessible_;
 };
 
 }  // namespace qmv::engine

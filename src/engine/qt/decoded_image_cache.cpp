@@ -75,33 +75,29 @@ void unmap(void* info) {
   delete mapping;
 }
 
-// The entry's pixels, mapped, when it was decoded from the file as it is now.
+// The entry's pixels, mapped, when it was decoded from the file as it is now. The header is read
+// apart from the mapping: touching the mapping brings a whole block of the file into memory, and
+// an asset drawn from its kept drawing never touches its decoded pixels.
 QImage mapEntry(const std::filesystem::path& entry, const Source& source) {
   const int fd = open(entry.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
   struct stat status {};
-  const bool sized = fstat(fd, &status) == 0 && status.st_size >= std::int64_t{sizeof(Header)};
-  void* address =
-      sized ? mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0)
-            : MAP_FAILED;
-  close(fd);
-  if (address == MAP_FAILED) return {};
-  const auto length = static_cast<std::size_t>(status.st_size);
   Header header;
-  std::memcpy(&header, address, sizeof header);
+  const bool read = fstat(fd, &status) == 0 && status.st_size >= std::int64_t{sizeof(Header)} &&
+                    pread(fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+  const auto length = static_cast<std::size_t>(status.st_size);
   const auto format = static_cast<QImage::Format>(header.format);
   const bool known =
       header.format > QImage::Format_Invalid && header.format < QImage::NImageFormats;
   const bool valid =
-      header.magic == kMagic && header.sourceSize == source.size &&
+      read && header.magic == kMagic && header.sourceSize == source.size &&
       header.sourceModified == source.modified && known && header.width > 0 && header.height > 0 &&
       header.bytesPerLine >=
           (std::int64_t{header.width} * QImage::toPixelFormat(format).bitsPerPixel() + 7) / 8 &&
       length == sizeof(Header) + std::size_t(header.height) * std::size_t(header.bytesPerLine);
-  if (!valid) {
-    munmap(address, length);
-    return {};
-  }
+  void* address = valid ? mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+  close(fd);
+  if (address == MAP_FAILED) return {};
   // Read-only pixels: anything that would write to them gets a copy of its own first.
   return QImage(static_cast<const uchar*>(address) + sizeof(Header), header.width, header.height,
                 header.bytesPerLine, format, unmap, new Mapping{address, length});

@@ -162,7 +162,12 @@ std::function<QImage()> QtGraphics::decoding(const std::string& file) const {
   if (keepsDecoded(file)) cache = decodedImages_;
   return [cache = std::move(cache), path = assetDir_ / file] {
     QImage image = readImage(path);
-    if (cache) cache->keep(path, image);
+    // Written for the next start on a pool thread of its own: whoever waits for the pixels (the
+    // first frame, with an empty cache) need not wait for megabytes to reach the disk as well.
+    if (cache && !image.isNull()) {
+      QThreadPool::globalInstance()->start(
+          [cache = *cache, path, image] { cache.keep(path, image); });
+    }
     return image;
   };
 }

@@ -1,6 +1,7 @@
 #include "scenes/apps_button/apps_button.h"
 
 #include "app/app.h"
+#include "core/language.h"
 #include "engine/image.h"
 #include "engine/platform.h"
 
@@ -28,6 +29,8 @@ engine::ImageButton& newAppsButton(app::App& app, engine::Group& view) {
     app.platform().system().openUrl(android ? stores.androidDeveloper : stores.iosDeveloper);
   };
   engine::ImageButton* button = view.newImageButton(apps);
+  button->accessible().name = core::localized(app.profiles().view().language, "More apps",
+                                              "Más aplicaciones", core::Joiner::Label);
   button->setPosition(width - size / 2 - kEdgeMargin,
                       height - platform.profile().safeBottom - size / 2 - kEdgeMargin);
   return *button;

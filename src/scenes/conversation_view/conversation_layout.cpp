@@ -1,6 +1,7 @@
 #include "scenes/conversation_view/conversation_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/device_profile.h"
 #include "engine/graphics.h"
@@ -67,24 +68,16 @@ double rowHeight(const ConversationLayout& layout, engine::Graphics& graphics,
   return 2 * layout.verticalPadding() + *message.textHeight + image;
 }
 
-void measureRowTexts(const ConversationLayout& layout, engine::Graphics& graphics,
-                     const std::vector<std::shared_ptr<LoadedMessage>>& messages) {
-  std::vector<LoadedMessage*> measured;
-  std::vector<std::string> texts;
-  measured.reserve(messages.size());
-  texts.reserve(messages.size());
-  for (const auto& message : messages) {
-    if (message->textHeight) continue;
-    measured.push_back(message.get());
-    texts.push_back(rowMeasureText(*message));
-  }
-  const engine::TextStyle style = rowTextStyle(layout);
-  std::vector<double> heights;
-  heights.reserve(texts.size());
-  for (const std::string& text : texts) {
-    heights.push_back(graphics.measureText(text, style, layout.textWidth()).height);
-  }
-  for (std::size_t i = 0; i < measured.size(); ++i) measured[i]->textHeight = heights[i];
+double estimatedRowHeight(const ConversationLayout& layout, const LoadedMessage& message) {
+  if (message.textHeight) return 2 * layout.verticalPadding() + *message.textHeight;
+  // Near the row font's own line height and mean letter width.
+  const double lineHeight = 1.2 * layout.fontSize;
+  const double letterWidth = 0.5 * layout.fontSize;
+  const std::string_view body = message.record.text;
+  const double shown = static_cast<double>(std::min(body.size(), kMostShownCharacters));
+  const double wrapped = std::max(1.0, std::ceil(shown * letterWidth / layout.textWidth()));
+  const auto breaks = static_cast<double>(std::count(body.begin(), body.end(), '\n'));
+  return 2 * layout.verticalPadding() + (1 + wrapped + breaks) * lineHeight;
 }
 
 }  // namespace qmv::scenes

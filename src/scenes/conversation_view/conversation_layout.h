@@ -1,9 +1,7 @@
 #pragma once
 
 #include <algorithm>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/display_object.h"
 
@@ -74,10 +72,9 @@ std::string rowMeasureText(const LoadedMessage& message);
 double rowHeight(const ConversationLayout& layout, engine::Graphics& graphics,
                  LoadedMessage& message);
 
-// Measures the row text of every message that has no height yet, as rowHeight would, in one
-// pass: the texts are gathered first, so that laying them out, which crowds the processor's
-// caches, runs over the texts alone instead of reaching into a message record between texts.
-void measureRowTexts(const ConversationLayout& layout, engine::Graphics& graphics,
-                     const std::vector<std::shared_ptr<LoadedMessage>>& messages);
+// The row's height without laying its text out, for a row not measured yet: the time stamp's
+// line and the text's length spread over lines of the bubble's width; the measured text height
+// once there is one. The row is measured (rowHeight) before it is drawn.
+double estimatedRowHeight(const ConversationLayout& layout, const LoadedMessage& message);
 
 }  // namespace qmv::scenes

@@ -88,7 +88,7 @@ void ConversationView::create(engine::Group& view, const std::any& /*params*/) {
 
   InputPanel::Hooks hooks;
   hooks.send = [this](const std::string& text) { sendText(text); };
-  hooks.contentHeight = [this] { return contentHeight_; };
+  hooks.contentHeight = [this] { return contentHeight(); };
   hooks.messageCount = [this] { return messages_.size(); };
   input_ = std::make_unique<InputPanel>(app_.platform(), view, layout_, std::move(hooks));
 }
@@ -155,6 +155,9 @@ void ConversationView::buildTable() {
   options.endInset = layout_.tableEndInset();
   options.backgroundColor = engine::colors::white;
   options.onRowRender = [this](const engine::RowRenderEvent& event) { onRowRender(event); };
+  options.measureRow = [this](std::size_t index, const nlohmann::json&) {
+    return measuredRowHeight(index);
+  };
   table_ = std::make_unique<engine::TableView>(*view_, app_.platform().transitions(), options);
   input_->attachTable(table_.get());
 }
@@ -190,12 +193,12 @@ void ConversationView::sortAndInsertRows() {
   // would.
   markReadMsgs(app_.rest(), messages_, conversation_.viewerId, app_.currentUpdate);
   if (table_) table_->beginUpdates();
-  measureRowTexts(layout_, app_.platform().stage().graphics(), messages_);
   for (std::size_t i = 0; i < messages_.size(); ++i) insertRowInTable(i, false);
   if (messages_.empty() && table_) note_.showEmpty(*table_, layout_, language_);
   rowsInserted_ = true;
   scrollMsgTableBottom(false);
-  // Only the rows at the end, where the conversation opens, are drawn.
+  // Only the rows at the end, where the conversation opens, are measured and drawn; the others
+  // are measured as they come near view or in idle turns.
   if (table_) table_->endUpdates();
   app_.platform().activity().setOn(false);
 }
@@ -220,15 +223,27 @@ void ConversationView::insertRowInTable(std::size_t index, bool scroll) {
   engine::RowOptions row;
   const double line = delivery_.heightUnder(index, messages_, conversation_, language_);
   if (index + 1 == messages_.size()) deliveryLine_ = line;
-  row.height = rowHeight(layout_, app_.platform().stage().graphics(), *messages_[index]) + line;
-  contentHeight_ += row.height;
+  LoadedMessage& message = *messages_[index];
+  // A row measured before (laid out again for a late image) keeps its height.
+  row.estimated = !message.textHeight;
+  row.height = (row.estimated ? estimatedRowHeight(layout_, message)
+                              : rowHeight(layout_, app_.platform().stage().graphics(), message)) +
+               line;
   table_->insertRow(std::move(row));
   if (scroll) scrollMsgTableBottom(true);
 }
 
+double ConversationView::measuredRowHeight(std::size_t index) {
+  if (index >= messages_.size()) return 0;
+  return rowHeight(layout_, app_.platform().stage().graphics(), *messages_[index]) +
+         delivery_.heightUnder(index, messages_, conversation_, language_);
+}
+
+double ConversationView::contentHeight() const { return table_ ? table_->contentHeight() : 0; }
+
 void ConversationView::scrollMsgTableBottom(bool animate) {
-  if (!table_ || contentHeight_ + layout_.tableEndInset() <= layout_.tableHeight()) return;
-  const double y = layout_.tableHeight() - contentHeight_ - layout_.tableEndInset() -
+  if (!table_ || contentHeight() + layout_.tableEndInset() <= layout_.tableHeight()) return;
+  const double y = layout_.tableHeight() - contentHeight() - layout_.tableEndInset() -
                    static_cast<double>(messages_.size());
   table_->scrollTo(-y, animate ? kScrollMs : 0);
 }
@@ -270,7 +285,6 @@ void ConversationView::clearMessages() {
   messages_.clear();
   if (table_) table_->deleteAllRows();
   deliveryLine_ = 0;
-  contentHeight_ = 0;
 }
 
 void ConversationView::onImageArrived(LoadedMessage& message) {
@@ -281,7 +295,6 @@ void ConversationView::onImageArrived(LoadedMessage& message) {
   const double offset = table_->scrollOffset();
   table_->beginUpdates();
   table_->deleteAllRows();
-  contentHeight_ = 0;
   for (std::size_t i = 0; i < messages_.size(); ++i) insertRowInTable(i, false);
   if (atBottom) {
     scrollMsgTableBottom(false);
@@ -349,7 +362,6 @@ void ConversationView::fitDeliveryLine(std::size_t index) {
   if (!table_ || index >= table_->numRows() || index + 1 != table_->numRows()) return;
   const double line = delivery_.heightUnder(index, messages_, conversation_, language_);
   table_->setRowHeight(index, table_->rowHeight(index) - deliveryLine_ + line);
-  contentHeight_ += line - deliveryLine_;
   deliveryLine_ = line;
 }
 

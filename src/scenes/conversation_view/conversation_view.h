@@ -56,7 +56,8 @@ class ConversationView : public engine::Scene {
   const ConversationLayout& layout() const { return layout_; }
   engine::TableView* table() const { return table_.get(); }
   InputPanel& inputPanel() const { return *input_; }
-  double contentHeight() const { return contentHeight_; }
+  // The rows' height, in part estimated while rows out of view wait to be measured.
+  double contentHeight() const;
   bool isLoading() const { return loading_; }
   // The last load ended without the conversation: the screen says so and offers to retry.
   bool loadFailed() const { return loadFailed_; }
@@ -93,6 +94,7 @@ class ConversationView : public engine::Scene {
   void queryForDay();
   // Adds message `index` as a row, scrolled into view when `scroll`.
   void insertRowInTable(std::size_t index, bool scroll);
+  double measuredRowHeight(std::size_t index);
   void scrollMsgTableBottom(bool animate);
   void onRowRender(const engine::RowRenderEvent& event);
   void clearMessages();
@@ -130,7 +132,6 @@ class ConversationView : public engine::Scene {
   // The viewer's patients as the profile held them at the showing: rows drawn later read them
   // here instead of the profile file.
   std::vector<long long> pids_;
-  double contentHeight_ = 0;
   bool loading_ = false;
   bool rowsInserted_ = false;
   bool loadFailed_ = false;

@@ -119,14 +119,14 @@ void MenuScene::buildForm(engine::Group& view) {
   login.width = kButtonWidth;
   login.height = kButtonHeight;
   login.onRelease = [this] { onLoginBtnRelease(); };
-  auto* button = view.newImageButton(login);
-  button->setPosition(centerX, cardY + 58);
+  loginButton_ = view.newImageButton(login);
+  loginButton_->setPosition(centerX, cardY + 58);
   engine::TextOptions label;
   label.text = "Log In";
   label.style = {18, true, engine::TextAlign::Center};
   label.color = kButtonText;
   loginLabel_ = view.newText(label);
-  loginLabel_->setPosition(button->x(), button->y());
+  loginLabel_->setPosition(loginButton_->x(), loginButton_->y());
 
   engine::ImageButtonOptions apps;
   apps.defaultFile = "apps_btn.png";
@@ -138,6 +138,7 @@ void MenuScene::buildForm(engine::Group& view) {
     app_.platform().system().openUrl(android ? stores.androidDeveloper : stores.iosDeveloper);
   };
   auto* appsButton = view.newImageButton(apps);
+  appsButton->accessible().name = "More apps";
   appsButton->setPosition(
       stage.contentWidth() - kAppsButtonSize / 2 - 10,
       stage.contentHeight() - stage.profile().safeBottom - kAppsButtonSize / 2 - 10);
@@ -189,6 +190,7 @@ void MenuScene::enableDisableLogin() {
   if (!loginLabel_) return;
   loginEnabled_ = holdsEnoughToLogIn(username()) && holdsEnoughToLogIn(password());
   loginLabel_->setAlpha(loginEnabled_ ? 1.0 : 0.5);
+  loginButton_->accessible().disabled = !loginEnabled_;
   showLoginHint();
 }
 

@@ -62,6 +62,7 @@ class MenuScene : public engine::Scene, private SignInFields {
   SignInFlow flow_;
   engine::TextInput* usernameField_ = nullptr;
   engine::TextInput* passwordField_ = nullptr;
+  engine::ImageButton* loginButton_ = nullptr;
   engine::Text* loginLabel_ = nullptr;
   engine::Image* errorImage_ = nullptr;
   engine::Text* errorLine_ = nullptr;

@@ -198,7 +198,7 @@ void ListBuilder::queryForPatients() {
                          std::make_move_iterator(rows.end()));
           auto profile = profiles_.loadGameData();
           profile["parentIDs"] = backend::therapist_file::parentIDsJson(parents);
-          profiles_.saveGameData(profile);
+          profiles_.saveGameData(std::move(profile));
         }
         onBuilt_(Viewer::Therapist, std::move(entries));
       }));

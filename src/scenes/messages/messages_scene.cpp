@@ -123,8 +123,11 @@ void MessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/,
     showGroupBox(true);
     return;
   }
-  app_.rest().sendPush(backend::push::ownChannelRefresh(app_.profiles().view()),
-                       [](const backend::ParseResponse&) {});
+  if (ownDevicesMayHoldPushes_) {
+    ownDevicesMayHoldPushes_ = false;
+    app_.rest().sendPush(backend::push::ownChannelRefresh(app_.profiles().view()),
+                         [](const backend::ParseResponse&) {});
+  }
   // Coming back, messages of rows that were not opened may have changed meanwhile. The first
   // appearance has nothing to come back to: the counts it holds arrived during its own slide in.
   if (shownBefore_ && !unread_.messages().empty()) refreshUnread(true);
@@ -163,7 +166,7 @@ void MessagesScene::insertRows() {
     row.height = rowHeight(entry);
     row.isCategory = entry.type == ListEntry::Type::Divider;
     if (entry.type == ListEntry::Type::Button) row.rowColor = kPracticeGreen;
-    table_->insertRow(row);
+    table_->insertRow(std::move(row));
   }
 }
 
@@ -287,6 +290,7 @@ void MessagesScene::onSystem(engine::SystemEvent event) {
       table_->view().setVisible(false);
       return;
     case engine::SystemEvent::Resume: {
+      ownDevicesMayHoldPushes_ = true;
       table_->view().setVisible(true);
       const core::ProfileView user = app_.profiles().view();
       if (user.visitor) {
@@ -307,6 +311,7 @@ void MessagesScene::onSystem(engine::SystemEvent event) {
 }
 
 void MessagesScene::onNotification(const engine::Notification& notification) {
+  if (!notification.alert.empty()) ownDevicesMayHoldPushes_ = true;
   const bool rebuilt =
       notification.kind == engine::Notification::Kind::Remote && rebuildIfUnloaded();
   if (!showingScene_ || notification.alert.empty() || showingAlert_) return;

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/daily_promotion.h"
 #include "app/panel.h"
+#include "core/language.h"
 #include "engine/image.h"
 #include "engine/platform.h"
 #include "engine/shapes.h"
@@ -141,6 +142,8 @@ void PromotionPanel::show() {
   paragraph_->setStyle(style);
   fitToHeight(*paragraph_, paragraphHeight_);
   storeLabel_->setText(storeButtonLabel(language));
+  closeButton_->accessible().name =
+      core::localized(language, "Close", "Cerrar", core::Joiner::Label);
 
   group().setVisible(true);
   panel_->show();

@@ -35,17 +35,17 @@ std::string dateTimeText(std::int64_t epochMs) {
 
 std::string messageDate(std::int64_t epochMs) { return core::localDateText(epochMs); }
 
-nlohmann::json newMessageFields(nlohmann::json fields, std::int64_t epochMs, double currentUpdate) {
-  fields["dateTime"] = dateTimeText(epochMs);
-  fields["MDate"] = messageDate(epochMs);
-  fields["read"] = false;
-  fields["onUpdate"] = currentUpdate;
-  return fields;
+NewText writtenAt(NewText text, std::int64_t epochMs, double currentUpdate) {
+  text.dateTime = dateTimeText(epochMs);
+  text.MDate = messageDate(epochMs);
+  text.onUpdate = currentUpdate;
+  return text;
 }
 
-void createMessage(RestClient& rest, const nlohmann::json& fields,
+void createMessage(RestClient& rest, const NewText& text,
                    std::function<void(const ParseResponse&)> onStored,
                    std::function<void(const ParseResponse&)> onCopied) {
+  const nlohmann::json fields = toJson(text);
   rest.createObject(kMessageClass, fields,
                     [&rest, fields, onStored = std::move(onStored),
                      onCopied = std::move(onCopied)](const ParseResponse& answer) {
@@ -55,7 +55,7 @@ void createMessage(RestClient& rest, const nlohmann::json& fields,
                     });
 }
 
-void createMessages(RestClient& rest, const std::vector<nlohmann::json>& messages,
+void createMessages(RestClient& rest, const std::vector<NewText>& messages,
                     std::function<void(std::size_t, const ParseResponse&)> onStored,
                     std::function<void(std::size_t, const ParseResponse&)> onCopied) {
   struct Copies {
@@ -66,7 +66,7 @@ void createMessages(RestClient& rest, const std::vector<nlohmann::json>& message
   std::vector<BatchRequest> creations;
   creations.reserve(messages.size());
   for (std::size_t i = 0; i < messages.size(); ++i) {
-    const nlohmann::json& fields = messages[i];
+    const nlohmann::json fields = toJson(messages[i]);
     creations.push_back(RestClient::batchedCreate(
         kMessageClass, fields,
         [&rest, copies, i, fields, onStored, onCopied](const ParseResponse& answer) {
@@ -255,6 +255,7 @@ nlohmann::json toJson(const NewText& text) {
   record["MDate"] = text.MDate;
   record["read"] = false;
   record["onUpdate"] = text.onUpdate;
+  if (text.group) record["group"] = *text.group;
   return record;
 }
 

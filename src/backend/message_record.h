@@ -47,13 +47,10 @@ std::string dateTimeText(std::int64_t epochMs);
 // The local date of writing, "%Y-%m-%d": the field every time window compares on.
 std::string messageDate(std::int64_t epochMs);
 
-// The fields of a new message completed with what every created message carries: `dateTime`,
-// `MDate`, `read` false and `onUpdate`.
-nlohmann::json newMessageFields(nlohmann::json fields, std::int64_t epochMs, double currentUpdate);
-
-// A text the viewer writes, as the backend stores it (`Message` and its `Message1` copy): typed
-// from the composer to the request. The writer and the partner stand on one pair of id fields,
-// `parentSenderID`/`parentReceiverID` when a parent takes part, else `senderID`/`receiverID`.
+// A message the app writes, as the backend stores it (`Message` and its `Message1` copy): typed
+// from the composer (or the group panel, or an answer's notice) to the request. The writer and the
+// partner stand on one pair of id fields, `parentSenderID`/`parentReceiverID` when a parent takes
+// part, else `senderID`/`receiverID`.
 struct NewText {
   std::string text{};
   std::optional<long long> senderID{};
@@ -62,10 +59,14 @@ struct NewText {
   std::optional<long long> parentReceiverID{};
   std::optional<long long> pid{};  // the writer's first patient, when a parent takes part
   std::string senderName{};
-  std::string dateTime{};  // dateTimeText() of the moment of writing
-  std::string MDate{};     // messageDate() of the same moment
+  std::string dateTime{};            // dateTimeText() of the moment of writing
+  std::string MDate{};               // messageDate() of the same moment
+  std::optional<long long> group{};  // 1 on a text to a group of parents
   double onUpdate = 0;
 };
+
+// `text` written at `epochMs`: its `dateTime`, `MDate` and `onUpdate`.
+NewText writtenAt(NewText text, std::int64_t epochMs, double currentUpdate);
 
 // The `Message` of a new text, `read` false.
 nlohmann::json toJson(const NewText& text);
@@ -74,7 +75,7 @@ nlohmann::json toJson(const NewText& text);
 // same fields. `onStored` runs when the backend has answered the first creation, whatever the
 // answer, before the copy is sent: the push of a new text goes there. `onCopied` runs when the
 // copy has been answered; a message the backend did not store gets no copy and no `onCopied`.
-void createMessage(RestClient& rest, const nlohmann::json& fields,
+void createMessage(RestClient& rest, const NewText& text,
                    std::function<void(const ParseResponse&)> onStored = {},
                    std::function<void(const ParseResponse&)> onCopied = {});
 
@@ -82,7 +83,7 @@ void createMessage(RestClient& rest, const nlohmann::json& fields,
 // the `Message`s together, then, once all of them are answered, together the copies of those the
 // backend stored. The hooks hear each message by its position in `messages`; a batch that fails
 // as a whole fails each of its messages, as their single creations would have.
-void createMessages(RestClient& rest, const std::vector<nlohmann::json>& messages,
+void createMessages(RestClient& rest, const std::vector<NewText>& messages,
                     std::function<void(std::size_t, const ParseResponse&)> onStored = {},
                     std::function<void(std::size_t, const ParseResponse&)> onCopied = {});
 

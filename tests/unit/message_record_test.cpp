@@ -38,12 +38,17 @@ TEST(MessageRecordTest, DateTimeDropsLeadingZerosButKeepsTheMinutes) {
 
 TEST(MessageRecordTest, NewMessageCarriesTimeStampsUnreadAndVersion) {
   const auto at = localMs(2024, 3, 5, 21, 7);  // late evening: UTC is already the next day
-  const auto fields = newMessageFields({{"text", "hola"}, {"parentSenderID", 501}}, at, 1.56);
-  EXPECT_EQ(fields["text"], "hola");
-  EXPECT_EQ(fields["dateTime"], "3/5/24, 9:07 PM");
-  EXPECT_EQ(fields["MDate"], "2024-03-05");
-  EXPECT_EQ(fields["read"], false);
-  EXPECT_EQ(fields["onUpdate"], 1.56);
+  const json fields =
+      toJson(writtenAt({.text = "hola", .parentSenderID = 501, .senderName = "ana"}, at, 1.56));
+  EXPECT_EQ(fields, (json{{"text", "hola"},
+                          {"parentSenderID", 501},
+                          {"senderName", "ana"},
+                          {"dateTime", "3/5/24, 9:07 PM"},
+                          {"MDate", "2024-03-05"},
+                          {"read", false},
+                          {"onUpdate", 1.56}}));
+  EXPECT_EQ(toJson({.group = 1})["group"], 1) << "a group text says so";
+  EXPECT_FALSE(toJson({}).contains("group"));
 }
 
 TEST(MessageRecordTest, CopyFollowsOnlyAStoredMessage) {
@@ -55,9 +60,9 @@ TEST(MessageRecordTest, CopyFollowsOnlyAStoredMessage) {
     core::BackendSettings backend;
     backend.url = "https://backend.test/1/";
     RestClient rest(backend, http, loop, dir.path());
-    const json fields = {{"text", "Hi"}, {"parentReceiverID", 501}, {"read", false}};
+    const NewText text{.text = "Hi", .parentReceiverID = 501};
     std::vector<std::string> steps;
-    createMessage(rest, fields, [&](const ParseResponse& answer) {
+    createMessage(rest, text, [&](const ParseResponse& answer) {
       steps.push_back(answer.ok() ? "stored" : "failed");
       steps.push_back("copies sent: " + std::to_string(http.requests().size() - 1));
     });
@@ -76,7 +81,7 @@ TEST(MessageRecordTest, CopyFollowsOnlyAStoredMessage) {
     }
     ASSERT_EQ(http.requests().size(), 2u);
     EXPECT_EQ(http.last().url, "https://backend.test/1/classes/Message1");
-    EXPECT_EQ(json::parse(http.last().body), fields);
+    EXPECT_EQ(json::parse(http.last().body), toJson(text));
   }
 }
 

@@ -14,23 +14,23 @@ void sendApptPush(backend::RestClient& rest, long long therapistID, const std::s
                 [](const backend::ParseResponse&) {});
 }
 
-nlohmann::json officeNoticeFields(long long therapistID, const std::string& patientName,
-                                  const std::string& time, bool confirmed,
-                                  const std::string& drawnDateTime, std::int64_t nowMs,
-                                  double currentUpdate) {
-  nlohmann::json fields = message::newMessageFields(
-      {{"senderID", message::kOfficeId},
-       {"receiverID", therapistID},
-       {"text", "Appointment for " + patientName + " on " + time + " has been " +
-                    (confirmed ? "confirmed" : "declined")},
-       {"senderName", message::kOfficeSenderName}},
-      nowMs, currentUpdate);
-  fields["dateTime"] = drawnDateTime;
-  return fields;
+message::NewText officeNotice(long long therapistID, const std::string& patientName,
+                              const std::string& time, bool confirmed,
+                              const std::string& drawnDateTime, std::int64_t nowMs,
+                              double currentUpdate) {
+  message::NewText notice =
+      message::writtenAt({.text = "Appointment for " + patientName + " on " + time + " has been " +
+                                  (confirmed ? "confirmed" : "declined"),
+                          .senderID = message::kOfficeId,
+                          .receiverID = therapistID,
+                          .senderName = message::kOfficeSenderName},
+                         nowMs, currentUpdate);
+  notice.dateTime = drawnDateTime;
+  return notice;
 }
 
-void sendApptMessage(backend::RestClient& rest, const nlohmann::json& fields) {
-  message::createMessage(rest, fields);
+void sendApptMessage(backend::RestClient& rest, const message::NewText& notice) {
+  message::createMessage(rest, notice);
 }
 
 void sendAppointmentNotices(backend::RestClient& rest, const message::Message& record,
@@ -40,8 +40,8 @@ void sendAppointmentNotices(backend::RestClient& rest, const message::Message& r
   const long long therapist = record.fromTID;
   if (therapist <= 0) return;
   if (!record.isSaturdayReminder()) sendApptPush(rest, therapist, time, confirmed);
-  sendApptMessage(rest, officeNoticeFields(therapist, record.ptName, time, confirmed, drawnDateTime,
-                                           nowMs, currentUpdate));
+  sendApptMessage(rest, officeNotice(therapist, record.ptName, time, confirmed, drawnDateTime,
+                                     nowMs, currentUpdate));
 }
 
 }  // namespace qmv::scenes

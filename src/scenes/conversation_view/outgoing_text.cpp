@@ -38,14 +38,13 @@ namespace {
 
 void createText(backend::RestClient& rest, const message::NewText& text, const nlohmann::json& push,
                 OnTextAnswer onAnswer) {
-  message::createMessage(
-      rest, message::toJson(text), [&rest, push, onAnswer](const backend::ParseResponse& answer) {
-        const bool stored = answer.ok();
-        if (stored) rest.sendPush(push, [](const backend::ParseResponse&) {});
-        if (onAnswer) {
-          onAnswer(stored, stored ? core::readText(*answer.response, "objectId") : std::string());
-        }
-      });
+  message::createMessage(rest, text, [&rest, push, onAnswer](const backend::ParseResponse& answer) {
+    const bool stored = answer.ok();
+    if (stored) rest.sendPush(push, [](const backend::ParseResponse&) {});
+    if (onAnswer) {
+      onAnswer(stored, stored ? core::readText(*answer.response, "objectId") : std::string());
+    }
+  });
 }
 
 }  // namespace

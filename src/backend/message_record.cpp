@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "backend/rest_client.h"
 #include "core/local_date.h"
@@ -13,10 +15,6 @@ namespace qmv::backend::message {
 namespace {
 
 using core::readId;
-
-bool hasField(const nlohmann::json& record, const char* field) {
-  return record.is_object() && record.contains(field) && !record.at(field).is_null();
-}
 
 }  // namespace
 
@@ -85,9 +83,20 @@ void createMessages(RestClient& rest, const std::vector<NewText>& messages,
 
 namespace {
 
-std::optional<long long> presentId(const nlohmann::json& record, const char* field) {
-  if (!hasField(record, field)) return std::nullopt;
-  return readId(record, field);
+using nlohmann::json;
+
+// A field's value as the helpers of core/record_fields.h read it, the text moved out.
+std::string takeText(json& value) {
+  return value.is_string() ? std::move(value.get_ref<std::string&>()) : std::string();
+}
+std::optional<long long> takeId(const json& value) {
+  if (value.is_null()) return std::nullopt;
+  return readId(value);
+}
+bool takeFlag(const json& value) {
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_number()) return value == 1;
+  return value.is_string() && value.get_ref<const std::string&>() == "true";
 }
 
 // "confirmation" followed by k from 1: the answer to appointment k of several.
@@ -101,54 +110,73 @@ std::optional<int> appointmentOfField(std::string_view key) {
   return k;
 }
 
+using Setter = void (*)(Message&, json&);
+
+// One setter per field the app reads: a record is read in one pass over its own fields, each
+// text moved rather than copied, so that a typed row costs no more than the record it comes from.
+const std::unordered_map<std::string_view, Setter>& setters() {
+  static const std::unordered_map<std::string_view, Setter> kSetters = {
+      {"objectId", [](Message& m, json& v) { m.objectId = takeText(v); }},
+      {"createdAt", [](Message& m, json& v) { m.createdAt = takeText(v); }},
+      {"parentSenderID", [](Message& m, json& v) { m.parentSenderID = takeId(v); }},
+      {"parentReceiverID", [](Message& m, json& v) { m.parentReceiverID = takeId(v); }},
+      {"senderID", [](Message& m, json& v) { m.senderID = takeId(v); }},
+      {"receiverID", [](Message& m, json& v) { m.receiverID = takeId(v); }},
+      {"pid", [](Message& m, json& v) { m.pid = readId(v); }},
+      {"senderName", [](Message& m, json& v) { m.senderName = takeText(v); }},
+      {"text", [](Message& m, json& v) { m.text = takeText(v); }},
+      {"dateTime", [](Message& m, json& v) { m.dateTime = takeText(v); }},
+      {"MDate", [](Message& m, json& v) { m.MDate = takeText(v); }},
+      {"read",
+       [](Message& m, json& v) {
+         if (v.is_boolean()) m.read = v.get<bool>();
+       }},
+      {"group", [](Message& m, json& v) { m.group = readId(v); }},
+      {"answered", [](Message& m, json& v) { m.answered = takeFlag(v); }},
+      {"confirmed", [](Message& m, json& v) { m.confirmed = takeFlag(v); }},
+      {"answerArray",
+       [](Message& m, json& v) {
+         if (!v.is_array()) return;
+         m.answerArray.reserve(v.size());
+         for (const auto& entry : v) m.answerArray.push_back(readId(entry));
+       }},
+      {"reminder", [](Message& m, json& v) { m.reminder = readId(v); }},
+      {"saturdayReminder", [](Message& m, json& v) { m.saturdayReminder = readId(v); }},
+      {"apptTime", [](Message& m, json& v) { m.apptTime = takeText(v); }},
+      {"fromTID", [](Message& m, json& v) { m.fromTID = readId(v); }},
+      {"ptName", [](Message& m, json& v) { m.ptName = takeText(v); }},
+      {"signatureConfirmation", [](Message& m, json& v) { m.signatureConfirmation = readId(v); }},
+      {"sigObjID", [](Message& m, json& v) { m.sigObjID = takeText(v); }},
+      {"imgFile",
+       [](Message& m, json& v) {
+         if (v.is_null()) return;
+         m.imgFile = v.is_object() ? core::readText(v, "name") : std::string();
+       }},
+      {"imgURL", [](Message& m, json& v) { m.imgURL = takeText(v); }},
+      {"survey", [](Message& m, json& v) { m.survey = readId(v); }},
+      {"questionID", [](Message& m, json& v) { m.questionID = readId(v); }},
+      {"aid", [](Message& m, json& v) { m.aid = readId(v); }},
+  };
+  return kSetters;
+}
+
 }  // namespace
 
-Message read(const nlohmann::json& record) {
+Message read(json&& record) {
   Message message;
   if (!record.is_object()) return message;
-  message.objectId = core::readText(record, "objectId");
-  message.createdAt = core::readText(record, "createdAt");
-  message.parentSenderID = presentId(record, "parentSenderID");
-  message.parentReceiverID = presentId(record, "parentReceiverID");
-  message.senderID = presentId(record, "senderID");
-  message.receiverID = presentId(record, "receiverID");
-  message.pid = readId(record, "pid");
-  message.senderName = core::readText(record, "senderName");
-  message.text = core::readText(record, "text");
-  message.dateTime = core::readText(record, "dateTime");
-  message.MDate = core::readText(record, "MDate");
-  if (const auto read = record.find("read"); read != record.end() && read->is_boolean()) {
-    message.read = read->get<bool>();
+  const auto& known = setters();
+  for (auto& [key, value] : record.items()) {
+    if (const auto setter = known.find(key); setter != known.end()) {
+      setter->second(message, value);
+    } else if (const auto k = appointmentOfField(key); k && !value.is_null()) {
+      message.confirmations[*k] = readId(value);
+    }
   }
-  message.group = readId(record, "group");
-  message.answered = core::readFlag(record, "answered");
-  message.confirmed = core::readFlag(record, "confirmed");
-  for (const auto& [key, value] : record.items()) {
-    if (value.is_null()) continue;
-    if (const auto k = appointmentOfField(key)) message.confirmations[*k] = readId(value);
-  }
-  if (const auto answers = record.find("answerArray");
-      answers != record.end() && answers->is_array()) {
-    message.answerArray.reserve(answers->size());
-    for (const auto& entry : *answers) message.answerArray.push_back(readId(entry));
-  }
-  message.reminder = readId(record, "reminder");
-  message.saturdayReminder = readId(record, "saturdayReminder");
-  message.apptTime = core::readText(record, "apptTime");
-  message.fromTID = readId(record, "fromTID");
-  message.ptName = core::readText(record, "ptName");
-  message.signatureConfirmation = readId(record, "signatureConfirmation");
-  message.sigObjID = core::readText(record, "sigObjID");
-  if (hasField(record, "imgFile")) {
-    const auto& file = record.at("imgFile");
-    message.imgFile = file.is_object() ? core::readText(file, "name") : std::string();
-  }
-  message.imgURL = core::readText(record, "imgURL");
-  message.survey = readId(record, "survey");
-  message.questionID = readId(record, "questionID");
-  message.aid = readId(record, "aid");
   return message;
 }
+
+Message read(const json& record) { return read(json(record)); }
 
 long long Message::conversationSender() const {
   return senderID ? *senderID : parentSenderID.value_or(0);
@@ -171,8 +199,13 @@ namespace {
 
 void queryMessages(RestClient& rest, const char* cls, const nlohmann::json& query,
                    OnFound<Message> onFound) {
-  rest.getObjects(cls, query, [onFound = std::move(onFound)](const ParseResponse& answer) {
-    if (onFound) onFound(readFound(answer, &read));
+  rest.getObjects(cls, query, [onFound = std::move(onFound)](ParseResponse&& answer) {
+    if (!onFound) return;
+    Found<Message> found{answer.ok(), {}};
+    nlohmann::json results = std::move(answer).resultList();
+    found.records.reserve(results.size());
+    for (auto& record : results) found.records.push_back(read(std::move(record)));
+    onFound(std::move(found));
   });
 }
 

@@ -150,7 +150,9 @@ struct Message {
 };
 
 // The record as the backend sent it, ids as numbers or numeric text, fields possibly missing;
-// never throws (anything but an object reads as an empty message).
+// never throws (anything but an object reads as an empty message). The record's texts are moved
+// into the message when it is handed over.
+Message read(nlohmann::json&& record);
 Message read(const nlohmann::json& record);
 
 // The viewer's answer to a message as it is written onto the stored record: `answered` and

@@ -4,6 +4,7 @@
 // without a restart.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "backend/message_record.h"
@@ -73,7 +74,8 @@ TEST_F(BackendCrash, ASignatureSavedWhileParseServerIsDownAsksToSignAgainAndIsSt
   ASSERT_TRUE(ana.closeAlert("Welcome!"));
   engine::Platform& phone = ana.platform();
   SignatureDriver finger(phone.stage());
-  const auto signAndSave = [&] {
+  // The screen is opened and signed while the backend answers; `beforeOk` runs just before OK.
+  const auto signAndSave = [&](const std::function<bool()>& beforeOk) {
     if (!ana.openSignature()) return false;
     if (!live.waitUntil([&] { return !phone.scenes().changing() && !phone.activity().isOn(); })) {
       return false;
@@ -81,13 +83,14 @@ TEST_F(BackendCrash, ASignatureSavedWhileParseServerIsDownAsksToSignAgainAndIsSt
     auto& screen = *static_cast<scenes::SignatureScene*>(phone.scenes().loadedScene("signature"));
     finger.sign(screen);
     if (screen.hasPlan()) finger.choose(screen, 0);
+    if (!beforeOk()) return false;
     finger.pressOk(screen);
     return true;
   };
   const json mine{{"deviceID", ana.app().device().deviceId}};
 
-  ASSERT_TRUE(signAndSave());
-  ASSERT_TRUE(faultDevserver().killServer());
+  // Killed before OK, so that the saving meets a backend that is down however fast it goes.
+  ASSERT_TRUE(signAndSave([&] { return faultDevserver().killServer(); }));
   const auto askedToSignAgain = [&] {
     const auto* error = openAlert(ana, "ERROR");
     return error && error->message == "Please sign again";
@@ -101,7 +104,7 @@ TEST_F(BackendCrash, ASignatureSavedWhileParseServerIsDownAsksToSignAgainAndIsSt
   ASSERT_TRUE(ana.closeAlert("ERROR"));
   ASSERT_TRUE(live.waitUntil([&] { return phone.scenes().currentScene() == "Messages"; }));
   const std::size_t before = liveRecords(live, "Covid19Sig", mine).size();
-  ASSERT_TRUE(signAndSave());
+  ASSERT_TRUE(signAndSave([] { return true; }));
   ASSERT_TRUE(live.waitUntil([&] {
     const auto stored = liveRecords(live, "Covid19Sig", mine);
     return stored.size() == before + 1 && stored.back().contains("imgFile");

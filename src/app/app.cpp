@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/scene_names.h"
+#include "core/language.h"
 #include "engine/platform.h"
 #include "engine/scenes.h"
 
@@ -33,6 +34,9 @@ void App::start() {
   rest_.diagnostics.alert = [this](const std::string& title, const std::string& message) {
     platform_.alerts().show(title, message, {"OK"});
   };
+  platform_.activity().nameWith([this] {
+    return core::localized(profiles_.view().language, "Loading", "Cargando", core::Joiner::Label);
+  });
   platform_.scenes().gotoScene(scene::kMenu, {engine::SceneEffect::None, 0});
 }
 

@@ -23,9 +23,13 @@ App::App(engine::Platform& platform, engine::Http& http, engine::Keychain& keych
       session_(rest_, platform.loop(), settings_.networkTimeoutMs),
       updateCheck_(*this),
       lifecycle_(platform, saveNotice_, installation_),
-      broadcastCheck_(*this) {}
+      broadcastCheck_(*this) {
+  platform_.activity().nameWith([this] {
+    return core::localized(profiles_.view().language, "Loading", "Cargando", core::Joiner::Label);
+  });
+}
 
-App::~App() = default;
+App::~App() { platform_.activity().nameWith({}); }
 
 void App::start() {
   rest_.init({{"appId", settings_.backend.applicationId},
@@ -34,9 +38,6 @@ void App::start() {
   rest_.diagnostics.alert = [this](const std::string& title, const std::string& message) {
     platform_.alerts().show(title, message, {"OK"});
   };
-  platform_.activity().nameWith([this] {
-    return core::localized(profiles_.view().language, "Loading", "Cargando", core::Joiner::Label);
-  });
   platform_.scenes().gotoScene(scene::kMenu, {engine::SceneEffect::None, 0});
 }
 

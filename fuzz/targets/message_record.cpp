@@ -1,5 +1,5 @@
-// Message records as the backend may send them: every reader of a record's fields and kind, on
-// the record itself and on each record of a query's results.
+// Message records as the backend may send them: the reader and every kind asked of what it read,
+// on the record itself and on each record of a query's results.
 #include "backend/message_record.h"
 
 #include "fuzz_input.h"
@@ -8,22 +8,20 @@
 namespace qmv::fuzz {
 namespace {
 
-void readAll(const nlohmann::json& message) {
-  namespace m = backend::message;
-  m::conversationSender(message);
-  m::isUnread(message);
-  m::isAnswered(message);
-  m::isGroupText(message);
-  m::isReminder(message);
-  m::isSaturdayReminder(message);
-  m::isVisitConfirmation(message);
-  m::hasImage(message);
-  m::isSurvey(message);
-  m::isOfficeNotice(message);
-  m::isBroadcast(message);
-  m::questionId(message);
-  m::needsAnswer(message);
-  for (const long long viewer : {0LL, 12LL, 156LL, 501LL, -1LL}) m::receivedBy(message, viewer);
+void readAll(const nlohmann::json& record) {
+  const backend::message::Message message = backend::message::read(record);
+  message.conversationSender();
+  message.isUnread();
+  message.isGroupText();
+  message.isReminder();
+  message.isSaturdayReminder();
+  message.isVisitConfirmation();
+  message.hasImage();
+  message.isSurvey();
+  message.isOfficeNotice();
+  message.isBroadcast();
+  message.needsAnswer();
+  for (const long long viewer : {0LL, 12LL, 156LL, 501LL, -1LL}) message.receivedBy(viewer);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // answer that is an account record in JSON or a therapist record in XML.
 #include "scenes/menu/sign_in_answers.h"
 
+#include "backend/account_answer.h"
 #include "fuzz_input.h"
 #include "fuzz_targets.h"
 
@@ -11,8 +12,8 @@ void signInAnswers(std::string_view input) {
   const auto [username, answer] = splitAtLine(input);
   scenes::userEntries(answer, username);
   scenes::sameUserName(username, answer);
-  scenes::readAccountAnswer(std::string(answer));
-  scenes::readAccountAnswer(std::string(input));
+  backend::readAccountAnswer(std::string(answer));
+  backend::readAccountAnswer(std::string(input));
 }
 
 }  // namespace qmv::fuzz

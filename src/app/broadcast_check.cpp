@@ -10,7 +10,6 @@
 #include "app/scene_params.h"
 #include "backend/message_record.h"
 #include "core/local_date.h"
-#include "core/record_fields.h"
 #include "engine/activity_indicator.h"
 #include "engine/platform.h"
 #include "engine/scenes.h"
@@ -18,21 +17,17 @@
 namespace qmv::app {
 namespace {
 
-using nlohmann::json;
+using backend::message::Message;
 
 // Every new record of an answer goes in front of the list, once.
-void putInFront(json& list, const std::vector<json>& found) {
+void putInFront(std::vector<Broadcast>& list, std::vector<Message>& found) {
   std::set<std::string> ids;
-  for (const auto& message : list) ids.insert(core::readText(message, "objectId"));
-  for (const auto& message : found) {
-    if (!message.is_object()) continue;
-    const std::string id = core::readText(message, "objectId");
-    if (!ids.insert(id).second) continue;
-    list.insert(list.begin(), message);
+  for (const auto& broadcast : list) ids.insert(broadcast.message.objectId);
+  for (auto& message : found) {
+    if (!ids.insert(message.objectId).second) continue;
+    list.insert(list.begin(), Broadcast{.message = std::move(message)});
   }
 }
-
-bool isImageMessage(const json& message) { return message.contains("imgFile"); }
 
 }  // namespace
 
@@ -43,10 +38,11 @@ void BroadcastCheck::whenShown(const std::string& prevView) {
   lifecycle.calledCheckBroadcastMsgs = true;
   lifetime_.renew();
   running_ = true;
-  checkBroadcastMessages(false, json::array(), prevView);
+  checkBroadcastMessages(false, {}, prevView);
 }
 
-void BroadcastCheck::checkBroadcastMessages(bool queriedOnce, json allBroadcastMsgs,
+void BroadcastCheck::checkBroadcastMessages(bool queriedOnce,
+                                            std::vector<Broadcast> allBroadcastMsgs,
                                             const std::string& prevView) {
   const long long parentId = app_.profiles().view().parentID;
   if (parentId <= 0) {
@@ -58,7 +54,7 @@ void BroadcastCheck::checkBroadcastMessages(bool queriedOnce, json allBroadcastM
       app_.rest(), parentId,
       core::localDateTextDaysBefore(app_.platform().loop().now(), kWindowDays), queriedOnce,
       lifetime_.bind([this, queriedOnce, list = std::move(allBroadcastMsgs),
-                      prevView](backend::Found<json> found) mutable {
+                      prevView](backend::Found<Message> found) mutable {
         putInFront(list, found.records);
         if (!queriedOnce) {
           checkBroadcastMessages(true, std::move(list), prevView);
@@ -68,16 +64,16 @@ void BroadcastCheck::checkBroadcastMessages(bool queriedOnce, json allBroadcastM
       }));
 }
 
-void BroadcastCheck::downloadImages(json messages, const std::string& prevView) {
+void BroadcastCheck::downloadImages(std::vector<Broadcast> messages, const std::string& prevView) {
   auto& activity = app_.platform().activity();
   std::size_t images = 0;
-  for (const auto& message : messages) images += isImageMessage(message);
+  for (const auto& broadcast : messages) images += broadcast.message.hasImage();
   if (images == 0) {
     if (messages.empty()) {
       running_ = false;
       activity.setOn(false);
     } else {
-      handOff(messages, prevView);
+      handOff(std::move(messages), prevView);
     }
     return;
   }
@@ -87,7 +83,7 @@ void BroadcastCheck::downloadImages(json messages, const std::string& prevView) 
   // be loaded is marked so and tried again at the next check; the other messages never wait for
   // it longer than its retries take.
   struct Pending {
-    json messages;
+    std::vector<Broadcast> messages;
     std::size_t left;
   };
   auto pending = std::make_shared<Pending>(Pending{std::move(messages), images});
@@ -96,32 +92,31 @@ void BroadcastCheck::downloadImages(json messages, const std::string& prevView) 
   std::filesystem::create_directories(folder, ignored);
   std::size_t number = 0;
   for (std::size_t i = 0; i < pending->messages.size(); ++i) {
-    if (!isImageMessage(pending->messages[i])) continue;
+    if (!pending->messages[i].message.hasImage()) continue;
     const auto path = folder / ("signature" + std::to_string(++number) + ".png");
     app_.rest().download(
-        core::readText(pending->messages[i], "imgURL"), path,
+        pending->messages[i].message.imgURL, path,
         lifetime_.bind([this, pending, i, path, prevView](const backend::ParseResponse& answer) {
-          json& message = pending->messages[i];
+          Broadcast& broadcast = pending->messages[i];
           if (answer.ok()) {
-            message["image"] = {{"file", path.string()}};
+            broadcast.imageFile = path.string();
           } else {
-            message["imageFailed"] = true;
+            broadcast.imageFailed = true;
           }
           if (--pending->left > 0) return;
-          handOff(pending->messages, prevView);
+          handOff(std::move(pending->messages), prevView);
         }),
         {.retries = kImageRetries});
   }
 }
 
-void BroadcastCheck::handOff(const json& messages, const std::string& prevView) {
+void BroadcastCheck::handOff(std::vector<Broadcast> messages, const std::string& prevView) {
   running_ = false;
-  app::ShorthandMessagesParams params{
-      .conversation = {.viewID = backend::message::kOfficeId,
-                       .viewType = "parent",
-                       .unreadMsgsToPass = {messages.begin(), messages.end()},
-                       .viewerType = "parent"},
-      .prevView = prevView};
+  app::ShorthandMessagesParams params{.conversation = {.viewID = backend::message::kOfficeId,
+                                                       .viewType = "parent",
+                                                       .viewerType = "parent"},
+                                      .broadcasts = std::move(messages),
+                                      .prevView = prevView};
   engine::SceneChange change{engine::SceneEffect::None, 0, std::move(params)};
   app_.platform().scenes().gotoScene(scene::kShorthandMessages, std::move(change));
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "app/scene_params.h"
 #include "engine/lifetime.h"
 
 namespace qmv::app {
@@ -25,14 +26,14 @@ class BroadcastCheck {
   void whenShown(const std::string& prevView);
   // The check itself: the first query when `queriedOnce` is false, then the second, then the
   // pictures and the hand-off.
-  void checkBroadcastMessages(bool queriedOnce, nlohmann::json allBroadcastMsgs,
+  void checkBroadcastMessages(bool queriedOnce, std::vector<Broadcast> allBroadcastMsgs,
                               const std::string& prevView);
   // A check is on its way: the broadcast view may still come up over what is shown.
   bool running() const { return running_; }
 
  private:
-  void downloadImages(nlohmann::json messages, const std::string& prevView);
-  void handOff(const nlohmann::json& messages, const std::string& prevView);
+  void downloadImages(std::vector<Broadcast> messages, const std::string& prevView);
+  void handOff(std::vector<Broadcast> messages, const std::string& prevView);
 
   App& app_;
   // Renewed by each check: answers of a check from an earlier foreground period are not heard.

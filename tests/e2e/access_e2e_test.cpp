@@ -542,10 +542,11 @@ class AccessE2E : public AccessFixture {
     const std::int64_t now = live.loop().now();
     const double update = core::kCurrentUpdate;
     if (cls == "Message" || cls == "Message1") {
-      return backend::message::newMessageFields(
-          {{"senderName", "access check"}, {"text", "access check $unique"}}, now, update);
+      return backend::message::toJson(backend::message::writtenAt(
+          {.text = "access check $unique", .senderName = "access check"}, now, update));
     }
-    const json message = {{"pid", 1001}, {"MDate", today()}, {"apptTime", "Saturday 10:00 AM"}};
+    const backend::message::Message message = backend::message::read(
+        {{"pid", 1001}, {"MDate", today()}, {"apptTime", "Saturday 10:00 AM"}});
     const auto answer = answerRecord(message, 501, {1001}, now, update);
     if (cls == "Covid19Sig") {
       signature::SigningFacts facts;
@@ -909,13 +910,14 @@ TEST_F(AccessE2EPhones, AMegabyteTextOpensAndScrollsOnBothPhonesShowingABoundedP
   std::string text = start;
   while (text.size() < 1'000'000) text += " The quick brown fox jumps over the lazy dog.";
   text.resize(1'000'000);
-  const std::string planted = writeAsMaster(
-      "Message", backend::message::newMessageFields({{"parentSenderID", 12},
-                                                     {"parentReceiverID", 501},
-                                                     {"pid", 1001},
-                                                     {"senderName", "lucia"},
-                                                     {"text", text}},
-                                                    live.loop().now(), core::kCurrentUpdate));
+  const std::string planted =
+      writeAsMaster("Message", backend::message::toJson(backend::message::writtenAt(
+                                   {.text = text,
+                                    .parentSenderID = 12,
+                                    .parentReceiverID = 501,
+                                    .pid = 1001,
+                                    .senderName = "lucia"},
+                                   live.loop().now(), core::kCurrentUpdate)));
   ASSERT_FALSE(planted.empty()) << "the practice's own systems write any length";
 
   E2EPhone parent(live, "parent");
@@ -940,7 +942,7 @@ TEST_F(AccessE2EPhones, AMegabyteTextOpensAndScrollsOnBothPhonesShowingABoundedP
     const auto& messages = view.phone.conversation().messages();
     std::optional<std::size_t> row;
     for (std::size_t i = 0; i < messages.size(); ++i) {
-      if (core::readText(messages[i]->record, "objectId") == planted) row = i;
+      if (messages[i]->record.objectId == planted) row = i;
     }
     ASSERT_TRUE(row) << "the conversation holds no megabyte text";
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "app/scene_names.h"
-#include "core/record_fields.h"
 #include "engine/events.h"
 #include "scenes/conversation_view/conversation_view.h"
 #include "scenes/messages/list_entry.h"
@@ -29,10 +28,20 @@ class BroadcastsE2E : public ::testing::Test {
   BroadcastsE2E() { qmv::testing::resetDemoBroadcasts(live); }
   ~BroadcastsE2E() override { qmv::testing::resetDemoBroadcasts(live); }
 
+  // The demo broadcasts by their seed keys, each told by a piece of its text.
   static std::set<std::string> shownKeys(E2EPhone& phone) {
+    static const std::pair<const char*, const char*> kTexts[] = {
+        {"broadcast-closing", "closes early this Friday"},
+        {"broadcast-parking", "parking lot is being repaved"},
+        {"broadcast-picture", "new sensory gym"},
+        {"broadcast-visit-monday", "on Monday at 3:00 PM"},
+        {"broadcast-visit-wednesday", "on Wednesday at 4:30 PM"},
+        {"broadcast-old-news", "Happy Thanksgiving"}};
     std::set<std::string> keys;
     for (const auto& message : phone.conversation().messages()) {
-      keys.insert(core::readText(message->record, "seedKey"));
+      for (const auto& [key, text] : kTexts) {
+        if (message->record.text.find(text) != std::string::npos) keys.insert(key);
+      }
     }
     return keys;
   }
@@ -67,7 +76,7 @@ TEST_F(BroadcastsE2E, AnasBroadcastsComeUpOncePerForegroundPeriodUntilAnswered) 
   }
   EXPECT_FALSE(first.count("broadcast-old-news")) << "older than a week";
   for (const auto& message : phone.conversation().messages()) {
-    if (core::readText(message->record, "seedKey") == "broadcast-picture") {
+    if (message->record.text.find("new sensory gym") != std::string::npos) {
       EXPECT_TRUE(message->hasDownloadedImage());
     }
   }

@@ -58,7 +58,7 @@ TEST(ConversationE2E, AParentsTextReachesTheTherapistsPhoneAndIsReadThere) {
   ASSERT_TRUE(anaRow);
   const auto unreadHere = [&] {
     for (const auto& message : therapist.list().allUnreadMsgs()) {
-      if (core::readText(message, "text") == text) return true;
+      if (message.text == text) return true;
     }
     return false;
   };

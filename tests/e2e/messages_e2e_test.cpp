@@ -53,13 +53,14 @@ TEST_F(MessagesE2E, ListsFromTheDemoPracticeAndAPushRaisesTheTherapistsBadge) {
 
   // Ana writes to Lucía as the conversation screen does: the message, then its push.
   std::string objectId;
-  const json fields = backend::message::newMessageFields(
-      {{"parentSenderID", 501},
-       {"parentReceiverID", 12},
-       {"pid", 1001},
-       {"text", "¿Mañana a las 4? " + LiveBackend::unique("e2e")}},
-      live.loop().now(), core::kCurrentUpdate);
-  backend::message::createMessage(parent.app().rest(), fields, [&](const auto& stored) {
+  const backend::message::NewText text =
+      backend::message::writtenAt({.text = "¿Mañana a las 4? " + LiveBackend::unique("e2e"),
+                                   .parentSenderID = 501,
+                                   .parentReceiverID = 12,
+                                   .pid = 1001,
+                                   .senderName = "ana.pena"},
+                                  live.loop().now(), core::kCurrentUpdate);
+  backend::message::createMessage(parent.app().rest(), text, [&](const auto& stored) {
     objectId = stored.response.value_or(json::object()).value("objectId", "");
     parent.app().rest().sendPush(backend::push::newMessage("therapist12", "ana.pena"),
                                  [](const auto&) {});
@@ -69,7 +70,7 @@ TEST_F(MessagesE2E, ListsFromTheDemoPracticeAndAPushRaisesTheTherapistsBadge) {
   const auto hasIt = [&] {
     const auto& unread = therapist.list().allUnreadMsgs();
     return std::any_of(unread.begin(), unread.end(),
-                       [&](const json& m) { return m.value("objectId", "") == objectId; });
+                       [&](const auto& m) { return m.objectId == objectId; });
   };
   ASSERT_TRUE(live.waitUntil(hasIt)) << "the push did not bring the message to the therapist";
   EXPECT_GE(therapist.platform().system().badge(), 1);

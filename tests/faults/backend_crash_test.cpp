@@ -8,6 +8,7 @@
 
 #include "backend/message_record.h"
 #include "core/local_date.h"
+#include "core/record_fields.h"
 #include "engine/given_location.h"
 #include "faults/fault_fixture.h"
 #include "scenes/messages/group_panel.h"

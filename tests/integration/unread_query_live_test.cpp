@@ -47,7 +47,7 @@ TEST(UnreadQueryLive, CountsEveryUnreadMessageBeyondTheBackendsFirstPage) {
   query.getUnreadMessages([&] { done = true; });
   ASSERT_TRUE(live.waitUntil([&] { return done; }));
   std::set<std::string> ids;
-  for (const auto& message : query.messages()) ids.insert(message["objectId"].get<std::string>());
+  for (const auto& message : query.messages()) ids.insert(message.objectId);
   EXPECT_EQ(query.messages().size(), static_cast<std::size_t>(kUnread));
   EXPECT_EQ(ids.size(), static_cast<std::size_t>(kUnread));
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/record_fields.h"
 #include "engine/image.h"
 #include "engine/table_view.h"
 #include "engine/text.h"
@@ -22,7 +21,7 @@ class AnswerFinger {
   std::optional<std::size_t> rowOf(const std::string& part) {
     const auto& messages = phone_.conversation().messages();
     for (std::size_t i = 0; i < messages.size(); ++i) {
-      if (core::readText(messages[i]->record, "text").find(part) != std::string::npos) return i;
+      if (messages[i]->record.text.find(part) != std::string::npos) return i;
     }
     return std::nullopt;
   }

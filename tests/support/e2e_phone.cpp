@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/scene_names.h"
-#include "core/record_fields.h"
 #include "engine/device_profile.h"
 #include "engine/events.h"
 #include "engine/image.h"
@@ -219,7 +218,7 @@ void E2EPhone::pressSend() {
 
 const scenes::LoadedMessage* E2EPhone::find(const std::string& text) {
   for (const auto& message : conversation().messages()) {
-    if (core::readText(message->record, "text") == text) return message.get();
+    if (message->record.text == text) return message.get();
   }
   return nullptr;
 }

@@ -66,7 +66,7 @@ class BroadcastCheckTest : public ::testing::Test {
   }
   std::set<std::string> shownIds() {
     std::set<std::string> ids;
-    for (const auto& message : view().messages()) ids.insert(message->record.value("objectId", ""));
+    for (const auto& message : view().messages()) ids.insert(message->record.objectId);
     return ids;
   }
   void deliverPicture(const std::string& id) {
@@ -137,7 +137,7 @@ TEST_F(BroadcastCheckTest, TextsAndAPictureComeUpOnlyOnceThePictureHasArrived) {
   ASSERT_EQ(shown(), app::scene::kShorthandMessages);
   EXPECT_EQ(shownIds(), (std::set<std::string>{"first", "second", "picture"}));
   for (const auto& message : view().messages()) {
-    if (message->record["objectId"] == "picture") {
+    if (message->record.objectId == "picture") {
       EXPECT_TRUE(message->hasDownloadedImage());
     }
   }
@@ -155,8 +155,7 @@ TEST_F(BroadcastCheckTest, APictureThatStillFailsShowsTheRestMarkedAndComesAgain
   ASSERT_EQ(shown(), app::scene::kShorthandMessages) << "a list of pictures only is shown too";
   const auto& message = *view().messages().front();
   EXPECT_FALSE(message.hasDownloadedImage());
-  EXPECT_NE(message.record.value("text", "").find("(The picture could not be loaded.)"),
-            std::string::npos);
+  EXPECT_NE(message.record.text.find("(The picture could not be loaded.)"), std::string::npos);
   phone.backend.serve();
   EXPECT_TRUE(phone.backend.sent(Match::update("Message", "onlyPicture")).empty())
       << "it stays unread, so the next check tries its picture again";

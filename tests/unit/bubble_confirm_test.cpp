@@ -415,21 +415,23 @@ TEST(AnswerRecords, TheAnswerRecordOfADrawing) {
                      {"CDate", "2023-11-14"},
                      {"onUpdate", 1.56}};
     if (c.pid) expected["pid"] = *c.pid;
-    EXPECT_EQ(backend::visit_answer::toJson(answerRecord(c.message, 501, c.pids, drawnAt, 1.56)),
+    EXPECT_EQ(backend::visit_answer::toJson(
+                  answerRecord(backend::message::read(c.message), 501, c.pids, drawnAt, 1.56)),
               expected)
         << c.message.dump();
   }
 }
 
 TEST(AnswerRecords, TheLinkedMessagesAnswersGrowFromItsOwnOrEightUnanswered) {
-  json fresh = startingAnswerArray(json::object());
+  using backend::message::read;
+  std::vector<long long> fresh = startingAnswerArray(read(json::object()));
   markDeclined(fresh, 2);
-  EXPECT_EQ(fresh, json({-1, 0, -1, -1, -1, -1, -1, -1}));
-  json own = startingAnswerArray({{"answerArray", {1, -1}}});
+  EXPECT_EQ(fresh, (std::vector<long long>{-1, 0, -1, -1, -1, -1, -1, -1}));
+  std::vector<long long> own = startingAnswerArray(read({{"answerArray", {1, -1}}}));
   markDeclined(own, 3);
-  EXPECT_EQ(own, json({1, -1, 0}));
-  EXPECT_EQ(appointmentTime({{"apptTime", "Mon 3 PM and Tue 4 PM"}}, 2), "Tue 4 PM");
-  EXPECT_EQ(appointmentTime({{"apptTime", "Mon 3 PM"}}, 2), "");
+  EXPECT_EQ(own, (std::vector<long long>{1, -1, 0}));
+  EXPECT_EQ(appointmentTime(read({{"apptTime", "Mon 3 PM and Tue 4 PM"}}), 2), "Tue 4 PM");
+  EXPECT_EQ(appointmentTime(read({{"apptTime", "Mon 3 PM"}}), 2), "");
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST(BubbleLoading, TakesOnlyTheTwoDirectionsOfThisConversation) {
                    outgoingText("to-someone-else", 6, "x", {{"parentReceiverID", 14}})}));
   std::vector<std::string> ids;
   for (const auto& message : phone.scene().messages()) {
-    ids.push_back(message->record["objectId"]);
+    ids.push_back(message->record.objectId);
   }
   EXPECT_EQ(ids, (std::vector<std::string>{"mine", "sent"}));
 }
@@ -106,7 +106,7 @@ TEST(BubbleLoading, SortsBothHalvesTogetherByCreationTime) {
       json::array({outgoingText("d", 40, "fourth"), outgoingText("b", 20, "second")}));
   std::string order;
   for (const auto& message : phone.scene().messages()) {
-    order += message->record["objectId"].get<std::string>();
+    order += message->record.objectId;
   }
   EXPECT_EQ(order, "abcd");
   EXPECT_EQ(phone.table().numRows(), 4u);
@@ -155,7 +155,8 @@ TEST(BubbleMarkRead, MarksWhatNeedsNoAnswerAndNothingElse) {
   for (const auto& c : cases) {
     json message = testing::conversationText(c.fromPartner, "m", 1, "hi", c.extra);
     if (message["read"].is_null()) message.erase("read");
-    EXPECT_EQ(mayMarkRead(message, BubbleTestPhone::kParent), c.marked) << c.name;
+    EXPECT_EQ(mayMarkRead(backend::message::read(message), BubbleTestPhone::kParent), c.marked)
+        << c.name;
   }
 }
 
@@ -218,7 +219,7 @@ TEST(BubbleMarkRead, AFailedBatchIsNotRetriedAndTheMessagesStayReadOnTheScreen) 
   EXPECT_EQ(phone.countSent(Match::batch()), 1u);
   EXPECT_EQ(phone.countSent(Match::writes()), 1u);
   for (const auto& loaded : phone.scene().messages()) {
-    EXPECT_EQ(loaded->record.value("read", false), true);
+    EXPECT_EQ(loaded->record.read, true);
   }
   EXPECT_TRUE(phone.alerts().empty());
 }

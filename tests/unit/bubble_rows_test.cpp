@@ -14,10 +14,12 @@ using testing::BubbleTestPhone;
 using testing::incomingText;
 using testing::outgoingText;
 
-json message(const std::string& text, const json& extra = json::object()) {
+using backend::message::read;
+
+backend::message::Message message(const std::string& text, const json& extra = json::object()) {
   json m = {{"text", text}, {"dateTime", "3/5/24, 9:07 AM"}};
   m.update(extra);
-  return m;
+  return read(m);
 }
 
 TEST(BubbleRowContent, EachKindLabelGivesItsHeaderAndIcon) {
@@ -139,9 +141,10 @@ TEST(BubbleRowLayout, RowIsMeasuredOnTheRawTextWithItsMarkers) {
   const auto layout = ConversationLayout::forScreen(phone.platform->profile());
   auto& graphics = phone.platform->stage().graphics();
   LoadedMessage plain;
-  plain.record = incomingText("a", 1, "Short");
+  plain.record = read(incomingText("a", 1, "Short"));
   LoadedMessage marked;
-  marked.record = incomingText("b", 1, "Short addconfirmdeclinebuttons " + std::string(60, 'x'));
+  marked.record =
+      read(incomingText("b", 1, "Short addconfirmdeclinebuttons " + std::string(60, 'x')));
   const double plainHeight = rowHeight(layout, graphics, plain);
   EXPECT_GT(rowHeight(layout, graphics, marked), plainHeight);
   // The time stamp and the text stand on two lines, "\r\n" counting as one break.

@@ -302,7 +302,7 @@ TEST(ConversationScreen, AFormerPartnersConversationIsReadButTakesNoNewText) {
     EXPECT_FALSE(input.inputTextField().isVisible());
     EXPECT_FALSE(input.sendButton().isVisible());
     EXPECT_EQ(phone.countSent(Match::batch()), 1u);
-    EXPECT_EQ(phone.scene().messages().at(0)->record["read"], true);
+    EXPECT_EQ(phone.scene().messages().at(0)->record.read, true);
 
     phone.platform->scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
     phone.run();

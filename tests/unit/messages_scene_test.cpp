@@ -213,7 +213,7 @@ TEST_F(MessagesSceneTest, OpeningARowPassesItsMessagesAndDropsOnlyItsBadge) {
   EXPECT_EQ(params.viewChildren, std::vector<std::string>{"Sofía Peña"});
   // The unread list holds the answer in reverse order; the row's messages keep that order.
   std::vector<std::string> passed;
-  for (const auto& m : params.unreadMsgsToPass) passed.push_back(m["objectId"]);
+  for (const auto& m : params.unreadMsgsToPass) passed.push_back(m.objectId);
   EXPECT_EQ(passed, (std::vector<std::string>{"c", "b", "a"}));
   EXPECT_EQ(badgeOf(rowOf(12)), "");
   EXPECT_EQ(badgeOf(rowOf(14)), "1");

@@ -36,7 +36,7 @@ class UnreadQueryTest : public ::testing::Test {
   }
   std::set<std::string> ids() {
     std::set<std::string> seen;
-    for (const auto& m : query.messages()) seen.insert(m["objectId"].get<std::string>());
+    for (const auto& m : query.messages()) seen.insert(m.objectId);
     return seen;
   }
   std::size_t queriesSent() { return phone.backend.sent(Match::query("Message")).size(); }

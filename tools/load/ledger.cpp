@@ -80,7 +80,7 @@ Tally Ledger::tally(const StoredMessages& stored) const {
     if (copies > 1) t.duplicated += copies - 1;
     if (copies == 0) continue;
     for (const nlohmann::json* message : found->second) {
-      if (backend::message::conversationSender(*message) != sent.senderId ||
+      if (backend::message::read(*message).conversationSender() != sent.senderId ||
           receiverOf(*message) != sent.receiverId) {
         ++t.misdelivered;
         ++t.faultsByStep[sent.step];

@@ -5,7 +5,6 @@
 
 #include "app/app.h"
 #include "app/scene_names.h"
-#include "core/record_fields.h"
 #include "engine/device_profile.h"
 #include "engine/events.h"
 #include "engine/given_location.h"
@@ -233,7 +232,7 @@ Script LoadPhone::sendText(long long partnerId, std::int64_t queuedMs, int step)
   tap(input.sendButton());
   const auto& shown = conversation().messages();
   const auto bubble = std::find_if(shown.rbegin(), shown.rend(), [&sent](const auto& message) {
-    return core::readText(message->record, "text") == sent.text;
+    return message->record.text == sent.text;
   });
   if (bubble == shown.rend()) {
     markStuck("the sent bubble");
@@ -297,9 +296,8 @@ Script LoadPhone::answerConfirmation() {
     }
     const auto& messages = conversation().messages();
     const auto found = std::find_if(messages.begin(), messages.end(), [](const auto& message) {
-      return core::readText(message->record, "text").find("addconfirmdeclinebuttons") !=
-                 std::string::npos &&
-             !core::readFlag(message->record, "answered");
+      return message->record.text.find("addconfirmdeclinebuttons") != std::string::npos &&
+             !message->record.answered;
     });
     if (found != messages.end()) {
       engine::TableView& table = *conversation().table();

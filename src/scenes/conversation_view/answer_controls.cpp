@@ -13,7 +13,7 @@ namespace qmv::scenes {
 void addAnswerControls(engine::Group& row, const RowBubble& bubble, const RowContent& content,
                        const std::shared_ptr<LoadedMessage>& message,
                        const AnswerContext& context) {
-  if (!message || !backend::message::receivedBy(message->record, context.viewerId)) return;
+  if (!message || !message->record.receivedBy(context.viewerId)) return;
   if (content.confirmDecline) addConfirmDeclineControls(row, bubble, content, message, context);
   if (content.surveyQuestion) addSurveyControls(row, bubble, message, context);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "backend/message_record.h"
 #include "backend/records/visit_answer.h"
 
 namespace qmv::scenes {
@@ -13,7 +13,7 @@ namespace qmv::scenes {
 // which patient (`pid`: the message's, else the viewer's first, else none), the visit's date
 // (`VDate`: the message's `MDate`) and the moment of the drawing. A press adds `confirmed`; the
 // survey records start from the same fields.
-backend::visit_answer::Covid19SigConfirmation answerRecord(const nlohmann::json& message,
+backend::visit_answer::Covid19SigConfirmation answerRecord(const backend::message::Message& message,
                                                            long long viewerId,
                                                            const std::vector<long long>& pids,
                                                            std::int64_t drawnAtMs,
@@ -21,19 +21,17 @@ backend::visit_answer::Covid19SigConfirmation answerRecord(const nlohmann::json&
 
 // The time of appointment k (from 1): the k-th piece of `apptTime` cut at " and "; "" when the
 // message names no such time.
-std::string appointmentTime(const nlohmann::json& message, int k);
-// "confirmation" followed by k: where the answer to appointment k is kept on the message.
-std::string confirmationField(int k);
+std::string appointmentTime(const backend::message::Message& message, int k);
 
 // The `SatApptConfirmation` of a confirmed appointment k of several.
 backend::visit_answer::SatApptConfirmation satApptConfirmation(
     const backend::visit_answer::Covid19SigConfirmation& answerRecord,
-    const nlohmann::json& message, int k);
+    const backend::message::Message& message, int k);
 
 // The linked message's answers as a drawing first finds them: the message's own `answerArray`
 // when it has entries, else eight appointments not answered (-1).
-nlohmann::json startingAnswerArray(const nlohmann::json& message);
+std::vector<long long> startingAnswerArray(const backend::message::Message& message);
 // Entry k (from 1) set to declined (0); an array too short for k grows with -1.
-void markDeclined(nlohmann::json& answers, int k);
+void markDeclined(std::vector<long long>& answers, int k);
 
 }  // namespace qmv::scenes

@@ -1,6 +1,5 @@
 #include "scenes/conversation_view/answer_tints.h"
 
-#include "core/record_fields.h"
 #include "engine/shapes.h"
 
 namespace qmv::scenes {
@@ -9,18 +8,18 @@ namespace {
 
 constexpr double kTintOpacity = 0.4;
 
-bool onReminder(const nlohmann::json& message) { return core::readId(message, "reminder") == 1; }
-long long visitKind(const nlohmann::json& message) {
-  return core::readId(message, "signatureConfirmation");
-}
+using backend::message::Message;
+
+bool onReminder(const Message& message) { return message.reminder == 1; }
+long long visitKind(const Message& message) { return message.signatureConfirmation; }
 
 }  // namespace
 
-engine::Color confirmInk(const nlohmann::json& message) {
+engine::Color confirmInk(const Message& message) {
   return onReminder(message) ? kReminderGreenInk : kConfirmBlueInk;
 }
 
-std::optional<engine::Color> tintAfterSingleAnswer(const nlohmann::json& message, bool confirmed) {
+std::optional<engine::Color> tintAfterSingleAnswer(const Message& message, bool confirmed) {
   std::optional<engine::Color> tint;
   if (onReminder(message)) tint = confirmed ? kReminderGreen : kDeclineRed;
   if (confirmed && visitKind(message) > 0) tint = kConfirmBlue;
@@ -28,15 +27,14 @@ std::optional<engine::Color> tintAfterSingleAnswer(const nlohmann::json& message
   return tint;
 }
 
-std::optional<engine::Color> tintAfterAppointmentAnswer(const nlohmann::json& message,
-                                                        bool confirmed) {
+std::optional<engine::Color> tintAfterAppointmentAnswer(const Message& message, bool confirmed) {
   if (confirmed && visitKind(message) > 0) return kConfirmBlue;
   if (!confirmed && visitKind(message) == 2) return kDeclineRed;
   return std::nullopt;
 }
 
-std::optional<engine::Color> tintOfAnsweredRow(const nlohmann::json& message) {
-  const bool confirmed = core::readFlag(message, "confirmed");
+std::optional<engine::Color> tintOfAnsweredRow(const Message& message) {
+  const bool confirmed = message.confirmed;
   std::optional<engine::Color> tint;
   if (onReminder(message)) tint = confirmed ? kReminderGreen : kDeclineRed;
   if (visitKind(message) == 2) tint = confirmed ? kReminderGreen : kDeclineRed;

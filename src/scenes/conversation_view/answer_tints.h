@@ -1,8 +1,8 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <optional>
 
+#include "backend/message_record.h"
 #include "engine/color.h"
 
 namespace qmv::engine {
@@ -24,16 +24,17 @@ inline constexpr engine::Color kNotApplicableInk = engine::Color::rgb255(26, 26,
 inline constexpr engine::Color kStatusGrey = engine::Color::rgb255(128, 128, 128);
 
 // The Confirm label's ink: green on a reminder, blue on anything else.
-engine::Color confirmInk(const nlohmann::json& message);
+engine::Color confirmInk(const backend::message::Message& message);
 
 // The bubble's tint once a single row has just been answered, once one appointment of several
 // has, and when a single row that the message says is answered is drawn. None: the bubble keeps
 // its colour. The rules differ on purpose: a visit confirmation turns blue when it is confirmed,
 // but only one marked for it (`signatureConfirmation` 2) shows its answer when drawn again.
-std::optional<engine::Color> tintAfterSingleAnswer(const nlohmann::json& message, bool confirmed);
-std::optional<engine::Color> tintAfterAppointmentAnswer(const nlohmann::json& message,
+std::optional<engine::Color> tintAfterSingleAnswer(const backend::message::Message& message,
+                                                   bool confirmed);
+std::optional<engine::Color> tintAfterAppointmentAnswer(const backend::message::Message& message,
                                                         bool confirmed);
-std::optional<engine::Color> tintOfAnsweredRow(const nlohmann::json& message);
+std::optional<engine::Color> tintOfAnsweredRow(const backend::message::Message& message);
 
 // The bubble filled with the tint at 40 % opacity.
 void tintBubble(engine::Rect& bubble, const std::optional<engine::Color>& tint);

@@ -3,7 +3,6 @@
 #include "backend/message_record.h"
 #include "backend/push_messages.h"
 #include "backend/rest_client.h"
-#include "core/record_fields.h"
 
 namespace qmv::scenes {
 
@@ -15,34 +14,34 @@ void sendApptPush(backend::RestClient& rest, long long therapistID, const std::s
                 [](const backend::ParseResponse&) {});
 }
 
-nlohmann::json officeNoticeFields(long long therapistID, const std::string& patientName,
-                                  const std::string& time, bool confirmed,
-                                  const std::string& drawnDateTime, std::int64_t nowMs,
-                                  double currentUpdate) {
-  nlohmann::json fields = message::newMessageFields(
-      {{"senderID", message::kOfficeId},
-       {"receiverID", therapistID},
-       {"text", "Appointment for " + patientName + " on " + time + " has been " +
-                    (confirmed ? "confirmed" : "declined")},
-       {"senderName", message::kOfficeSenderName}},
-      nowMs, currentUpdate);
-  fields["dateTime"] = drawnDateTime;
-  return fields;
+message::NewText officeNotice(long long therapistID, const std::string& patientName,
+                              const std::string& time, bool confirmed,
+                              const std::string& drawnDateTime, std::int64_t nowMs,
+                              double currentUpdate) {
+  message::NewText notice =
+      message::writtenAt({.text = "Appointment for " + patientName + " on " + time + " has been " +
+                                  (confirmed ? "confirmed" : "declined"),
+                          .senderID = message::kOfficeId,
+                          .receiverID = therapistID,
+                          .senderName = message::kOfficeSenderName},
+                         nowMs, currentUpdate);
+  notice.dateTime = drawnDateTime;
+  return notice;
 }
 
-void sendApptMessage(backend::RestClient& rest, const nlohmann::json& fields) {
-  message::createMessage(rest, fields);
+void sendApptMessage(backend::RestClient& rest, const message::NewText& notice) {
+  message::createMessage(rest, notice);
 }
 
-void sendAppointmentNotices(backend::RestClient& rest, const nlohmann::json& record,
+void sendAppointmentNotices(backend::RestClient& rest, const message::Message& record,
                             const std::string& time, bool confirmed,
                             const std::string& drawnDateTime, std::int64_t nowMs,
                             double currentUpdate) {
-  const long long therapist = core::readId(record, "fromTID");
+  const long long therapist = record.fromTID;
   if (therapist <= 0) return;
-  if (!message::isSaturdayReminder(record)) sendApptPush(rest, therapist, time, confirmed);
-  sendApptMessage(rest, officeNoticeFields(therapist, core::readText(record, "ptName"), time,
-                                           confirmed, drawnDateTime, nowMs, currentUpdate));
+  if (!record.isSaturdayReminder()) sendApptPush(rest, therapist, time, confirmed);
+  sendApptMessage(rest, officeNotice(therapist, record.ptName, time, confirmed, drawnDateTime,
+                                     nowMs, currentUpdate));
 }
 
 }  // namespace qmv::scenes

@@ -7,7 +7,6 @@
 #include "app/app.h"
 #include "backend/message_record.h"
 #include "backend/rest_client.h"
-#include "core/record_fields.h"
 #include "engine/alerts.h"
 #include "engine/graphics.h"
 #include "engine/lifetime.h"
@@ -55,7 +54,7 @@ class ConfirmRow : public std::enable_shared_from_this<ConfirmRow> {
         bubble_(bubble.rect),
         answerRecord_(answerRecord(message_->record, context.viewerId, context.pids,
                                    context.drawnAtMs, context.app.currentUpdate)),
-        messageUpdate_({{"answered", true}, {"onUpdate", context.app.currentUpdate}}),
+        messageAnswer_{.onUpdate = context.app.currentUpdate},
         linkedAnswers_(startingAnswerArray(message_->record)) {}
 
   void build(engine::Group& row, const RowContent& content, const RowBubble& bubble) {
@@ -73,9 +72,9 @@ class ConfirmRow : public std::enable_shared_from_this<ConfirmRow> {
     RowObject<engine::Text> label;
   };
 
-  const nlohmann::json& record() const { return message_->record; }
-  bool hasApptTime() const { return !core::readText(record(), "apptTime").empty(); }
-  bool onReminder() const { return core::readId(record(), "reminder") == 1; }
+  const message::Message& record() const { return message_->record; }
+  bool hasApptTime() const { return !record().apptTime.empty(); }
+  bool onReminder() const { return record().reminder == 1; }
 
   Pair newPair(engine::Group& row, const RowBubble& bubble, double top, std::size_t index,
                bool appointment) {
@@ -102,9 +101,9 @@ class ConfirmRow : public std::enable_shared_from_this<ConfirmRow> {
     const double font = context_.fontSize;
     const double top = bubble.bottom - kButtonsAboveBottom * font;
     Pair pair = newPair(row, bubble, top, 0, hasApptTime());
-    const bool answered = message::isAnswered(record());
+    const bool answered = record().answered;
     if (!declineOnly_) {
-      const bool confirmed = core::readFlag(record(), "confirmed");
+      const bool confirmed = record().confirmed;
       pair.label = newStatusLabel(
           row,
           confirmed ? confirmedLabelText(context_.language) : declinedLabelText(context_.language),
@@ -140,9 +139,9 @@ class ConfirmRow : public std::enable_shared_from_this<ConfirmRow> {
       const double top =
           bubble.textTop + ends[static_cast<std::size_t>(k) - 1] + kGapBelowText * font;
       Pair pair = newPair(row, bubble, top, pairs_.size(), true);
-      const std::string field = confirmationField(k);
-      const bool answered = record().contains(field) && !record().at(field).is_null();
-      const bool confirmed = answered && core::readId(record(), field) == 1;
+      const auto answer = record().confirmations.find(k);
+      const bool answered = answer != record().confirmations.end();
+      const bool confirmed = answered && answer->second == 1;
       if (!declineOnly_) {
         pair.label = newStatusLabel(row,
                                     confirmed ? confirmedLabelText(context_.language)
@@ -200,25 +199,21 @@ class ConfirmRow : public std::enable_shared_from_this<ConfirmRow> {
     if (!stored) return;
     const int k = static_cast<int>(index) + 1;
     backend::RestClient& rest = context_.app.rest();
-    messageUpdate_["confirmed"] = confirm;
-    messageUpdate_["read"] = true;
+    // Kept across the presses of this drawing: each writes the appointments answered before.
+    messageAnswer_.confirmed = confirm;
     if (several_) {
-      messageUpdate_[confirmationField(k)] = confirm ? 1 : 0;
+      messageAnswer_.confirmations[k] = confirm ? 1 : 0;
       if (confirm) {
         backend::visit_answer::createSaturdayAnswer(
             rest, satApptConfirmation(answerRecord_, record(), k));
       }
     }
-    if (const std::string id = core::readText(record(), "objectId"); !id.empty()) {
-      message::updateMessage(rest, id, messageUpdate_);
-    }
+    message::answer(rest, message_->record, messageAnswer_);
     updateLinkedMessage(k, confirm);
-    message_->record.update(messageUpdate_);
 
     showAnswered(pairs_.at(index), confirm);
     if (onReminder() && hasApptTime()) {
-      const std::string time =
-          several_ ? appointmentTime(record(), k) : core::readText(record(), "apptTime");
+      const std::string time = several_ ? appointmentTime(record(), k) : record().apptTime;
       if (!time.empty()) {
         sendAppointmentNotices(rest, record(), time, confirm, answerRecord_.dateTime,
                                context_.app.platform().loop().now(), context_.app.currentUpdate);
@@ -231,18 +226,15 @@ class ConfirmRow : public std::enable_shared_from_this<ConfirmRow> {
   }
 
   void updateLinkedMessage(int k, bool confirm) {
-    const std::string linked = core::readText(record(), "sigObjID");
+    const std::string& linked = record().sigObjID;
     if (linked.empty()) return;
-    nlohmann::json fields = {{"confirmed", confirm},
-                             {"answered", true},
-                             {"read", true},
-                             {"onUpdate", context_.app.currentUpdate}};
+    message::Answer answer{.confirmed = confirm, .onUpdate = context_.app.currentUpdate};
     if (several_ && !confirm) {
       // Kept across the presses of this drawing, so a second decline keeps the first one's.
       markDeclined(linkedAnswers_, k);
-      fields["answerArray"] = linkedAnswers_;
+      answer.answerArray = linkedAnswers_;
     }
-    message::updateMessage(context_.app.rest(), linked, fields);
+    message::answerStored(context_.app.rest(), linked, answer);
   }
 
   void showAnswered(const Pair& pair, bool confirm) {
@@ -263,8 +255,8 @@ class ConfirmRow : public std::enable_shared_from_this<ConfirmRow> {
   backend::visit_answer::Covid19SigConfirmation answerRecord_;
   // The fields gather across the presses of one drawing: the update for a second appointment
   // still carries the first one's answer.
-  nlohmann::json messageUpdate_;
-  nlohmann::json linkedAnswers_;
+  message::Answer messageAnswer_;
+  std::vector<long long> linkedAnswers_;
   std::vector<Pair> pairs_;
 };
 

@@ -1,18 +1,15 @@
 #include "scenes/conversation_view/conversation.h"
 
-#include "core/record_fields.h"
-
 namespace qmv::scenes {
 
-using core::readId;
-
-bool Conversation::isOwn(const nlohmann::json& message) const {
-  return readId(message, "parentSenderID") == viewerId || readId(message, "senderID") == viewerId;
+bool Conversation::isOwn(const backend::message::Message& message) const {
+  return message.parentSenderID.value_or(0) == viewerId || message.senderID.value_or(0) == viewerId;
 }
 
-bool Conversation::belongs(const nlohmann::json& message) const {
-  const long long sender = readId(message, senderField());
-  const long long receiver = readId(message, receiverField());
+bool Conversation::belongs(const backend::message::Message& message) const {
+  const bool parent = involvesParent();
+  const long long sender = (parent ? message.parentSenderID : message.senderID).value_or(0);
+  const long long receiver = (parent ? message.parentReceiverID : message.receiverID).value_or(0);
   return (sender == partnerId && receiver == viewerId) ||
          (sender == viewerId && receiver == partnerId);
 }

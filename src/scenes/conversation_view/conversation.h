@@ -1,9 +1,9 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "app/scene_params.h"
+#include "backend/message_record.h"
 #include "core/profile_view.h"
 
 namespace qmv::scenes {
@@ -23,10 +23,10 @@ struct Conversation {
   const char* receiverField() const { return involvesParent() ? "parentReceiverID" : "receiverID"; }
   // A message of the viewer's own, which stands on the right: either sender field names the
   // viewer, as rows drew it before the two field pairs were told apart.
-  bool isOwn(const nlohmann::json& message) const;
+  bool isOwn(const backend::message::Message& message) const;
   // Taken into the conversation: from the partner to the viewer, or from the viewer to the
   // partner, on this conversation's fields.
-  bool belongs(const nlohmann::json& message) const;
+  bool belongs(const backend::message::Message& message) const;
 };
 
 // The viewer from the profile (a parent when `parentID` is above 0), the partner from the

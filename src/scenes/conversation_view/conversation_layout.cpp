@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/record_fields.h"
 #include "engine/device_profile.h"
 #include "engine/graphics.h"
 #include "scenes/conversation_view/loaded_message.h"
@@ -37,8 +36,8 @@ ImageSize shownImageSize(const ConversationLayout& layout, double width, double 
 }
 
 std::string rowMeasureText(const LoadedMessage& message) {
-  const std::string_view stamp = core::readTextView(message.record, "dateTime");
-  const std::string_view body = core::readTextView(message.record, "text");
+  const std::string_view stamp = std::string_view(message.record.dateTime);
+  const std::string_view body = std::string_view(message.record.text);
   std::string text(stamp);
   text.append("\r\n");
   appendShownText(text, body);
@@ -74,7 +73,7 @@ double estimatedRowHeight(const ConversationLayout& layout, const LoadedMessage&
   // Near the row font's own line height and mean letter width.
   const double lineHeight = 1.2 * layout.fontSize;
   const double letterWidth = 0.5 * layout.fontSize;
-  const std::string_view body = core::readTextView(message.record, "text");
+  const std::string_view body = message.record.text;
   const double shown = static_cast<double>(std::min(body.size(), kMostShownCharacters));
   const double wrapped = std::max(1.0, std::ceil(shown * letterWidth / layout.textWidth()));
   const auto breaks = static_cast<double>(std::count(body.begin(), body.end(), '\n'));

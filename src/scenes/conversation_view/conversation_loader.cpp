@@ -4,7 +4,6 @@
 
 #include "backend/message_record.h"
 #include "backend/rest_client.h"
-#include "core/record_fields.h"
 #include "engine/graphics.h"
 #include "engine/log.h"
 
@@ -48,12 +47,13 @@ std::filesystem::path ConversationLoader::imageFolder() const {
 void ConversationLoader::queryPage(QueryHalf half, int skip) {
   backend::message::queryConversationPage(
       rest_, conversationHalf(conversation_, half, windowStart_), skip,
-      lifetime_.bind([this, half, skip](backend::Found<nlohmann::json> page) {
+      lifetime_.bind([this, half, skip](backend::Found<backend::message::Message> page) {
         takePage(half, skip, std::move(page));
       }));
 }
 
-void ConversationLoader::takePage(QueryHalf half, int skip, backend::Found<nlohmann::json> page) {
+void ConversationLoader::takePage(QueryHalf half, int skip,
+                                  backend::Found<backend::message::Message> page) {
   if (!page.ok) {
     engine::log::warn("conversation not loaded");
     finish(false);
@@ -64,11 +64,11 @@ void ConversationLoader::takePage(QueryHalf half, int skip, backend::Found<nlohm
   LoadedMessages taken;
   taken.reserve(received);
   for (auto& record : page.records) {
-    if (!record.is_object() || !conversation_.belongs(record)) continue;
+    if (!conversation_.belongs(record)) continue;
     auto message = std::make_shared<LoadedMessage>();
     message->record = std::move(record);
     taken.push_back(message);
-    if (conversation_.involvesParent() && backend::message::hasImage(message->record)) {
+    if (conversation_.involvesParent() && message->record.hasImage()) {
       downloadImage(message, messages_->size() + taken.size());
     }
   }
@@ -95,7 +95,7 @@ void ConversationLoader::downloadImage(const std::shared_ptr<LoadedMessage>& mes
   const std::filesystem::path path =
       imageFolder() / ("signature" + std::to_string(loadedCount) + ".png");
   std::weak_ptr<LoadedMessage> held = message;
-  rest_.download(core::readText(message->record, "imgURL"), path,
+  rest_.download(message->record.imgURL, path,
                  lifetime_.bind([this, held, path](const backend::ParseResponse& answer) {
                    const auto message = held.lock();
                    if (!message) return;

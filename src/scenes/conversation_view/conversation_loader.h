@@ -42,7 +42,7 @@ class ConversationLoader {
 
  private:
   void queryPage(QueryHalf half, int skip);
-  void takePage(QueryHalf half, int skip, backend::Found<nlohmann::json> page);
+  void takePage(QueryHalf half, int skip, backend::Found<backend::message::Message> page);
   void finish(bool loaded);
   // Named after the number of messages loaded once this one is: "signature<n>.png".
   void downloadImage(const std::shared_ptr<LoadedMessage>& message, std::size_t loadedCount);

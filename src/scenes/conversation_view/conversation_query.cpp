@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/local_date.h"
-#include "core/record_fields.h"
 
 namespace qmv::scenes {
 
@@ -23,11 +22,11 @@ backend::message::ConversationHalf conversationHalf(const Conversation& conversa
 }
 
 void sortByCreatedAt(LoadedMessages& messages) {
-  // Each key read once: a sort compares every message many times.
+  // The keys side by side: a sort compares every message many times.
   std::vector<std::pair<std::string_view, std::shared_ptr<LoadedMessage>>> keyed;
   keyed.reserve(messages.size());
   for (auto& message : messages) {
-    keyed.emplace_back(core::readTextView(message->record, "createdAt"), std::move(message));
+    keyed.emplace_back(std::string_view(message->record.createdAt), std::move(message));
   }
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -5,7 +5,6 @@
 #include "app/scene_names.h"
 #include "core/language.h"
 #include "core/profile_view.h"
-#include "core/record_fields.h"
 #include "engine/display_object.h"
 #include "engine/events.h"
 #include "engine/graphics.h"
@@ -314,7 +313,7 @@ void ConversationView::sendText(const std::string& text) {
   local->sent = LoadedMessage::Sent{
       Delivery::Sending,
       newText(conversation_, user, text, app_.platform().loop().now(), app_.currentUpdate)};
-  local->record = backend::message::bubbleRecord(local->sent->text);
+  local->record = backend::message::bubbleMessage(local->sent->text);
   note_.hide();
   messages_.push_back(local);
   // The line under the newest bubble moves down to the new one.
@@ -348,7 +347,7 @@ void ConversationView::deliver(const std::shared_ptr<LoadedMessage>& local, bool
         const auto message = held.lock();
         if (!message) return;
         message->sent->state = stored ? Delivery::Delivered : Delivery::NotDelivered;
-        if (!objectId.empty()) message->record["objectId"] = objectId;
+        if (!objectId.empty()) message->record.objectId = objectId;
         showDelivery();
       });
   if (!again) {
@@ -357,8 +356,7 @@ void ConversationView::deliver(const std::shared_ptr<LoadedMessage>& local, bool
   }
   std::vector<std::string> knownIds;
   for (const auto& message : messages_) {
-    const std::string id = core::readText(message->record, "objectId");
-    if (!id.empty()) knownIds.push_back(id);
+    if (!message->record.objectId.empty()) knownIds.push_back(message->record.objectId);
   }
   sendTextAgain(app_.rest(), conversation_, user, written, knownIds, std::move(onAnswer));
 }

@@ -24,9 +24,7 @@ engine::TextStyle lineStyle(const ConversationLayout& layout) {
 
 Delivery deliveryOf(const LoadedMessage& message) {
   if (message.sent && message.sent->state != Delivery::Delivered) return message.sent->state;
-  const auto read = message.record.find("read");
-  const bool isRead = read != message.record.end() && read->is_boolean() && read->get<bool>();
-  return isRead ? Delivery::Read : Delivery::Delivered;
+  return message.record.read == true ? Delivery::Read : Delivery::Delivered;
 }
 
 std::string deliveryText(Delivery delivery, core::Language language) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +15,7 @@ enum class Delivery { Sending, NotDelivered, Delivered, Read };
 // One row of a conversation: the `Message` as the backend sent it (or as the app wrote it), and
 // what the app keeps beside it and never writes back.
 struct LoadedMessage {
-  nlohmann::json record;
+  backend::message::Message record{};
   // The downloaded image (a signature), once its download has arrived.
   std::string imageFile;
   double imageWidth = 0;

@@ -2,16 +2,14 @@
 
 #include "backend/message_record.h"
 #include "backend/rest_client.h"
-#include "core/record_fields.h"
 
 namespace qmv::scenes {
 
 namespace message = backend::message;
 
-bool mayMarkRead(const nlohmann::json& record, long long viewerId) {
+bool mayMarkRead(const message::Message& record, long long viewerId) {
   // Whether it is unread first: one field, and most of a conversation has been read.
-  return message::isUnread(record) && message::receivedBy(record, viewerId) &&
-         !message::needsAnswer(record);
+  return record.isUnread() && record.receivedBy(viewerId) && !record.needsAnswer();
 }
 
 void markReadMsgs(backend::RestClient& rest, const LoadedMessages& messages, long long viewerId,
@@ -19,10 +17,8 @@ void markReadMsgs(backend::RestClient& rest, const LoadedMessages& messages, lon
   std::vector<backend::BatchRequest> updates;
   for (const auto& loaded : messages) {
     if (loaded->imageMissing || !mayMarkRead(loaded->record, viewerId)) continue;
-    const std::string id = core::readText(loaded->record, "objectId");
-    if (id.empty()) continue;
-    updates.push_back(message::markRead(id, currentUpdate));
-    loaded->record["read"] = true;
+    if (loaded->record.objectId.empty()) continue;
+    updates.push_back(message::markRead(loaded->record, currentUpdate));
   }
   rest.batch(std::move(updates));
 }

@@ -12,7 +12,7 @@ namespace qmv::scenes {
 // A message the viewer received and has now seen is marked read, unless it waits for an answer
 // (an unanswered survey, reminder, or visit confirmation without image). A missing `read` is not
 // unread, and the viewer's own messages are never the viewer's to mark.
-bool mayMarkRead(const nlohmann::json& message, long long viewerId);
+bool mayMarkRead(const backend::message::Message& message, long long viewerId);
 
 // Sends `read` true with `onUpdate` for every loaded message that may be marked, in batches; the
 // answers are not used and a failure is not retried.

@@ -38,14 +38,13 @@ namespace {
 
 void createText(backend::RestClient& rest, const message::NewText& text, const nlohmann::json& push,
                 OnTextAnswer onAnswer) {
-  message::createMessage(
-      rest, message::toJson(text), [&rest, push, onAnswer](const backend::ParseResponse& answer) {
-        const bool stored = answer.ok();
-        if (stored) rest.sendPush(push, [](const backend::ParseResponse&) {});
-        if (onAnswer) {
-          onAnswer(stored, stored ? core::readText(*answer.response, "objectId") : std::string());
-        }
-      });
+  message::createMessage(rest, text, [&rest, push, onAnswer](const backend::ParseResponse& answer) {
+    const bool stored = answer.ok();
+    if (stored) rest.sendPush(push, [](const backend::ParseResponse&) {});
+    if (onAnswer) {
+      onAnswer(stored, stored ? core::readText(*answer.response, "objectId") : std::string());
+    }
+  });
 }
 
 }  // namespace
@@ -59,22 +58,22 @@ void sendTextAgain(backend::RestClient& rest, const Conversation& conversation,
                    const core::ProfileView& user, const message::NewText& text,
                    const std::vector<std::string>& knownIds, OnTextAnswer onAnswer) {
   // The first sending's minute and date are in the text, so only its own record matches them.
-  message::queryStoredText(rest, text, knownIds,
-                           [&rest, push = newTextPush(conversation, user), text,
-                            onAnswer = std::move(onAnswer)](backend::Found<nlohmann::json> found) {
-                             if (!found.ok) {
-                               if (onAnswer) onAnswer(false, std::string());
-                               return;
-                             }
-                             if (found.records.empty()) {
-                               createText(rest, text, push, onAnswer);
-                               return;
-                             }
-                             message::createCopy(rest, text);
-                             rest.sendPush(push, [](const backend::ParseResponse&) {});
-                             if (onAnswer)
-                               onAnswer(true, core::readText(found.records.front(), "objectId"));
-                           });
+  message::queryStoredText(
+      rest, text, knownIds,
+      [&rest, push = newTextPush(conversation, user), text,
+       onAnswer = std::move(onAnswer)](backend::Found<message::Message> found) {
+        if (!found.ok) {
+          if (onAnswer) onAnswer(false, std::string());
+          return;
+        }
+        if (found.records.empty()) {
+          createText(rest, text, push, onAnswer);
+          return;
+        }
+        message::createCopy(rest, text);
+        rest.sendPush(push, [](const backend::ParseResponse&) {});
+        if (onAnswer) onAnswer(true, found.records.front().objectId);
+      });
 }
 
 }  // namespace qmv::scenes

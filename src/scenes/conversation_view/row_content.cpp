@@ -5,7 +5,6 @@
 #include "backend/directory_text.h"
 #include "backend/message_kinds.h"
 #include "backend/message_record.h"
-#include "core/record_fields.h"
 #include "scenes/conversation_view/shown_text.h"
 
 namespace qmv::scenes {
@@ -32,10 +31,10 @@ int replaceAll(std::string& text, const std::string& what, const std::string& wi
 
 int removeAll(std::string& text, const std::string& what) { return replaceAll(text, what, ""); }
 
-RowContent rowContent(const nlohmann::json& record) {
+RowContent rowContent(const message::Message& record) {
   RowContent row;
   row.body = "\r\n";
-  appendShownText(row.body, core::readTextView(record, "text"));
+  appendShownText(row.body, record.text);
   removeAll(row.body, kAppointmentEnd);
   removeAll(row.body, message::kTelMarker);
   removeAll(row.body, message::kTelEnclosure);
@@ -52,7 +51,7 @@ RowContent rowContent(const nlohmann::json& record) {
     row.body = pieces.empty() ? std::string() : pieces.front();
   }
 
-  const std::string dateTime = core::readText(record, "dateTime");
+  const std::string& dateTime = record.dateTime;
   row.header = dateTime;
   for (const auto& label : message::kindLabels()) {
     if (removeAll(row.body, std::string(label.found)) == 0) continue;
@@ -71,11 +70,11 @@ RowContent rowContent(const nlohmann::json& record) {
   const auto found = [&row](message::LabelKind kind) {
     return std::find(row.kindsFound.begin(), row.kindsFound.end(), kind) != row.kindsFound.end();
   };
-  if (found(message::LabelKind::Appointment) && core::readId(record, "reminder") == 1) {
+  if (found(message::LabelKind::Appointment) && record.reminder == 1) {
     row.icons.push_back("reminder_icon.png");
   }
   if (found(message::LabelKind::Visit)) row.icons.push_back("visit_icon.png");
-  if (found(message::LabelKind::Survey) && core::readId(record, "survey") == 1) {
+  if (found(message::LabelKind::Survey) && record.survey == 1) {
     row.icons.push_back("survey_icon2.png");
   }
   return row;

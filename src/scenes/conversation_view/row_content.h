@@ -1,10 +1,10 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "backend/message_kinds.h"
+#include "backend/message_record.h"
 
 namespace qmv::scenes {
 
@@ -29,7 +29,7 @@ struct RowContent {
   std::vector<std::string> icons;
 };
 
-RowContent rowContent(const nlohmann::json& message);
+RowContent rowContent(const backend::message::Message& message);
 
 // Every occurrence of `what` taken out of `text`; returns how many there were.
 int removeAll(std::string& text, const std::string& what);

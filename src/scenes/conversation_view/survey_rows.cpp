@@ -8,7 +8,6 @@
 #include "backend/message_record.h"
 #include "backend/rest_client.h"
 #include "calendar/survey_questions.h"
-#include "core/record_fields.h"
 #include "engine/lifetime.h"
 #include "scenes/conversation_view/answer_buttons.h"
 #include "scenes/conversation_view/answer_context.h"
@@ -52,7 +51,7 @@ class SurveyRow : public std::enable_shared_from_this<SurveyRow> {
   void build(engine::Group& row, const RowBubble& bubble) {
     const double font = context_.fontSize;
     const double top = bubble.bottom - kButtonsAboveBottom * font;
-    const bool answered = message::isAnswered(message_->record);
+    const bool answered = message_->record.answered;
     for (const Choice& choice : kChoices) {
       const SurveyAnswer answer = choice.answer;
       buttons_.push_back(newAnswerButton(
@@ -70,7 +69,7 @@ class SurveyRow : public std::enable_shared_from_this<SurveyRow> {
   void press(SurveyAnswer answer) {
     if (context_.guard.callingConfirmDecline) return;
     context_.begin();
-    const std::vector<long long> pids = surveyPatientIds(core::readText(message_->record, "text"));
+    const std::vector<long long> pids = surveyPatientIds(message_->record.text);
     if (pids.empty()) {
       // Nobody to answer for: nothing is written and the row waits, as if never pressed.
       context_.finish(true);
@@ -78,7 +77,7 @@ class SurveyRow : public std::enable_shared_from_this<SurveyRow> {
     }
     waiting_ = 2 * pids.size();
     allStored_ = true;
-    const long long question = message::questionId(message_->record);
+    const long long question = message_->record.questionID;
     // Every record of the answer in one request of the backend's batch (more only past its limit).
     std::vector<backend::BatchRequest> records;
     for (const long long pid : pids) {
@@ -104,12 +103,8 @@ class SurveyRow : public std::enable_shared_from_this<SurveyRow> {
     if (--waiting_ > 0) return;
     context_.finish(allStored_);
     if (!allStored_) return;
-    const nlohmann::json update = {
-        {"answered", true}, {"onUpdate", context_.app.currentUpdate}, {"read", true}};
-    if (const std::string id = core::readText(message_->record, "objectId"); !id.empty()) {
-      message::updateMessage(context_.app.rest(), id, update);
-    }
-    message_->record.update(update);
+    message::answer(context_.app.rest(), message_->record,
+                    {.onUpdate = context_.app.currentUpdate});
     for (const AnswerButton& button : buttons_) button.setVisible(false);
     showStatus(label_, kAnsweredLabelText, kStatusGrey);
   }

@@ -5,7 +5,6 @@
 
 #include "backend/records/status_update.h"
 #include "core/local_date.h"
-#include "core/record_fields.h"
 
 namespace qmv::scenes {
 
@@ -32,13 +31,10 @@ DayTranscript dayTranscript(const LoadedMessages& messages, const std::string& t
   DayTranscript day;
   for (const auto& loaded : messages) {
     const auto& record = loaded->record;
-    if (core::readText(record, "MDate") != today) continue;
-    appendLine(day.text, core::readText(record, "senderName"), core::readText(record, "dateTime"),
-               core::readText(record, "text"));
+    if (record.MDate != today) continue;
+    appendLine(day.text, record.senderName, record.dateTime, record.text);
     day.text += " - ";
-    if (!day.aid && record.contains("aid") && core::readId(record, "aid") != 0) {
-      day.aid = core::readId(record, "aid");
-    }
+    if (!day.aid && record.aid != 0) day.aid = record.aid;
   }
   appendLine(day.text, sent.senderName, sent.dateTime, sent.text);
   return day;

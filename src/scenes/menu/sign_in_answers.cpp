@@ -1,7 +1,6 @@
 #include "scenes/menu/sign_in_answers.h"
 
 #include "backend/directory_text.h"
-#include "core/record_fields.h"
 
 namespace qmv::scenes {
 namespace {
@@ -45,19 +44,6 @@ std::vector<std::string> namedEntries(std::string_view parentList) {
 std::vector<std::string> userEntries(std::string_view parentList, std::string_view username) {
   return entriesWhere(parentList,
                       [username](const std::string& name) { return sameUserName(name, username); });
-}
-
-AccountAnswer readAccountAnswer(const std::string& text) {
-  AccountAnswer answer;
-  auto record = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  // The backend answers an empty record for an account whose password is not the one given.
-  if (record.is_object() && !record.empty()) {
-    answer.password = core::readText(record, "password");
-    answer.record = std::move(record);
-  } else {
-    answer.password = backend::tagValue(text, "passwd").value_or("");
-  }
-  return answer;
 }
 
 }  // namespace qmv::scenes

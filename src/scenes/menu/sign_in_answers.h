@@ -1,6 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,15 +14,5 @@ std::vector<std::string> namedEntries(std::string_view parentList);
 // Those whose `username` value is the given name as a whole, never a name that merely contains
 // it.
 std::vector<std::string> userEntries(std::string_view parentList, std::string_view username);
-
-// A directory answer that is not a parent list: an account record in JSON form (an empty one is
-// none), or else an XML therapist record.
-struct AccountAnswer {
-  nlohmann::json record;  // the account record; null for a therapist record
-  std::string password;   // the account's `password`, or the record's `passwd`; empty when none
-
-  bool isAccountRecord() const { return record.is_object(); }
-};
-AccountAnswer readAccountAnswer(const std::string& text);
 
 }  // namespace qmv::scenes

@@ -179,13 +179,13 @@ void SignInFlow::parentListStep(const std::string& parentList) {
 }
 
 void SignInFlow::accountStep(const std::string& text) {
-  const AccountAnswer answer = readAccountAnswer(text);
+  const backend::AccountAnswer answer = backend::readAccountAnswer(text);
   json profile = app_.profiles().loadGameData();
   const bool visitor = isVisitor(profile);
   const bool passwordMatches = samePassword(answer.password, comparedPassword());
   // A visitor's code stands for a parent's account, never for a therapist record.
   if (numQueries_ == 0 && answer.isAccountRecord() && (passwordMatches || visitor || loggedIn_)) {
-    takeAccountRecord(answer.record);
+    takeAccountRecord(*answer.record);
     return;
   }
   if (numQueries_ == 1 && !visitor && (passwordMatches || loggedIn_)) {
@@ -202,17 +202,16 @@ void SignInFlow::accountStep(const std::string& text) {
   }
 }
 
-void SignInFlow::takeAccountRecord(const json& record) {
+void SignInFlow::takeAccountRecord(const backend::AccountRecord& record) {
   const std::string username = fields_.username();
   json profile = app_.profiles().loadGameData();
   profile["therapistID"] = 0;
-  const auto pids = record.find("pids");
-  profile["pids"] = pids != record.end() && pids->is_array() ? *pids : json::array();
-  profile["parentID"] = core::readId(record, "parentid");
+  profile["pids"] = record.pids;
+  profile["parentID"] = record.parentid;
   profile["name"] = username;
   profile["username"] = username;
   profile["lastPIDCheck"] = core::dateRecord(app_.platform().loop().now());
-  if (!isVisitor(profile)) profile["password"] = core::readText(record, "password");
+  if (!isVisitor(profile)) profile["password"] = record.password;
   if (!keepIdentity(profile)) return;
   registerDevice();
   hideLoading();

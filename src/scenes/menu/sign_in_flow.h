@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "backend/account_answer.h"
 #include "backend/directory_client.h"
 #include "calendar/calendar_refresh.h"
 #include "engine/lifetime.h"
@@ -50,7 +51,7 @@ class SignInFlow {
   void startVisitorSignIn(const std::string& visitorCode);
   void parentListStep(const std::string& parentList);
   void accountStep(const std::string& text);
-  void takeAccountRecord(const nlohmann::json& record);
+  void takeAccountRecord(const backend::AccountRecord& record);
   void takeTherapistRecord(const std::string& text, const std::string& directoryPassword);
   // The installation and install log, and, for a backend that gives the app no master key, the
   // backend session that its pushes need.

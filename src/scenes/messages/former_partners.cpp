@@ -4,7 +4,6 @@
 #include <set>
 #include <utility>
 
-#include "core/record_fields.h"
 #include "scenes/messages/unread_counts.h"
 
 namespace qmv::scenes {
@@ -19,13 +18,14 @@ std::string unsignedName(core::Language language, ListEntry::Type type) {
 
 }  // namespace
 
-ListEntries formerPartners(const ListEntries& rows, const std::vector<nlohmann::json>& unread,
+ListEntries formerPartners(const ListEntries& rows,
+                           const std::vector<backend::message::Message>& unread,
                            ListEntry::Type type, core::Language language) {
   std::set<std::pair<ListEntry::Type, long long>> listed;
   for (const auto& row : rows) {
     if (row.isConversation()) listed.insert({row.type, row.id});
   }
-  const auto takenByARow = [&listed](const nlohmann::json& message) {
+  const auto takenByARow = [&listed](const backend::message::Message& message) {
     for (const auto type : {ListEntry::Type::Therapist, ListEntry::Type::Parent}) {
       if (listed.contains({type, countedSender(type, message)})) return true;
     }
@@ -43,7 +43,7 @@ ListEntries formerPartners(const ListEntries& rows, const std::vector<nlohmann::
       former.push_back(std::move(row));
       known = std::prev(former.end());
     }
-    if (known->name.empty()) known->name = core::readText(message, "senderName");
+    if (known->name.empty()) known->name = message.senderName;
   }
   for (auto& row : former) {
     if (row.name.empty()) row.name = unsignedName(language, type);

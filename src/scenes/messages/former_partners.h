@@ -1,9 +1,9 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "backend/message_record.h"
 #include "core/language.h"
 #include "scenes/messages/list_entry.h"
 
@@ -15,7 +15,8 @@ namespace qmv::scenes {
 // messages first name them, so that every unread message has a row that counts it and opens it.
 // A row is named as the sender's messages sign (`senderName`), since the backend no longer lets
 // the viewer read a former partner's file.
-ListEntries formerPartners(const ListEntries& rows, const std::vector<nlohmann::json>& unread,
+ListEntries formerPartners(const ListEntries& rows,
+                           const std::vector<backend::message::Message>& unread,
                            ListEntry::Type type, core::Language language);
 
 // The line under a former partner's name.

@@ -1,7 +1,6 @@
 #include "scenes/messages/group_sending.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
 #include "backend/message_record.h"
 #include "engine/loop.h"
@@ -44,14 +43,14 @@ void GroupSending::sendGroupMsg(std::size_t startPos) {
 void GroupSending::writeBatch(std::size_t startPos, std::size_t count, std::int64_t startedAt) {
   const std::size_t nextPos = startPos + count;
   const auto parentAt = [this, startPos](std::size_t i) { return recipients_[startPos - 1 + i]; };
-  std::vector<nlohmann::json> messages;
+  std::vector<backend::message::NewText> messages;
   for (std::size_t i = 0; i < count; ++i) {
-    messages.push_back(backend::message::newMessageFields({{"parentSenderID", sender_.therapistID},
-                                                           {"parentReceiverID", parentAt(i)},
-                                                           {"text", text_},
-                                                           {"senderName", sender_.username},
-                                                           {"group", 1}},
-                                                          startedAt, currentUpdate_));
+    messages.push_back(backend::message::writtenAt({.text = text_,
+                                                    .parentSenderID = sender_.therapistID,
+                                                    .parentReceiverID = parentAt(i),
+                                                    .senderName = sender_.username,
+                                                    .group = 1},
+                                                   startedAt, currentUpdate_));
   }
   backend::message::createMessages(
       rest_, messages,

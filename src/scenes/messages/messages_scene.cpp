@@ -21,8 +21,6 @@
 namespace qmv::scenes {
 namespace {
 
-using nlohmann::json;
-
 // iOS keeps the status bar's strip clear, and on the tallest phones the home indicator's; other
 // phones keep clear the strip their status bar covers.
 constexpr double kStatusBarShare = 1.0 / 21;

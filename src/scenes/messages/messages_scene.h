@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
@@ -41,7 +40,7 @@ class MessagesScene : public engine::Scene {
   void hide(engine::ScenePhase phase, engine::Group& view) override;
 
   const ListEntries& allObjects() const { return allObjects_; }
-  const std::vector<nlohmann::json>& allUnreadMsgs() { return unread_.messages(); }
+  const std::vector<backend::message::Message>& allUnreadMsgs() { return unread_.messages(); }
   engine::TableView* table() const { return table_.get(); }
   GroupPanel* groupPanel() const { return group_.get(); }
   PromotionPanel& promotion() const { return *promotion_; }

@@ -4,9 +4,6 @@
 #include <map>
 #include <utility>
 
-#include "backend/message_record.h"
-#include "core/record_fields.h"
-
 namespace qmv::scenes {
 namespace {
 
@@ -17,19 +14,20 @@ bool counts(const ListEntry& entry) {
 
 }  // namespace
 
-long long countedSender(ListEntry::Type type, const nlohmann::json& message) {
-  return type == ListEntry::Type::Therapist ? backend::message::conversationSender(message)
-                                            : core::readId(message, "parentSenderID");
+long long countedSender(ListEntry::Type type, const backend::message::Message& message) {
+  return type == ListEntry::Type::Therapist ? message.conversationSender()
+                                            : message.parentSenderID.value_or(0);
 }
 
-int unreadCount(const ListEntry& entry, const std::vector<nlohmann::json>& unread) {
+int unreadCount(const ListEntry& entry, const std::vector<backend::message::Message>& unread) {
   if (!counts(entry)) return 0;
   return static_cast<int>(std::count_if(unread.begin(), unread.end(), [&entry](const auto& m) {
     return countedSender(entry.type, m) == entry.id;
   }));
 }
 
-int shownUnreadCount(const ListEntries& entries, const std::vector<nlohmann::json>& unread) {
+int shownUnreadCount(const ListEntries& entries,
+                     const std::vector<backend::message::Message>& unread) {
   // A therapist's list holds thousands of rows: each message looks up the rows that count it
   // instead of each row going through the messages.
   std::map<std::pair<ListEntry::Type, long long>, int> rowsOf;
@@ -48,11 +46,11 @@ int shownUnreadCount(const ListEntries& entries, const std::vector<nlohmann::jso
   return shown;
 }
 
-std::vector<nlohmann::json> takeRowMessages(const ListEntry& entry,
-                                            std::vector<nlohmann::json>& unread) {
-  std::vector<nlohmann::json> taken;
-  const auto ofRow = [&entry](const nlohmann::json& message) {
-    return backend::message::conversationSender(message) == entry.id;
+std::vector<backend::message::Message> takeRowMessages(
+    const ListEntry& entry, std::vector<backend::message::Message>& unread) {
+  std::vector<backend::message::Message> taken;
+  const auto ofRow = [&entry](const backend::message::Message& message) {
+    return message.conversationSender() == entry.id;
   };
   std::copy_if(unread.begin(), unread.end(), std::back_inserter(taken), ofRow);
   std::erase_if(unread, ofRow);

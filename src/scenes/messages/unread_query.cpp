@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "backend/message_record.h"
 #include "core/local_date.h"
 #include "core/profile_store.h"
-#include "core/record_fields.h"
 #include "engine/loop.h"
 
 namespace qmv::scenes {
@@ -32,10 +30,9 @@ void UnreadQuery::queryPage(long long viewerId, const std::string& windowStart,
   backend::message::queryUnreadPage(
       rest_, viewerId, windowStart, afterObjectId,
       lifetime_.bind([this, viewerId, windowStart, onAnswered = std::move(onAnswered)](
-                         backend::Found<nlohmann::json> page) mutable {
-        for (const auto& message : page.records) add(message);
-        const std::string last =
-            page.records.empty() ? "" : core::readText(page.records.back(), "objectId");
+                         backend::Found<backend::message::Message> page) mutable {
+        const std::string last = page.records.empty() ? "" : page.records.back().objectId;
+        for (auto& message : page.records) add(std::move(message));
         if (page.records.size() < backend::message::kUnreadPageSize || last.empty()) {
           if (onAnswered) onAnswered();
           return;
@@ -44,13 +41,12 @@ void UnreadQuery::queryPage(long long viewerId, const std::string& windowStart,
       }));
 }
 
-void UnreadQuery::add(const nlohmann::json& message) {
-  const auto objectId = core::readText(message, "objectId");
+void UnreadQuery::add(backend::message::Message message) {
+  const std::string& objectId = message.objectId;
   const bool known =
-      !objectId.empty() && std::any_of(messages_.begin(), messages_.end(), [&](const auto& m) {
-        return core::readText(m, "objectId") == objectId;
-      });
-  if (!known) messages_.insert(messages_.begin(), message);
+      !objectId.empty() && std::any_of(messages_.begin(), messages_.end(),
+                                       [&](const auto& m) { return m.objectId == objectId; });
+  if (!known) messages_.insert(messages_.begin(), std::move(message));
 }
 
 }  // namespace qmv::scenes

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "backend/message_record.h"
 #include "engine/lifetime.h"
 
 namespace qmv::core {
@@ -20,7 +20,7 @@ class Loop;
 
 namespace qmv::scenes {
 
-// The `Message` records of the last 14 days that are unread for the signed-in user (parent or
+// The messages of the last 14 days that are unread for the signed-in user (parent or
 // therapist), newest answer first, as the badges of the conversation list count them.
 class UnreadQuery {
  public:
@@ -31,7 +31,7 @@ class UnreadQuery {
   // refresh is on its way): each message is kept once, by its `objectId`.
   void getUnreadMessages(std::function<void()> onAnswered);
 
-  std::vector<nlohmann::json>& messages() { return messages_; }
+  std::vector<backend::message::Message>& messages() { return messages_; }
   void clear() { messages_.clear(); }
   // "parent" or "therapist", as the last query found the viewer.
   const std::string& viewerType() const { return viewerType_; }
@@ -39,12 +39,12 @@ class UnreadQuery {
  private:
   void queryPage(long long viewerId, const std::string& windowStart,
                  const std::string& afterObjectId, std::function<void()> onAnswered);
-  void add(const nlohmann::json& message);
+  void add(backend::message::Message message);
 
   backend::RestClient& rest_;
   core::ProfileStore& profiles_;
   engine::Loop& loop_;
-  std::vector<nlohmann::json> messages_;
+  std::vector<backend::message::Message> messages_;
   std::string viewerType_ = "therapist";
   engine::Lifetime lifetime_;
 };

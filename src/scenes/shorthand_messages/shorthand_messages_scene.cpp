@@ -3,7 +3,6 @@
 #include "app/app.h"
 #include "app/scene_names.h"
 #include "core/language.h"
-#include "core/record_fields.h"
 #include "engine/events.h"
 #include "engine/graphics.h"
 #include "engine/image.h"
@@ -15,29 +14,25 @@
 namespace qmv::scenes {
 namespace {
 
-using nlohmann::json;
-
-// A broadcast as the check handed it over: its picture already downloaded, or marked missing.
-std::shared_ptr<LoadedMessage> loadedBroadcast(const json& record, engine::Graphics& graphics,
-                                               double pixelRatio, core::Language language) {
+std::shared_ptr<LoadedMessage> loadedBroadcast(const app::Broadcast& broadcast,
+                                               engine::Graphics& graphics, double pixelRatio,
+                                               core::Language language) {
   auto loaded = std::make_shared<LoadedMessage>();
-  loaded->record = record;
-  const auto image = record.find("image");
-  if (image != record.end() && image->is_object()) {
-    const std::string file = core::readText(*image, "file");
-    if (const auto size = graphics.imageSize(file)) {
-      loaded->imageFile = file;
+  loaded->record = broadcast.message;
+  if (!broadcast.imageFile.empty()) {
+    if (const auto size = graphics.imageSize(broadcast.imageFile)) {
+      loaded->imageFile = broadcast.imageFile;
       loaded->imageWidth = size->width / pixelRatio;
       loaded->imageHeight = size->height / pixelRatio;
     }
   }
-  if (core::readFlag(record, "imageFailed")) {
+  if (broadcast.imageFailed) {
     loaded->imageMissing = true;
     const std::string note =
         core::localized(language, "(The picture could not be loaded.)",
                         "(No se pudo cargar la imagen.)", core::Joiner::Message);
-    const std::string text = core::readText(record, "text");
-    loaded->record["text"] = text.empty() ? note : text + "\n" + note;
+    std::string& text = loaded->record.text;
+    text = text.empty() ? note : text + "\n" + note;
   }
   return loaded;
 }
@@ -61,17 +56,17 @@ const app::BubbleMessagesParams* ShorthandMessagesScene::conversationParams(
   const auto* opened = std::any_cast<app::ShorthandMessagesParams>(&params);
   if (!opened) return nullptr;
   prevView_ = opened->prevView.empty() ? app::scene::kMenu : opened->prevView;
+  broadcasts_ = opened->broadcasts;
   return &opened->conversation;
 }
 
-void ShorthandMessagesScene::fillTable(const app::BubbleMessagesParams& params) {
+void ShorthandMessagesScene::fillTable(const app::BubbleMessagesParams& /*params*/) {
   if (prevView_.empty()) prevView_ = app::scene::kMenu;
   const auto& profile = app_.platform().profile();
   const core::Language language = app_.profiles().view().language;
-  for (const auto& record : params.unreadMsgsToPass) {
-    if (!record.is_object()) continue;
-    messages_.push_back(
-        loadedBroadcast(record, app_.platform().stage().graphics(), profile.pixelRatio, language));
+  for (const auto& broadcast : broadcasts_) {
+    messages_.push_back(loadedBroadcast(broadcast, app_.platform().stage().graphics(),
+                                        profile.pixelRatio, language));
   }
   sortAndInsertRows();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "app/scene_params.h"
 #include "engine/subscription.h"
 #include "scenes/conversation_view/conversation_view.h"
 
@@ -40,6 +41,8 @@ class ShorthandMessagesScene : public ConversationView {
   void onSystemSHM(engine::SystemEvent event);
 
   std::string prevView_;
+  // As the view was last opened with them: a re-show shows them again.
+  std::vector<app::Broadcast> broadcasts_;
   engine::ImageButton* appsButton_ = nullptr;
   engine::Subscription systemEvents_;
 };

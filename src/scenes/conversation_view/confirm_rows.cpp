@@ -83,8 +83,8 @@ class ConfirmRow : public std::enable_shared_from_this<ConfirmRow> {
     const double declineWidth = kDeclineWidth * bubble.width;
     const double gap = kPairGap * bubble.width;
     const double left = bubble.centreX - (confirmWidth + gap + declineWidth) / 2;
-    const std::string answers = answeredAppointment(core::readText(record(), "apptTime"), index,
-                                                    several_, core::readText(record(), "dateTime"));
+    const std::string answers =
+        answeredAppointment(record().apptTime, index, several_, record().dateTime);
     Pair pair;
     if (!declineOnly_) {
       pair.confirm = newAnswerButton(

@@ -58,7 +58,7 @@ class SurveyRow : public std::enable_shared_from_this<SurveyRow> {
           row, {surveyButtonText(context_.language, answer), choice.ink,
                 bubble.left() + choice.at * bubble.width, top, kButtonWidth * bubble.width, font,
                 [self = shared_from_this(), answer] { self->press(answer); },
-                core::readText(message_->record, "dateTime")}));
+                message_->record.dateTime}));
       buttons_.back().setVisible(!answered);
     }
     label_ = newStatusLabel(row, kAnsweredLabelText, kStatusGrey, bubble.centreX,

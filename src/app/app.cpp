@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/scene_names.h"
+#include "core/language.h"
 #include "engine/platform.h"
 #include "engine/scenes.h"
 
@@ -22,9 +23,13 @@ App::App(engine::Platform& platform, engine::Http& http, engine::Keychain& keych
       session_(rest_, platform.loop(), settings_.networkTimeoutMs),
       updateCheck_(*this),
       lifecycle_(platform, saveNotice_, installation_),
-      broadcastCheck_(*this) {}
+      broadcastCheck_(*this) {
+  platform_.activity().nameWith([this] {
+    return core::localized(profiles_.view().language, "Loading", "Cargando", core::Joiner::Label);
+  });
+}
 
-App::~App() = default;
+App::~App() { platform_.activity().nameWith({}); }
 
 void App::start() {
   rest_.init({{"appId", settings_.backend.applicationId},

@@ -162,7 +162,8 @@ std::string joined(std::vector<const Text*> texts, const std::string& separator)
   });
   std::string out;
   for (const Text* text : texts) {
-    const std::string words = trimmed(text->text());
+    // A text the screen names itself (a message's header, which speaks for its body) says that.
+    const std::string words = describe(*text).name;
     if (words.empty()) continue;
     if (!out.empty()) out += separator;
     out += words;
@@ -284,11 +285,14 @@ DisplayObject* accessibleParent(const DisplayObject& object) {
 }
 
 DisplayObject* accessibleFocus(const Stage& stage) {
-  std::vector<std::shared_ptr<DisplayObject>> above;
-  collectElements(stage.overlay(), above);
-  // The overlay draws the newest last.
-  for (auto it = above.rbegin(); it != above.rend(); ++it) {
-    if (accessibleRole(**it) == AccessibleRole::Alert) return it->get();
+  // The overlay's alerts first, then a panel a screen slides in over itself as an alert; each
+  // layer draws the newest last.
+  for (const Group* layer : {&stage.overlay(), &stage.root()}) {
+    std::vector<std::shared_ptr<DisplayObject>> above;
+    collectElements(*layer, above);
+    for (auto it = above.rbegin(); it != above.rend(); ++it) {
+      if (accessibleRole(**it) == AccessibleRole::Alert) return it->get();
+    }
   }
   TextInput* focus = stage.keyboardFocus();
   return focus && isExposed(*focus) ? focus : nullptr;

@@ -32,6 +32,7 @@ void ActivityIndicator::setOn(bool on) {
   const double height = stage_.contentHeight();
   view_ = stage_.overlay().newGroup();
   view_->accessible().role = AccessibleRole::BusyIndicator;
+  if (name_) view_->accessible().name = name_();
   Rect* catcher = view_->newRect(width / 2, height / 2, width, height);
   catcher->setFillColor(colors::transparent);
   catcher->setTouchListener([](const TouchEvent&) { return true; });

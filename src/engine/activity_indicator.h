@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 namespace qmv::engine {
 
 class Group;
@@ -14,9 +17,13 @@ class ActivityIndicator {
 
   void setOn(bool on);
   bool isOn() const { return view_ != nullptr; }
+  // What a reader hears the indicator called ("Loading"), asked anew at each showing so that it
+  // follows the language of the moment.
+  void nameWith(std::function<std::string()> name) { name_ = std::move(name); }
 
  private:
   Stage& stage_;
+  std::function<std::string()> name_;
   Group* view_ = nullptr;
 };
 

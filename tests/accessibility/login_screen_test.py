@@ -85,8 +85,8 @@ class LoginScreenTest(unittest.TestCase):
                                                           for c in e["children"]))
         rows = [row["name"] for row in listed["children"] if row["role"] == "list item"]
         # Her child's therapist, with the messages she has not read yet.
-        self.assertTrue(any(name.startswith("Lucía Ramírez, ") and name.split(", ")[-1].isdigit()
-                            for name in rows), rows)
+        self.assertTrue(any(name.startswith("Lucía Ramírez, ") and name.endswith(" unread")
+                            and name.split(", ")[-1].split()[0].isdigit() for name in rows), rows)
         self.assertTrue(all(name for name in rows), rows)
         # The pieces without text of their own (the apps button, the panel's close button) too.
         self.assertEqual(unnamed_controls(app.tree()), [])

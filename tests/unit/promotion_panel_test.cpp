@@ -9,7 +9,9 @@
 
 #include "app/daily_promotion.h"
 #include "core/profile_store.h"
+#include "engine/accessibility.h"
 #include "engine/image.h"
+#include "engine/stage.h"
 #include "engine/text.h"
 #include "messages_test_phone.h"
 #include "register_scenes.h"
@@ -260,6 +262,34 @@ TEST(PromotionPanelTest, SpeaksSpanishToSpanishReadersAndEnglishToEveryoneElse) 
       EXPECT_LE(paragraph.height, list.height() * 0.75 / 2) << "fits its box";
       EXPECT_LT(paragraph.y + paragraph.height, list.panel().storeButton().contentBounds().y);
     }
+  }
+}
+
+// The panel covers the list as an alert would: a reader's focus goes to it and its picture is
+// described; once it has slid away the reader neither finds it below the screen nor stays on it.
+TEST(PromotionPanelTest, HoldsTheReadersFocusWhileItIsUp) {
+  TherapistList list;
+  list.show("spanish");
+  list.phone.backend.serve();
+  list.phone.advance(250);
+  ASSERT_TRUE(list.inView(list.panel()));
+  const engine::Stage& stage = list.phone.platform->stage();
+  EXPECT_EQ(engine::accessibleFocus(stage), &list.panel().group());
+  const auto inPanel = engine::accessibleChildren(stage, &list.panel().group());
+  std::vector<std::string> names;
+  for (const auto& element : inPanel) names.push_back(engine::describe(*element).name);
+  // Top to bottom: the close button in the corner, the picture, the store button.
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0], "Cerrar");
+  EXPECT_EQ(names[1].rfind("Drovik, juegos de terapia para niños", 0), 0u) << names[1];
+  EXPECT_EQ(names[2], "Ver en la Tienda");
+  EXPECT_EQ(engine::describe(list.panel().group()).description, list.panel().paragraph().text());
+
+  list.tap(list.panel().closeButton());
+  list.phone.advance(250);
+  EXPECT_EQ(engine::accessibleFocus(stage), nullptr);
+  for (const auto& element : engine::accessibleChildren(stage, nullptr)) {
+    EXPECT_NE(element.get(), &list.panel().group()) << "a closed panel is no element";
   }
 }
 

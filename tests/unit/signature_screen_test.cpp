@@ -9,6 +9,7 @@
 #include "app/scene_params.h"
 #include "core/identity.h"
 #include "core/local_date.h"
+#include "engine/accessibility.h"
 #include "engine/files.h"
 #include "engine/image.h"
 #include "engine/qt/headless_platform.h"
@@ -363,6 +364,24 @@ INSTANTIATE_TEST_SUITE_P(Languages, SignatureLabelTest,
                          ::testing::Values(LabelCase{"english", "***Sign Below***", "< Back"},
                                            LabelCase{"spanish", "***Firme Abajo***", "< Atrás"},
                                            LabelCase{"", "***Firme Abajo***", "< Back/Atrás"}));
+
+// A reader cannot see the ink: the box says what it is and whether it holds a signature, and
+// each holiday box is named by the question it answers.
+TEST_F(SignatureScreenTest, TheReaderHearsWhetherTheBoxHoldsASignature) {
+  setProfile(profileWithPlan());
+  setProfile({{"langPreference", "spanish"}});
+  openWithPosition();
+  const auto name = [](const engine::DisplayObject& object) {
+    return engine::describe(object).name;
+  };
+  const engine::DisplayObject& canvas = screen().canvas().group();
+  EXPECT_EQ(engine::describe(canvas).role, engine::AccessibleRole::Image);
+  EXPECT_EQ(name(canvas), "Cuadro de firma, vacío");
+  drawStroke();
+  EXPECT_EQ(name(canvas), "Cuadro de firma, firmado");
+  EXPECT_EQ(name(box(1)), "Tengo visitas preventivas programadas.");
+  EXPECT_EQ(name(box(2)), "No sé.");
+}
 
 }  // namespace
 }  // namespace qmv::scenes

@@ -2,6 +2,7 @@
 
 #include "engine/image.h"
 #include "engine/text.h"
+#include "scenes/conversation_view/spoken_names.h"
 
 namespace qmv::scenes {
 
@@ -32,6 +33,7 @@ AnswerButton newAnswerButton(engine::Group& row, const AnswerButtonOptions& opti
   look.y = options.top + height / 2;
   look.onPress = options.onPress;
   engine::ImageButton* button = row.newImageButton(look);
+  button->accessible().name = spokenAnswer(options.text, options.answers);
 
   engine::TextOptions text;
   text.text = options.text;

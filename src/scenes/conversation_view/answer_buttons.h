@@ -49,6 +49,8 @@ struct AnswerButtonOptions {
   double width = 0;
   double fontSize = 0;
   std::function<void()> onPress;
+  // What the button answers, which a reader hears after its label (the appointment).
+  std::string answers{};
 };
 
 // The button is 1.3 font sizes high; its label shrinks until it fits inside.

@@ -23,6 +23,7 @@
 #include "scenes/conversation_view/loaded_message.h"
 #include "scenes/conversation_view/row_bubble.h"
 #include "scenes/conversation_view/row_content.h"
+#include "scenes/conversation_view/spoken_names.h"
 
 namespace qmv::scenes {
 
@@ -82,15 +83,17 @@ class ConfirmRow : public std::enable_shared_from_this<ConfirmRow> {
     const double declineWidth = kDeclineWidth * bubble.width;
     const double gap = kPairGap * bubble.width;
     const double left = bubble.centreX - (confirmWidth + gap + declineWidth) / 2;
+    const std::string answers =
+        answeredAppointment(record().apptTime, index, several_, record().dateTime);
     Pair pair;
     if (!declineOnly_) {
       pair.confirm = newAnswerButton(
           row, {confirmButtonText(context_.language, appointment), confirmInk(record()),
-                left + confirmWidth / 2, top, confirmWidth, font, pressed(index, true)});
+                left + confirmWidth / 2, top, confirmWidth, font, pressed(index, true), answers});
     }
     pair.decline = newAnswerButton(row, {declineButtonText(context_.language), kDeclineRedInk,
                                          left + confirmWidth + gap + declineWidth / 2, top,
-                                         declineWidth, font, pressed(index, false)});
+                                         declineWidth, font, pressed(index, false), answers});
     return pair;
   }
 

@@ -26,6 +26,7 @@ Conversation openConversation(const core::ProfileView& user,
   }
   conversation.partnerId = params.viewID;
   conversation.partnerKind = params.viewType;
+  conversation.partnerName = params.viewName;
   return conversation;
 }
 

@@ -16,6 +16,7 @@ struct Conversation {
   std::string viewerKind;  // "parent" or "therapist"
   long long partnerId = 0;
   std::string partnerKind;  // "parent" or "therapist", as the list passed it in `viewType`
+  std::string partnerName;  // `viewName`: who a reader hears wrote the partner's rows
 
   bool involvesParent() const { return partnerKind == "parent" || viewerKind == "parent"; }
   const char* senderField() const { return involvesParent() ? "parentSenderID" : "senderID"; }

@@ -8,6 +8,7 @@
 #include "engine/display_object.h"
 #include "engine/events.h"
 #include "engine/graphics.h"
+#include "engine/image.h"
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/shapes.h"
@@ -103,6 +104,8 @@ void ConversationView::show(engine::ScenePhase phase, engine::Group& /*view*/,
   language_ = user.language;
   pids_ = user.pids;
   backButton_->setText(language_ == core::Language::Spanish ? "< Atrás" : "< Back");
+  input_->sendButton().accessible().name =
+      core::localized(language_, "Send", "Enviar", core::Joiner::Label);
   title_->show(params);
   conversation_ = openConversation(user, params);
   buildTable();

@@ -75,6 +75,7 @@ InputPanel::InputPanel(engine::Platform& platform, engine::Group& parent,
   button.y = 5 + layout_.fieldHeight() / 2;
   sendButton_ = group.newImage(button);
   sendButton_->setTint(kSendBlue);
+  sendButton_->accessible().role = engine::AccessibleRole::Button;  // named in the screen's form
   sendButton_->setTouchListener(
       [this](const engine::TouchEvent& event) { return sendMessage(event); });
 

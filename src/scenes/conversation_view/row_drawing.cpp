@@ -10,6 +10,7 @@
 #include "scenes/conversation_view/conversation_layout.h"
 #include "scenes/conversation_view/loaded_message.h"
 #include "scenes/conversation_view/row_content.h"
+#include "scenes/conversation_view/spoken_names.h"
 
 namespace qmv::scenes {
 
@@ -52,9 +53,14 @@ DrawnRow drawMessageRow(engine::Group& row, double rowHeight, const Conversation
 
   const engine::Color ink = own ? engine::colors::white : engine::colors::black;
   const double textLeft = centreX - layout.textWidth() / 2;
-  newRowText(row, content.body, textLeft, padding, layout.textWidth(), layout.fontSize, false, ink);
-  newRowText(row, content.header, textLeft, padding, layout.textWidth(), layout.fontSize, true,
-             ink);
+  engine::Text* body = newRowText(row, content.body, textLeft, padding, layout.textWidth(),
+                                  layout.fontSize, false, ink);
+  engine::Text* header = newRowText(row, content.header, textLeft, padding, layout.textWidth(),
+                                    layout.fontSize, true, ink);
+  // A reader hears who wrote the row and when before what it says, the header and body as one.
+  body->accessible().role = engine::AccessibleRole::None;
+  header->accessible().name = spokenMessage(spokenSender(own, conversation.partnerName, language),
+                                            content.header, content.body);
 
   if (message.rowHoldsImage && message.hasDownloadedImage()) {
     const ImageSize shown = shownImageSize(layout, message.imageWidth, message.imageHeight);

@@ -57,7 +57,8 @@ class SurveyRow : public std::enable_shared_from_this<SurveyRow> {
       buttons_.push_back(newAnswerButton(
           row, {surveyButtonText(context_.language, answer), choice.ink,
                 bubble.left() + choice.at * bubble.width, top, kButtonWidth * bubble.width, font,
-                [self = shared_from_this(), answer] { self->press(answer); }}));
+                [self = shared_from_this(), answer] { self->press(answer); },
+                message_->record.dateTime}));
       buttons_.back().setVisible(!answered);
     }
     label_ = newStatusLabel(row, kAnsweredLabelText, kStatusGrey, bubble.centreX,

@@ -93,8 +93,21 @@ void drawSignatureRow(const engine::RowRenderEvent& event, core::Language langua
   label->setAnchor(0, 0.5);
 }
 
+std::string spokenListRow(const ListEntry& entry, int unreadCount, core::Language language,
+                          const std::string& note) {
+  std::string spoken = entry.name;
+  for (const std::string& child : entry.children) spoken += ", " + child;
+  if (!note.empty()) spoken += ", " + note;
+  if (unreadCount > 0) {
+    const std::string count = std::to_string(unreadCount);
+    spoken += ", " + core::localized(language, count + " unread", count + " sin leer",
+                                     core::Joiner::Label);
+  }
+  return spoken;
+}
+
 void drawListRow(const engine::RowRenderEvent& event, const ListEntry& entry, int unreadCount,
-                 const std::string& staffName, const std::string& note) {
+                 const std::string& staffName, core::Language language, const std::string& note) {
   auto& row = event.row;
   const double middle = event.height / 2;
   switch (entry.type) {
@@ -117,7 +130,9 @@ void drawListRow(const engine::RowRenderEvent& event, const ListEntry& entry, in
         addText(row, note, kSideMargin, middle + kNoteShift, nameWidth,
                 {12, false, engine::TextAlign::Left}, kNoteInk);
       }
-      if (!idZero && unreadCount > 0) drawBadge(row, event.width, event.height, unreadCount);
+      const int shownUnread = idZero ? 0 : unreadCount;
+      if (shownUnread > 0) drawBadge(row, event.width, event.height, shownUnread);
+      row.accessible().name = spokenListRow(entry, shownUnread, language, note);
       return;
     }
   }

@@ -24,9 +24,14 @@ bool isBoldName(const ListEntry& entry, const std::string& staffName);
 std::string signatureRowTitle(core::Language language, bool signedToday);
 
 // Draws a section header or a conversation row of the list into the table's row group; a
-// `note` goes under the name.
+// `note` goes under the name. A reader hears a conversation row as the person, the children
+// and the unread count, in the language's form.
 void drawListRow(const engine::RowRenderEvent& event, const ListEntry& entry, int unreadCount,
-                 const std::string& staffName, const std::string& note = {});
+                 const std::string& staffName, core::Language language,
+                 const std::string& note = {});
+// "Lucía Ramírez, Mateo, 3 unread": a conversation row as a reader hears it.
+std::string spokenListRow(const ListEntry& entry, int unreadCount, core::Language language,
+                          const std::string& note);
 // The signature row's title, in the language of the moment.
 void drawSignatureRow(const engine::RowRenderEvent& event, core::Language language,
                       bool signedToday);

@@ -232,7 +232,7 @@ void MessagesScene::onRowRender(const engine::RowRenderEvent& event) {
   const std::string note =
       entry.former ? formerPartnerNote(app_.profiles().view().language, entry.type) : "";
   drawListRow(event, entry, unreadCount(entry, unread_.messages()), app_.settings().staffName,
-              note);
+              app_.profiles().view().language, note);
 }
 
 void MessagesScene::onRowTouch(const engine::RowTouchEvent& event) {

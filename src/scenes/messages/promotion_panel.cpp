@@ -83,7 +83,8 @@ void PromotionPanel::buildContents(double width, double height) {
   picture.file = "DrovikFeature.png";
   picture.width = pictureWidth;
   picture.height = pictureHeight;
-  group.newImage(picture)->setPosition(width / 2, pictureTop + pictureHeight / 2);
+  picture_ = group.newImage(picture);
+  picture_->setPosition(width / 2, pictureTop + pictureHeight / 2);
 
   engine::TextOptions paragraph;
   paragraph.width = width * kParagraphShare;
@@ -144,6 +145,17 @@ void PromotionPanel::show() {
   storeLabel_->setText(storeButtonLabel(language));
   closeButton_->accessible().name =
       core::localized(language, "Close", "Cerrar", core::Joiner::Label);
+  picture_->accessible().name = core::localized(
+      language, "Drovik, therapy games for kids: a smiling orange creature beside letter blocks",
+      "Drovik, juegos de terapia para niños: una criatura naranja sonriente junto a bloques de "
+      "letras",
+      core::Joiner::Message);
+  // The panel covers the list as an alert would: a reader's focus goes to it as it slides in and
+  // back as it leaves.
+  engine::AccessibleTraits& spoken = group().accessible();
+  spoken.role = engine::AccessibleRole::Alert;
+  spoken.name = "Drovik";
+  spoken.description = paragraph_->text();
 
   group().setVisible(true);
   panel_->show();
@@ -161,7 +173,11 @@ void PromotionPanel::hide() {
 
 void PromotionPanel::close() {
   shown_ = false;
-  panel_->hide(lifetime_.bind([this] { group().toBack(); }));
+  // Hidden once out of sight, or a reader would still find it (and its focus) below the screen.
+  panel_->hide(lifetime_.bind([this] {
+    group().toBack();
+    group().setVisible(false);
+  }));
 }
 
 void PromotionPanel::openStorePage() {

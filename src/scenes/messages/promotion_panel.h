@@ -10,6 +10,7 @@ class Panel;
 }  // namespace qmv::app
 namespace qmv::engine {
 class Group;
+class Image;
 class ImageButton;
 class Text;
 }  // namespace qmv::engine
@@ -55,6 +56,7 @@ class PromotionPanel {
   engine::ImageButton* storeButton_ = nullptr;
   engine::ImageButton* closeButton_ = nullptr;
   engine::Text* paragraph_ = nullptr;
+  engine::Image* picture_ = nullptr;
   engine::Text* storeLabel_ = nullptr;
   double paragraphHeight_ = 0;
   bool shown_ = false;

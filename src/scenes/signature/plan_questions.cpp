@@ -1,5 +1,6 @@
 #include "scenes/signature/plan_questions.h"
 
+#include "engine/image.h"
 #include "engine/text.h"
 #include "scenes/signature/boxes.h"
 
@@ -72,6 +73,8 @@ void PlanQuestions::renderRow(const engine::RowRenderEvent& event) {
   box.height = kBoxSize;
   box.onPress = [this, tag](bool) { pressed(tag); };
   allSwitches_.push_back({tag, std::make_unique<engine::CheckBox>(event.row, box)});
+  // The box answers the question beside it.
+  allSwitches_.back().box->image().accessible().name = texts_.at(event.index);
 }
 
 void PlanQuestions::pressed(int tag) {

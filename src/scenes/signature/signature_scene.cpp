@@ -202,6 +202,14 @@ void SignatureScene::drawingBegan() { haveDrawn_ = true; }
 void SignatureScene::setSaveButton() {
   if (!questions_ || !questions_->isVisible()) allOn_ = true;
   saveGroup_->setVisible(allOn_ && haveDrawn_);
+  // A reader cannot see the ink: the box says whether it holds a signature.
+  const core::Language lang = app_.profiles().view().language;
+  engine::AccessibleTraits& box = canvas_->group().accessible();
+  box.role = engine::AccessibleRole::Image;
+  box.name = haveDrawn_ ? core::localized(lang, "Signature box, signed", "Cuadro de firma, firmado",
+                                          core::Joiner::Label)
+                        : core::localized(lang, "Signature box, empty", "Cuadro de firma, vacío",
+                                          core::Joiner::Label);
 }
 
 bool SignatureScene::saveButtonShown() const { return saveGroup_->isVisible(); }

@@ -130,6 +130,10 @@ void Group::insert(DisplayObject& object) {
   place(std::move(held), true);
 }
 
+Group::~Group() {
+  for (auto& child : children_) child->parent_ = nullptr;
+}
+
 void Group::removeAll() {
   for (auto& child : children_) child->parent_ = nullptr;
   children_.clear();

@@ -146,6 +146,8 @@ struct TextInputOptions;
 class Group : public DisplayObject {
  public:
   explicit Group(Stage& stage);
+  // A child held elsewhere (a reader's handle) outlives its group without a parent to walk to.
+  ~Group() override;
 
   std::size_t numChildren() const { return children_.size(); }
   DisplayObject& child(std::size_t index) const { return *children_.at(index); }

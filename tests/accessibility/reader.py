@@ -93,6 +93,11 @@ class App:
             env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
                        XDG_CACHE_HOME=os.path.join(data_dir, "cache"))
+            # On a real X screen, libxkbcommon-x11 hands strndup a bounded keymap name with no
+            # end mark, which the sanitizers' strict string checks take for an overflow.
+            if "ASAN_OPTIONS" in env:
+                env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace(
+                    "strict_string_checks=1", "strict_string_checks=0")
             with open(os.path.join(data_dir, "app.log"), "w") as log:
                 self.process = subprocess.Popen(
                     [app, "--data-dir", data_dir] + list(app_args), env=env,

@@ -344,6 +344,9 @@ TEST_F(UserFaultsE2E, ASaveThePhoneCannotMakeAfterSignInIsToldAndTheStoredProfil
   ana.shoot("/tmp/qmv-shots/e2e-profile-not-saved.png");
 
   ASSERT_TRUE(ana.closeAlert(title));
+  // With room again, the next return to the foreground writes the profile.
+  events.emitSystem(engine::SystemEvent::Suspend);
+  events.emitSystem(engine::SystemEvent::Resume);
   ASSERT_TRUE(live.waitUntil([&] { return fileNumber(file) != storedFile; }))
       << "the next save with room did not reach the file";
   EXPECT_EQ(told(), 0);

@@ -195,10 +195,10 @@ bool E2EPhone::openSignature() {
   return row && openRow(*row, "signature");
 }
 
-scenes::BubbleMessagesScene& E2EPhone::conversation() {
+scenes::ConversationView& E2EPhone::conversation() {
   // The broadcast view is a conversation view too: while it is shown, it is the one meant.
   const bool broadcasts = platform_.scenes().currentScene() == app::scene::kShorthandMessages;
-  return *static_cast<scenes::BubbleMessagesScene*>(platform_.scenes().loadedScene(
+  return *static_cast<scenes::ConversationView*>(platform_.scenes().loadedScene(
       broadcasts ? app::scene::kShorthandMessages : app::scene::kBubbleMessages));
 }
 

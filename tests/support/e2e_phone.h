@@ -72,7 +72,8 @@ class E2EPhone {
   // Taps the signature row and waits until the signature screen is in view.
   bool openSignature();
 
-  scenes::BubbleMessagesScene& conversation();
+  // The conversation view in view: the conversation, or the broadcast view while it is shown.
+  scenes::ConversationView& conversation();
   // Taps the message field and types into the text box that takes its place.
   bool typeMessage(const std::string& text);
   void pressSend();

@@ -70,13 +70,14 @@ Point DisplayObject::parentOrigin() const {
   return origin;
 }
 
-Bounds DisplayObject::contentBounds() const {
-  Bounds box = bounds();
+Bounds DisplayObject::inContent(Bounds box) const {
   const Point origin = parentOrigin();
   box.x += origin.x;
   box.y += origin.y;
   return box;
 }
+
+Bounds DisplayObject::contentBounds() const { return inContent(bounds()); }
 
 Bounds DisplayObject::touchBounds() const {
   Bounds box = bounds();
@@ -91,13 +92,7 @@ Bounds DisplayObject::touchBounds() const {
   return box;
 }
 
-Bounds DisplayObject::contentTouchBounds() const {
-  Bounds box = touchBounds();
-  const Point origin = parentOrigin();
-  box.x += origin.x;
-  box.y += origin.y;
-  return box;
-}
+Bounds DisplayObject::contentTouchBounds() const { return inContent(touchBounds()); }
 
 AccessibleTraits& DisplayObject::accessible() {
   if (!accessible_) accessible_ = std::make_unique<AccessibleTraits>();

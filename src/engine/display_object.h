@@ -80,6 +80,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   virtual Bounds bounds() const;
   // Content coordinates of the origin of the space that x and y are given in.
   Point parentOrigin() const;
+  // An area given in the parent's coordinates, in content coordinates.
+  Bounds inContent(Bounds box) const;
   Bounds contentBounds() const;
   // Where the object takes touches, in its parent's coordinates: its bounds, grown to kFingerSize
   // around their centre where they are smaller, when it listens for touches or taps.

@@ -5,6 +5,7 @@
 
 #include "core/identity.h"
 #include "engine/desktop/run_desktop.h"
+#include "app/app.h"
 #include "phone.h"
 
 namespace qmv {
@@ -25,6 +26,7 @@ int runDesktopPhone(int argc, char** argv, core::Settings settings) {
   desktop.start = [&settings](engine::Platform& platform, const engine::DesktopOptions& options) {
     const auto dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
     auto phone = std::make_shared<Phone>(platform, dataDir, std::move(settings));
+    if (options.textSize) phone->app().textSize().setForRun(*options.textSize);
     phone->start();
     return phone;
   };

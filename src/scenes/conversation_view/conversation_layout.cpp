@@ -11,14 +11,15 @@
 namespace qmv::scenes {
 
 ConversationLayout ConversationLayout::forScreen(const engine::DeviceProfile& profile,
-                                                 bool broadcastView) {
+                                                 bool broadcastView, double textScale) {
   ConversationLayout layout;
   layout.width = profile.contentWidth;
   layout.height = profile.contentHeight;
   layout.statusBarHeight = profile.safeTop;
   const bool tallPhone = profile.platform == "ios" && layout.height >= 2 * layout.width;
   layout.bottomInset = tallPhone ? 50 : 0;
-  layout.fontSize = (broadcastView ? 0.04375 : 0.0375) * layout.width;
+  layout.textScale = textScale;
+  layout.fontSize = (broadcastView ? 0.04375 : 0.0375) * layout.width * textScale;
   return layout;
 }
 

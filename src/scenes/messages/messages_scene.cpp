@@ -161,9 +161,11 @@ void MessagesScene::getUnreadMessages(bool onReturn) {
 
 void MessagesScene::insertRows() {
   table_->deleteAllRows();
+  const core::Language language = app_.profiles().view().language;
   for (const auto& entry : allObjects_) {
     engine::RowOptions row;
-    row.height = rowHeight(entry);
+    row.height = rowHeight(entry, app_.platform().stage(), app_.platform().stage().contentWidth(),
+                           app_.settings().staffName, language, rowNote(entry, language));
     row.isCategory = entry.type == ListEntry::Type::Divider;
     if (entry.type == ListEntry::Type::Button) row.rowColor = kPracticeGreen;
     table_->insertRow(std::move(row));
@@ -229,10 +231,13 @@ void MessagesScene::onRowRender(const engine::RowRenderEvent& event) {
     drawSignatureRow(event, user.language, signedToday);
     return;
   }
-  const std::string note =
-      entry.former ? formerPartnerNote(app_.profiles().view().language, entry.type) : "";
+  const core::Language language = app_.profiles().view().language;
   drawListRow(event, entry, unreadCount(entry, unread_.messages()), app_.settings().staffName,
-              app_.profiles().view().language, note);
+              language, rowNote(entry, language));
+}
+
+std::string MessagesScene::rowNote(const ListEntry& entry, core::Language language) {
+  return entry.former ? formerPartnerNote(language, entry.type) : "";
 }
 
 void MessagesScene::onRowTouch(const engine::RowTouchEvent& event) {

@@ -70,7 +70,8 @@ class LayoutAudit {
     for (engine::Bounds line : stage_.graphics().rangeBoxes(text.text(), text.style(),
                                                             text.wrapWidth(), 0,
                                                             text.text().size())) {
-      if (line.width <= 0.5) continue;
+      // A blank line's box holds no more than its line break.
+      if (line.width < 0.4 * text.style().fontSize) continue;
       line.x += box.x;
       line.y += box.y;
       lines.push_back(line);
@@ -129,11 +130,13 @@ class LayoutAudit {
   std::optional<engine::Bounds> shown(const Item& item) const {
     return item.clip ? intersect(item.ink, *item.clip) : item.ink;
   }
+  engine::Bounds screen() const { return {0, 0, stage_.contentWidth(), stage_.contentHeight()}; }
 
   void checkText(const Item& text) {
     const auto visible = shown(text);
     if (!visible) return;  // scrolled out of view
     const engine::Bounds screen{0, 0, stage_.contentWidth(), stage_.contentHeight()};
+    if (!intersect(*visible, screen)) return;  // a panel waiting outside the screen's edge
     if (!inside(*visible, screen)) {
       faults_.push_back(text.name + " " + describe(text.ink) + " leaves the screen");
     }
@@ -162,8 +165,8 @@ class LayoutAudit {
   void checkOverlap(const Item& a, const Item& b) {
     for (const engine::Bounds& lineA : a.lines) {
       for (const engine::Bounds& lineB : b.lines) {
-        const auto shownA = a.clip ? intersect(lineA, *a.clip) : lineA;
-        const auto shownB = b.clip ? intersect(lineB, *b.clip) : lineB;
+        const auto shownA = intersect(a.clip ? *a.clip : screen(), lineA);
+        const auto shownB = intersect(b.clip ? *b.clip : screen(), lineB);
         if (!shownA || !shownB) continue;
         // Line boxes of texts stacked edge to edge may share a hair.
         const auto both = intersect(*shownA, *shownB);

@@ -65,6 +65,7 @@ class SizedPhone {
 struct Shown {
   engine::Group* layer = nullptr;
   std::vector<engine::TableView*> tables;
+  std::vector<const engine::Group*> scrolling;  // what else scrolls its contents
 };
 
 std::string directoryList() {
@@ -103,7 +104,7 @@ Shown parentList(SizedPhone& s) {
                         json::array({unreadFrom(kLucia, "a"), unreadFrom(kLucia, "b"),
                                      unreadFrom(157, "c")}));
   auto* list = dynamic_cast<MessagesScene*>(s.scene(app::scene::kMessages));
-  return {&s.root(), {list->table()}};
+  return {&s.root(), {list->table()}, {}};
 }
 
 Shown therapistList(SizedPhone& s) {
@@ -120,7 +121,7 @@ Shown therapistList(SizedPhone& s) {
   s.phone.answerResults(Match::query("Message", {{"read", false}}),
                         json::array({unreadFrom(601, "a")}));
   auto* list = dynamic_cast<MessagesScene*>(s.scene(app::scene::kMessages));
-  return {&s.root(), {list->table()}};
+  return {&s.root(), {list->table()}, {}};
 }
 
 Shown officeList(SizedPhone& s) {
@@ -133,12 +134,12 @@ Shown officeList(SizedPhone& s) {
   s.go(app::scene::kMessages);
   s.phone.backend.serve();
   auto* list = dynamic_cast<MessagesScene*>(s.scene(app::scene::kMessages));
-  return {&s.root(), {list->table()}};
+  return {&s.root(), {list->table()}, {}};
 }
 
 Shown login(SizedPhone& s) {
   s.go(app::scene::kMenu);
-  return {&s.root(), {}};
+  return {&s.root(), {}, {}};
 }
 
 // The error banner over the card, after a sign-in the network failed.
@@ -149,7 +150,7 @@ Shown loginWithError(SizedPhone& s) {
   s.phone.fail(Match::function(backend::kDirectoryParentListFunction));
   s.phone.backend.serve(Match::function(backend::kSignInFunction));
   s.phone.run();
-  return {&s.root(), {}};
+  return {&s.root(), {}, {}};
 }
 
 json message(bool fromLucia, const std::string& id, int minute, const std::string& text,
@@ -207,7 +208,7 @@ ConversationView& conversation(SizedPhone& s) {
 
 Shown conversationWithAnswers(SizedPhone& s) {
   openConversation(s);
-  return {&s.root(), {conversation(s).table()}};
+  return {&s.root(), {conversation(s).table()}, {}};
 }
 
 Shown broadcastView(SizedPhone& s) {
@@ -234,7 +235,7 @@ Shown broadcastView(SizedPhone& s) {
   s.phone.backend.serve();
   auto* view = dynamic_cast<ShorthandMessagesScene*>(s.scene(app::scene::kShorthandMessages));
   if (!view) return {};
-  return {&s.root(), {view->table()}};
+  return {&s.root(), {view->table()}, {}};
 }
 
 Shown signature(SizedPhone& s) {
@@ -251,14 +252,16 @@ Shown signature(SizedPhone& s) {
   s.go(app::scene::kSignature, app::SignatureParams{});
   s.location->report({41.878113, -87.629799, std::nullopt, std::nullopt});
   s.phone.advance(1000);
-  return {&s.root(), {}};
+  auto* screen = dynamic_cast<SignatureScene*>(s.scene(app::scene::kSignature));
+  if (!screen || !screen->questions()) return {};
+  return {&s.root(), {&screen->questions()->list()}, {}};
 }
 
 Shown alertOver(SizedPhone& s, const std::function<void()> show) {
   s.go(app::scene::kMenu);
   show();
   s.phone.run();
-  return {&s.overlay(), {}};
+  return {&s.overlay(), {}, {}};
 }
 
 Shown textSizeQuestion(SizedPhone& s) {
@@ -289,7 +292,7 @@ Shown promotion(SizedPhone& s) {
   s.phone.backend.serve();
   s.phone.advance(250);
   auto* list = dynamic_cast<MessagesScene*>(s.scene(app::scene::kMessages));
-  return {&list->promotion().group(), {}};
+  return {&list->promotion().group(), {}, {&list->promotion().paragraphBox()}};
 }
 
 struct ScreenCase {
@@ -319,7 +322,7 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 std::vector<std::string> auditOf(SizedPhone& s, const Shown& shown) {
-  std::set<const engine::Group*> scrolling;
+  std::set<const engine::Group*> scrolling(shown.scrolling.begin(), shown.scrolling.end());
   for (const auto* table : shown.tables) scrolling.insert(&table->view());
   return qmv::testing::LayoutAudit(s.phone.platform->stage(), scrolling).faults(*shown.layer);
 }
@@ -343,11 +346,13 @@ TEST_P(TextSizeScreens, EveryScreenLaysOutWholeAtEverySize) {
       const Shown shown = screen.show(s);
       const std::string what = std::string(screen.name) + " at " + std::to_string(size) + " %";
       ASSERT_NE(shown.layer, nullptr) << what << " did not open";
-      EXPECT_EQ(joined(auditOf(s, shown)), "") << what;
+      const auto faults = auditOf(s, shown);
+      EXPECT_TRUE(faults.empty()) << what << joined(faults);
       for (engine::TableView* table : shown.tables) {
         ASSERT_GT(table->numRows(), 0u) << what;
         EXPECT_TRUE(lastRowInView(*table)) << what << ": the list scrolls to its last row";
-        EXPECT_EQ(joined(auditOf(s, shown)), "") << what << " scrolled to its end";
+        const auto scrolled = auditOf(s, shown);
+        EXPECT_TRUE(scrolled.empty()) << what << " scrolled to its end" << joined(scrolled);
       }
       if (size == 200) {
         std::filesystem::create_directories("/tmp/qmv-shots");

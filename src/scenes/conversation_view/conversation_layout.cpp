@@ -53,6 +53,18 @@ engine::TextStyle rowTextStyle(const ConversationLayout& layout) {
   return style;
 }
 
+// The row's header, its time stamp, is drawn in bold over the body: where larger letters make the
+// bold stamp wrap onto a line more than the measured one, the row holds that line too.
+double boldStampOverrun(const ConversationLayout& layout, engine::Graphics& graphics,
+                        const std::string& stamp) {
+  engine::TextStyle bold = rowTextStyle(layout);
+  bold.bold = true;
+  if (graphics.measureText(stamp, bold, 0).width <= layout.textWidth()) return 0;
+  const double regular =
+      graphics.measureText(stamp, rowTextStyle(layout), layout.textWidth()).height;
+  return std::max(0.0, graphics.measureText(stamp, bold, layout.textWidth()).height - regular);
+}
+
 }  // namespace
 
 double rowHeight(const ConversationLayout& layout, engine::Graphics& graphics,
@@ -60,7 +72,8 @@ double rowHeight(const ConversationLayout& layout, engine::Graphics& graphics,
   if (!message.textHeight) {
     message.textHeight =
         graphics.measureText(rowMeasureText(message), rowTextStyle(layout), layout.textWidth())
-            .height;
+            .height +
+        boldStampOverrun(layout, graphics, message.record.dateTime);
   }
   message.rowHoldsImage = message.hasDownloadedImage();
   const double image = message.rowHoldsImage

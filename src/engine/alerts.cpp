@@ -83,7 +83,7 @@ Group* Alerts::draw(AlertId id, const OpenAlert& alert) {
   const TextStyle labelStyle{17 * scale, false, TextAlign::Center};
   bool sideBySide = alert.buttons.size() == 2;
   for (const std::string& label : alert.buttons) {
-    const double room = boxWidth / 2 - kPadding;
+    const double room = boxWidth / 2 - 2 * kPadding;
     if (stage_.graphics().measureText(label, labelStyle, 0).width > room) sideBySide = false;
   }
   const double buttonWidth = sideBySide ? boxWidth / 2 : boxWidth;

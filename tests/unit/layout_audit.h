@@ -109,6 +109,7 @@ class LayoutAudit {
         }
         walk(*inner, innerClip, scrolls);
       } else if (const auto* text = dynamic_cast<const engine::Text*>(child.get())) {
+        checkWords(*text);
         const auto lines = linesOf(*text);
         if (const auto ink = unite(lines)) {
           texts_.push_back({"\"" + text->text().substr(0, 40) + "\"", *ink, lines, clip,
@@ -125,6 +126,30 @@ class LayoutAudit {
         shapes_.push_back({child->contentBounds(), clip});
       }
     }
+  }
+
+  // A wrapped text breaks between words; a word wider than the wrap width is cut in two.
+  void checkWords(const engine::Text& text) {
+    if (text.wrapWidth() <= 0) return;
+    std::string word;
+    const auto check = [&] {
+      if (!word.empty() &&
+          stage_.graphics().measureText(word, text.style(), 0).width > text.wrapWidth() + 0.5) {
+        faults_.push_back("\"" + word + "\" of \"" + text.text().substr(0, 40) +
+                          "\" is wider than its line");
+      }
+      word.clear();
+    };
+    // Lines may break after a space, a hyphen or a slash.
+    for (const char c : text.text()) {
+      if (c == ' ' || c == '\n' || c == '\r') {
+        check();
+      } else {
+        word += c;
+        if (c == '-' || c == '/') check();
+      }
+    }
+    check();
   }
 
   std::optional<engine::Bounds> shown(const Item& item) const {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -337,15 +338,51 @@ bool lastRowInView(engine::TableView& table) {
   return last.y >= view.y - 1 && last.y + last.height <= view.y + table.height() + 1;
 }
 
+// The letters of every text of the layer, by what it says.
+std::map<std::string, double> fontSizes(const engine::Group& group) {
+  std::map<std::string, double> sizes;
+  for (const auto& child : group.children()) {
+    if (!child->isVisible()) continue;
+    if (const auto* inner = dynamic_cast<const engine::Group*>(child.get())) {
+      sizes.merge(fontSizes(*inner));
+    } else if (const auto* text = dynamic_cast<const engine::Text*>(child.get())) {
+      sizes.emplace(text->text(), text->style().fontSize);
+    } else if (const auto* input = dynamic_cast<const engine::TextInput*>(child.get())) {
+      sizes.emplace("field " + input->placeholder(), input->textStyle().fontSize);
+    }
+  }
+  return sizes;
+}
+
+// How much larger the layer's letters are than at the plain size, on the mean over the texts
+// both show: a screen that kept its plain letters reads 1.
+double meanGrowth(const std::map<std::string, double>& plain,
+                  const std::map<std::string, double>& sized) {
+  double sum = 0;
+  int count = 0;
+  for (const auto& [text, size] : sized) {
+    const auto before = plain.find(text);
+    if (before == plain.end() || before->second <= 0) continue;
+    sum += size / before->second;
+    ++count;
+  }
+  return count ? sum / count : 0;
+}
+
 class TextSizeScreens : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TextSizeScreens, EveryScreenLaysOutWholeAtEverySize) {
   for (const ScreenCase& screen : kScreens) {
+    std::map<std::string, double> plain;
     for (const int size : engine::kTextSizeSteps) {
       SizedPhone s(GetParam(), size);
       const Shown shown = screen.show(s);
       const std::string what = std::string(screen.name) + " at " + std::to_string(size) + " %";
       ASSERT_NE(shown.layer, nullptr) << what << " did not open";
+      if (size == engine::kPlainTextSize) plain = fontSizes(*shown.layer);
+      // Letters that must fit a button may shrink; the screen's letters as a whole grow.
+      EXPECT_GT(meanGrowth(plain, fontSizes(*shown.layer)), 0.9 * engine::textScaleOf(size))
+          << what;
       const auto faults = auditOf(s, shown);
       EXPECT_TRUE(faults.empty()) << what << joined(faults);
       for (engine::TableView* table : shown.tables) {

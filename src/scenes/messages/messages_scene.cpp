@@ -13,6 +13,7 @@
 #include "core/record_fields.h"
 #include "engine/platform.h"
 #include "engine/table_view.h"
+#include "scenes/apps_button/apps_button.h"
 #include "scenes/messages/former_partners.h"
 #include "scenes/messages/list_rows.h"
 #include "scenes/messages/list_unavailable.h"
@@ -61,6 +62,8 @@ void MessagesScene::create(engine::Group& view, const std::any& /*params*/) {
   options.top = top;
   options.width = stage.contentWidth();
   options.height = stage.contentHeight() - top - bottom;
+  // Scrolled to its end, the last row stands clear of the apps button.
+  options.endInset = std::max(0.0, top + options.height - appsButtonTop(stage));
   options.onRowRender = [this](const engine::RowRenderEvent& event) { onRowRender(event); };
   options.onRowTouch = [this](const engine::RowTouchEvent& event) { onRowTouch(event); };
   table_ = std::make_unique<engine::TableView>(view, app_.platform().transitions(), options);

@@ -197,8 +197,11 @@ void openConversation(SizedPhone& s) {
   s.phone.setProfile(
       {{"parentID", kAna}, {"pids", {1001}}, {"langPreference", ""}, {"username", "ana.pena"}});
   s.go(app::scene::kBubbleMessages,
-       app::BubbleMessagesParams{
-           .viewID = kLucia, .viewType = "therapist", .viewerType = "parent"});
+       app::BubbleMessagesParams{.viewID = kLucia,
+                                 .viewType = "therapist",
+                                 .viewerType = "parent",
+                                 .viewName = "Lucía Ramírez",
+                                 .viewChildren = {"Sofía Peña"}});
   s.phone.answerResults(Match::query("Message"), answerRows());
   s.phone.answerResults(Match::query("Message"), json::array());
 }

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/app.h"
 #include "core/identity.h"
 #include "engine/desktop/run_desktop.h"
-#include "app/app.h"
 #include "phone.h"
 
 namespace qmv {

@@ -12,9 +12,7 @@ namespace qmv::app {
 
 TextSizeSetting::TextSizeSetting(App& app) : app_(app) {}
 
-int TextSizeSetting::step() const {
-  return forRun_ ? *forRun_ : app_.profiles().view().textSize;
-}
+int TextSizeSetting::step() const { return forRun_ ? *forRun_ : app_.profiles().view().textSize; }
 
 void TextSizeSetting::set(int percent) {
   if (!engine::isTextSizeStep(percent)) return;
@@ -37,13 +35,15 @@ void TextSizeSetting::apply() {
   platform.stage().setTextSize(step());
   if (platform.scenes().currentScene().empty()) return;  // nothing built yet
   pendingRebuild_.renew();
-  platform.loop().after(0, pendingRebuild_.bind([&platform] { platform.scenes().rebuildScenes(); }));
+  platform.loop().after(0,
+                        pendingRebuild_.bind([&platform] { platform.scenes().rebuildScenes(); }));
 }
 
 void TextSizeSetting::ask() {
   const core::Language lang = app_.profiles().view().language;
   std::vector<std::string> buttons;
-  for (const int percent : engine::kTextSizeSteps) buttons.push_back(std::to_string(percent) + " %");
+  for (const int percent : engine::kTextSizeSteps)
+    buttons.push_back(std::to_string(percent) + " %");
   app_.platform().alerts().show(
       core::localized(lang, "Text size", "Tamaño del texto", core::Joiner::Label),
       core::localized(lang, "How large should the texts be?", "¿De qué tamaño quiere los textos?",

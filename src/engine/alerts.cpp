@@ -89,8 +89,8 @@ Group* Alerts::draw(AlertId id, const OpenAlert& alert) {
   const double buttonWidth = sideBySide ? boxWidth / 2 : boxWidth;
   for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
     const double left = sideBySide ? i * buttonWidth : 0;
-    Text* label = box->newText(
-        {alert.buttons[i], 0, 0, buttonWidth - 2 * kPadding, labelStyle, kButtonText});
+    Text* label =
+        box->newText({alert.buttons[i], 0, 0, buttonWidth - 2 * kPadding, labelStyle, kButtonText});
     label->setAnchor(0.5, 0.5);
     const double buttonHeight = std::max(kButtonHeight, label->height() + kPadding * scale);
     Line* divider = box->newLine(left, y, sideBySide && i == 1 ? left : left + buttonWidth,

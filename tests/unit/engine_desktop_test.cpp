@@ -21,9 +21,9 @@ namespace qmv::engine {
 namespace {
 
 TEST(CommandLineTest, ReadsTheShellsOptionsAndLeavesTheRest) {
-  const auto parsed = parseCommandLine({"--device", "android", "--data-dir=/tmp/phone2",
-                                        "--position", "41.8,-87.6", "--screenshot", "s.png",
-                                        "--text-size=175"});
+  const auto parsed =
+      parseCommandLine({"--device", "android", "--data-dir=/tmp/phone2", "--position", "41.8,-87.6",
+                        "--screenshot", "s.png", "--text-size=175"});
   ASSERT_TRUE(parsed.options) << parsed.error;
   EXPECT_EQ(parsed.options->device, "android");
   EXPECT_EQ(parsed.options->dataDir, "/tmp/phone2");
@@ -72,10 +72,9 @@ TEST(CommandLineTest, HelpAnywhereWinsAndTheUsageNamesEveryFlag) {
   }
   const std::string usage = commandLineUsage("qmv-text");
   EXPECT_EQ(usage.rfind("usage: qmv-text [OPTIONS]\n", 0), 0u) << usage;
-  for (const char* flag :
-       {"--device NAME", "iphone, android", "--data-dir DIR", "--screenshot FILE",
-        "--position LAT,LON", "--exit-after-first-frame ", "--text-size PERCENT",
-        "100, 125, 150, 175, 200", "--help"}) {
+  for (const char* flag : {"--device NAME", "iphone, android", "--data-dir DIR",
+                           "--screenshot FILE", "--position LAT,LON", "--exit-after-first-frame ",
+                           "--text-size PERCENT", "100, 125, 150, 175, 200", "--help"}) {
     EXPECT_NE(usage.find(flag), std::string::npos) << flag << " in\n" << usage;
   }
 }

@@ -36,11 +36,11 @@ class LayoutAudit {
  private:
   struct Item {
     std::string name;
-    engine::Bounds ink;                 // content coordinates
-    std::vector<engine::Bounds> lines;  // its letters' lines, in content coordinates
+    engine::Bounds ink;                  // content coordinates
+    std::vector<engine::Bounds> lines;   // its letters' lines, in content coordinates
     std::optional<engine::Bounds> clip;  // the groups' clips above it, together
-    bool clipScrolls = false;           // the nearest clip is a scrolling list's
-    std::size_t painted = 0;            // the shapes painted before it
+    bool clipScrolls = false;            // the nearest clip is a scrolling list's
+    std::size_t painted = 0;             // the shapes painted before it
   };
 
   static std::optional<engine::Bounds> intersect(const engine::Bounds& a, const engine::Bounds& b) {
@@ -67,9 +67,8 @@ class LayoutAudit {
   std::vector<engine::Bounds> linesOf(const engine::Text& text) const {
     const engine::Bounds box = text.contentBounds();
     std::vector<engine::Bounds> lines;
-    for (engine::Bounds line : stage_.graphics().rangeBoxes(text.text(), text.style(),
-                                                            text.wrapWidth(), 0,
-                                                            text.text().size())) {
+    for (engine::Bounds line : stage_.graphics().rangeBoxes(
+             text.text(), text.style(), text.wrapWidth(), 0, text.text().size())) {
       // A blank line's box holds no more than its line break.
       if (line.width < 0.4 * text.style().fontSize) continue;
       line.x += box.x;
@@ -116,8 +115,12 @@ class LayoutAudit {
                             clipScrolls, shapes_.size()});
         }
       } else if (const auto* input = dynamic_cast<const engine::TextInput*>(child.get())) {
-        const Item field{"field " + input->placeholder(), input->contentBounds(),
-                         {input->contentBounds()}, clip, clipScrolls, shapes_.size()};
+        const Item field{"field " + input->placeholder(),
+                         input->contentBounds(),
+                         {input->contentBounds()},
+                         clip,
+                         clipScrolls,
+                         shapes_.size()};
         texts_.push_back(field);
         if (!input->isMultiline() && input->textStyle().fontSize < input->fontSize()) {
           faults_.push_back(field.name + ": its letters shrank to fit its height");

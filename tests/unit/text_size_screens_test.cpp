@@ -101,9 +101,9 @@ Shown parentList(SizedPhone& s) {
                                       {"ptTID1", kLucia},
                                       {"ptTID2", 14}}}));
   s.phone.answerTherapistList(directoryList());
-  s.phone.answerResults(Match::query("Message", {{"read", false}}),
-                        json::array({unreadFrom(kLucia, "a"), unreadFrom(kLucia, "b"),
-                                     unreadFrom(157, "c")}));
+  s.phone.answerResults(
+      Match::query("Message", {{"read", false}}),
+      json::array({unreadFrom(kLucia, "a"), unreadFrom(kLucia, "b"), unreadFrom(157, "c")}));
   auto* list = dynamic_cast<MessagesScene*>(s.scene(app::scene::kMessages));
   return {&s.root(), {list->table()}, {}};
 }
@@ -196,12 +196,11 @@ json answerRows() {
 void openConversation(SizedPhone& s) {
   s.phone.setProfile(
       {{"parentID", kAna}, {"pids", {1001}}, {"langPreference", ""}, {"username", "ana.pena"}});
-  s.go(app::scene::kBubbleMessages,
-       app::BubbleMessagesParams{.viewID = kLucia,
-                                 .viewType = "therapist",
-                                 .viewerType = "parent",
-                                 .viewName = "Lucía Ramírez",
-                                 .viewChildren = {"Sofía Peña"}});
+  s.go(app::scene::kBubbleMessages, app::BubbleMessagesParams{.viewID = kLucia,
+                                                              .viewType = "therapist",
+                                                              .viewerType = "parent",
+                                                              .viewName = "Lucía Ramírez",
+                                                              .viewChildren = {"Sofía Peña"}});
   s.phone.answerResults(Match::query("Message"), answerRows());
   s.phone.answerResults(Match::query("Message"), json::array());
 }
@@ -218,22 +217,21 @@ Shown conversationWithAnswers(SizedPhone& s) {
 Shown broadcastView(SizedPhone& s) {
   s.phone.setProfile({{"parentID", kAna}, {"pids", {1001}}, {"langPreference", ""}});
   s.phone.app->lifecycle().calledCheckBroadcastMsgs = false;
-  const std::string yesterday =
-      core::localDateTextDaysBefore(s.phone.platform->loop().now(), 1);
+  const std::string yesterday = core::localDateTextDaysBefore(s.phone.platform->loop().now(), 1);
   for (const std::string id : {"b1", "b2"}) {
     s.phone.backend.add(
-        "Message",
-        {{"objectId", id},
-         {"parentReceiverID", kAna},
-         {"parentSenderID", 156},
-         {"receiverID", kAna},
-         {"senderID", 156},
-         {"text", "The practice is closed on Thursday for Thanksgiving. / La clínica cierra el "
-                  "jueves por Acción de Gracias."},
-         {"read", false},
-         {"answered", false},
-         {"signatureConfirmation", 0},
-         {"MDate", yesterday}});
+        "Message", {{"objectId", id},
+                    {"parentReceiverID", kAna},
+                    {"parentSenderID", 156},
+                    {"receiverID", kAna},
+                    {"senderID", 156},
+                    {"text",
+                     "The practice is closed on Thursday for Thanksgiving. / La clínica cierra el "
+                     "jueves por Acción de Gracias."},
+                    {"read", false},
+                    {"answered", false},
+                    {"signatureConfirmation", 0},
+                    {"MDate", yesterday}});
   }
   s.go(app::scene::kMessages);
   s.phone.backend.serve();
@@ -243,16 +241,15 @@ Shown broadcastView(SizedPhone& s) {
 }
 
 Shown signature(SizedPhone& s) {
-  s.phone.setProfile({{"parentID", kAna},
-                      {"name", "Ana Peña"},
-                      {"pids", {1001}},
-                      {"langPreference", ""},
-                      {"holidays", json::array({"2023-11-18,2023-11-26,Thanksgiving"})},
-                      {"preemptives", json::array()},
-                      {"ptCalDays", json::array({core::dateRecord(core::localEpochMs(
-                                                     2023, 11, 6, 15, 30)),
-                                                 core::dateRecord(core::localEpochMs(
-                                                     2023, 11, 8, 16, 0))})}});
+  s.phone.setProfile(
+      {{"parentID", kAna},
+       {"name", "Ana Peña"},
+       {"pids", {1001}},
+       {"langPreference", ""},
+       {"holidays", json::array({"2023-11-18,2023-11-26,Thanksgiving"})},
+       {"preemptives", json::array()},
+       {"ptCalDays", json::array({core::dateRecord(core::localEpochMs(2023, 11, 6, 15, 30)),
+                                  core::dateRecord(core::localEpochMs(2023, 11, 8, 16, 0))})}});
   s.go(app::scene::kSignature, app::SignatureParams{});
   s.location->report({41.878113, -87.629799, std::nullopt, std::nullopt});
   s.phone.advance(1000);
@@ -396,9 +393,8 @@ TEST_P(TextSizeScreens, EveryScreenLaysOutWholeAtEverySize) {
       }
       if (size == 200) {
         std::filesystem::create_directories("/tmp/qmv-shots");
-        s.phone.platform->stage().saveScreenshot("/tmp/qmv-shots/text-200-" +
-                                                 std::string(screen.name) + "-" + GetParam() +
-                                                 ".png");
+        s.phone.platform->stage().saveScreenshot(
+            "/tmp/qmv-shots/text-200-" + std::string(screen.name) + "-" + GetParam() + ".png");
       }
     }
   }

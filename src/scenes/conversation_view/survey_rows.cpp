@@ -65,8 +65,8 @@ class SurveyRow : public std::enable_shared_from_this<SurveyRow> {
       const SurveyAnswer answer = choice.answer;
       buttons_.push_back(newAnswerButton(
           row, {surveyButtonText(context_.language, answer), choice.ink,
-                bubble.left() + choice.at * bubble.width, top, buttonWidth(row) * bubble.width, font,
-                [self = shared_from_this(), answer] { self->press(answer); },
+                bubble.left() + choice.at * bubble.width, top, buttonWidth(row) * bubble.width,
+                font, [self = shared_from_this(), answer] { self->press(answer); },
                 message_->record.dateTime}));
       buttons_.back().setVisible(!answered);
     }

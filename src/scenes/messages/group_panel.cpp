@@ -133,10 +133,10 @@ void GroupPanel::buildPanel(engine::Group& view, double bottomMargin) {
   box.onEdit = lifetime_.bind([this](const engine::EditEvent&) { updateSendButton(); });
   messageBox_ = group.newTextInput(box);
 
-  sendButton_ =
-      labelButton(group, "Send", kSendFontSize * scale,
-                  lifetime_.bind([this] { onSendBtnRelease(); }));
-  sendButton_->setPosition(width_ - kMargin, kMargin + box.height + kMargin + kSendFontSize * scale);
+  sendButton_ = labelButton(group, "Send", kSendFontSize * scale,
+                            lifetime_.bind([this] { onSendBtnRelease(); }));
+  sendButton_->setPosition(width_ - kMargin,
+                           kMargin + box.height + kMargin + kSendFontSize * scale);
   updateSendButton();
 }
 

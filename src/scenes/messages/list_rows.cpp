@@ -84,10 +84,9 @@ double rowHeight(const ListEntry& entry, const engine::Stage& stage, double widt
   const double padding = 2 * kRowPadding * scale;
   switch (entry.type) {
     case ListEntry::Type::Divider:
-      return std::max(kDividerHeight * scale,
-                      textHeight(stage, entry.name, dividerStyle(scale),
-                                 width - 2 * kSideMargin) +
-                          padding);
+      return std::max(
+          kDividerHeight * scale,
+          textHeight(stage, entry.name, dividerStyle(scale), width - 2 * kSideMargin) + padding);
     case ListEntry::Type::Button: {
       // As high as the longer of its two titles needs, so that signing changes no height.
       double title = 0;
@@ -98,10 +97,9 @@ double rowHeight(const ListEntry& entry, const engine::Stage& stage, double widt
       return std::max(kSignatureRowHeight * scale, title + padding);
     }
     default: {
-      const double texts =
-          textHeight(stage, entry.name, nameStyle(entry, staffName, scale),
-                     nameWidth(width, scale)) +
-          textHeight(stage, note, noteStyle(scale), nameWidth(width, scale));
+      const double texts = textHeight(stage, entry.name, nameStyle(entry, staffName, scale),
+                                      nameWidth(width, scale)) +
+                           textHeight(stage, note, noteStyle(scale), nameWidth(width, scale));
       return std::max(kRowHeight * scale, texts + padding);
     }
   }

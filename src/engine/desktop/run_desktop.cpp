@@ -16,7 +16,6 @@
 #include "engine/desktop/simulator_window.h"
 #include "engine/log.h"
 #include "engine/platform.h"
-#include "engine/qt/qt_application.h"
 #include "engine/qt/qt_graphics.h"
 #include "engine/qt/qt_loop.h"
 #include "engine/qt/qt_text_layout.h"
@@ -74,7 +73,6 @@ int runDesktop(int argc, char** argv, const DesktopApp& app) {
     std::cout << commandLineUsage(program);
     return 0;
   }
-  keepLargeGlyphsCached();
   QCoreApplication::setApplicationName(QString::fromStdString(app.name));
   const std::filesystem::path cacheDir =
       QStandardPaths::writableLocation(QStandardPaths::CacheLocation).toStdString();

@@ -4,15 +4,8 @@
 
 namespace qmv::engine {
 
-void keepLargeGlyphsCached() {
-  if (!qEnvironmentVariableIsSet("QT_MAX_CACHED_GLYPH_SIZE")) {
-    qputenv("QT_MAX_CACHED_GLYPH_SIZE", "192");
-  }
-}
-
 void ensureQtApplication() {
   if (QCoreApplication::instance()) return;
-  keepLargeGlyphsCached();
   static int argc = 1;
   static char name[] = "qmv-text";
   static char* argv[] = {name, nullptr};

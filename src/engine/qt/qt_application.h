@@ -7,11 +7,4 @@ namespace qmv::engine {
 // only one per process.
 void ensureQtApplication();
 
-// Qt's raster engine keeps glyphs in its cache only up to 64 pixels and draws larger ones from
-// their outlines, several times slower. At the phone's three pixels a unit the letters of the
-// larger text sizes pass that (a 200 % conversation row is 72 pixels high), so the cache is told
-// to take glyphs up to the largest letters a screen draws. Set before any thread of the process
-// reads the environment and before the first text is drawn; a value given by the caller stands.
-void keepLargeGlyphsCached();
-
 }  // namespace qmv::engine

@@ -485,6 +485,18 @@ TEST(TextSizeSetting, TheRunsSizeWinsUntilTheReaderPicksAndAChangeRebuildsTheSho
   phone.run();
   EXPECT_EQ(phone.platform->scenes().loadedScene(app::scene::kMenu), rebuilt);
   EXPECT_EQ(phone.profile()["textSize"], 125);
+
+  // A screen out of sight is built again too, and stays out of sight.
+  phone.platform->scenes().registerScene("elsewhere",
+                                         [] { return std::make_unique<engine::Scene>(); });
+  phone.platform->scenes().gotoScene("elsewhere", {engine::SceneEffect::None, 0});
+  setting.set(150);
+  phone.run();
+  EXPECT_NE(phone.platform->scenes().loadedScene(app::scene::kMenu), rebuilt);
+  EXPECT_EQ(phone.platform->scenes().currentScene(), "elsewhere");
+  testing::MenuScreenDriver login(stage);
+  EXPECT_FALSE(login.field("username").isOnStage() &&
+               login.field("username").parent()->isVisible());
 }
 
 // After the language, the first start asks for the size in the chosen language's form.

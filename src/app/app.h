@@ -5,6 +5,7 @@
 
 #include "app/broadcast_check.h"
 #include "app/lifecycle.h"
+#include "app/outbox.h"
 #include "app/profile_save_alert.h"
 #include "app/save_progress_notice.h"
 #include "app/update_check.h"
@@ -51,6 +52,7 @@ class App {
   UpdateCheck& updateCheck() { return updateCheck_; }
   Lifecycle& lifecycle() { return lifecycle_; }
   BroadcastCheck& broadcastCheck() { return broadcastCheck_; }
+  Outbox& outbox() { return outbox_; }
 
   // The running version; set when the login screen's module is first loaded.
   double currentUpdate = 0;
@@ -72,6 +74,7 @@ class App {
   UpdateCheck updateCheck_;
   Lifecycle lifecycle_;
   BroadcastCheck broadcastCheck_;
+  Outbox outbox_;
 };
 
 }  // namespace qmv::app

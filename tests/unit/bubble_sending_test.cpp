@@ -4,7 +4,7 @@
 #include "engine/image.h"
 #include "engine/text_input.h"
 #include "scenes/conversation_view/input_panel.h"
-#include "scenes/conversation_view/transcript.h"
+#include "app/transcript_record.h"
 
 namespace qmv::scenes {
 namespace {
@@ -241,7 +241,7 @@ TEST(BubbleTranscript, UtcDatePostedPadsOnlyMonthAndDay) {
       {1'733'875'200'000, "2024-12-11 0:0"},  // 11 December 2024, midnight
       {1'700'000'000'000, "2023-11-14 22:13"},
   };
-  for (const auto& c : cases) EXPECT_EQ(utcDatePosted(c.ms), c.text);
+  for (const auto& c : cases) EXPECT_EQ(app::utcDatePosted(c.ms), c.text);
 }
 
 }  // namespace

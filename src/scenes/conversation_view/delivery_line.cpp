@@ -29,6 +29,9 @@ Delivery deliveryOf(const LoadedMessage& message) {
 
 std::string deliveryText(Delivery delivery, core::Language language) {
   switch (delivery) {
+    case Delivery::Waiting:
+      return core::localized(language, "Waiting to send", "Esperando para enviar",
+                             core::Joiner::Label);
     case Delivery::Sending:
       return core::localized(language, "Sending…", "Enviando…", core::Joiner::Label);
     case Delivery::NotDelivered:

@@ -170,7 +170,7 @@ TEST_F(BubbleSending, ATherapistsTextCarriesNoPidAndWritesNoTranscript) {
   EXPECT_EQ(phone.countSent(Match::on("QVStatusUpdate")), 0u);
 }
 
-TEST_F(BubbleSending, AFailedCreationMarksTheBubbleAndSendsNothingMore) {
+TEST_F(BubbleSending, ARefusedCreationMarksTheBubbleAndSendsNothingMore) {
   const struct {
     const char* lang;
     const char* label;
@@ -189,7 +189,8 @@ TEST_F(BubbleSending, AFailedCreationMarksTheBubbleAndSendsNothingMore) {
     fresh.platform->stage().touch(engine::TouchPhase::Began, button.x + 2, button.y + 2);
     fresh.platform->stage().touch(engine::TouchPhase::Ended, button.x + 2, button.y + 2);
     fresh.run();
-    fresh.fail(Match::create("Message"));
+    fresh.respond(fresh.pending(Match::create("Message")), 400,
+                  R"({"code":119,"error":"not a partner of this session"})");
     EXPECT_EQ(fresh.countSent(Match::push()), 0u);
     EXPECT_EQ(fresh.countSent(Match::on("Message1")), 0u);
     EXPECT_EQ(fresh.countSent(Match::on("QVStatusUpdate")), 0u);

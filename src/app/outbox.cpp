@@ -137,17 +137,16 @@ void Outbox::lookUp(const std::string& id) {
   if (!entry) return;
   // The minute and the date are in the text, so only its own record, or an equal one of the same
   // minute that the outbox delivered already, matches them.
-  message::queryStoredText(
-      rest_, entry->text, contents_.deliveredIds,
-      lifetime_.bind([this, id](backend::Found<message::Message> found) {
-        if (!found.ok) {
-          unreachable(id);
-        } else if (found.records.empty()) {
-          create(id);
-        } else {
-          stored(id, found.records.front().objectId, false);
-        }
-      }));
+  message::queryStoredText(rest_, entry->text, contents_.deliveredIds,
+                           lifetime_.bind([this, id](backend::Found<message::Message> found) {
+                             if (!found.ok) {
+                               unreachable(id);
+                             } else if (found.records.empty()) {
+                               create(id);
+                             } else {
+                               stored(id, found.records.front().objectId, false);
+                             }
+                           }));
 }
 
 void Outbox::stored(const std::string& id, const std::string& objectId, bool copied) {

@@ -81,8 +81,8 @@ std::size_t requestsWith(const std::vector<std::string>& lines, const std::strin
 
 // The kept pushes of the gateway to the therapist that announce a text of Ana's.
 std::size_t pushesToTheTherapist(LiveBackend& live) {
-  const json kept = json::parse(live.get(live.settings.pushGatewayUrl + "pushes").body, nullptr,
-                                false);
+  const json kept =
+      json::parse(live.get(live.settings.pushGatewayUrl + "pushes").body, nullptr, false);
   if (!kept.is_array()) return 0;
   return static_cast<std::size_t>(std::count_if(kept.begin(), kept.end(), [](const json& push) {
     return push.dump().find("therapist12") != std::string::npos &&
@@ -157,8 +157,8 @@ TEST(ComfortsE2E, TextsWrittenWhileParseServerIsDownGoOnceInOrderAfterTheAppAndI
         << "its transcript";
   }
   EXPECT_EQ(pushesToTheTherapist(live), pushesBefore + texts.size()) << "one push each";
-  EXPECT_FALSE(liveRecords(live, "QVStatusUpdate", {{"statusUpdate", {{"$regex", texts.back()}}}})
-                   .empty());
+  EXPECT_FALSE(
+      liveRecords(live, "QVStatusUpdate", {{"statusUpdate", {{"$regex", texts.back()}}}}).empty());
 
   // The conversation shows them stored, the newest delivered.
   ASSERT_TRUE(parent.openConversation(ListEntry::Type::Therapist, kTherapist));

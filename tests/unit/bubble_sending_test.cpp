@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "app/transcript_record.h"
 #include "bubble_test_phone.h"
 #include "engine/image.h"
 #include "engine/text_input.h"
 #include "scenes/conversation_view/input_panel.h"
-#include "app/transcript_record.h"
 
 namespace qmv::scenes {
 namespace {

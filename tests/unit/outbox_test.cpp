@@ -1,11 +1,12 @@
 // The outbox on virtual time: its file, its order, its pauses and its one record per text,
 // against the fake backend.
+#include "app/outbox.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "app/outbox.h"
 #include "app/outbox_store.h"
 #include "backend/message_record.h"
 #include "bubble_test_phone.h"
@@ -103,11 +104,11 @@ TEST(OutboxStore, AFileItCannotReadIsAnEmptyOutboxAndAnIncompleteTextIsLeftOut) 
       {"texts not a list", R"({"waiting": {"id": "t1"}})", 0},
       {"one text without its words, one whole",
        json{{"waiting",
-             {{{"id", "t1"}, {"message", {{"parentSenderID", 501}}}, {"pushChannel", "x"}},
-              whole}}}
+             {{{"id", "t1"}, {"message", {{"parentSenderID", 501}}}, {"pushChannel", "x"}}, whole}}}
            .dump(),
        1},
-      {"one text whose message is no record", json{{"waiting", {whole, {{"id", "t3"}, {"message", 5}}}}}.dump(), 1},
+      {"one text whose message is no record",
+       json{{"waiting", {whole, {{"id", "t3"}, {"message", 5}}}}}.dump(), 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -156,8 +157,8 @@ struct OutboxPhone {
   void reopen() {
     outbox.reset();
     outbox = std::make_unique<Outbox>(phone.platform->manualLoop(), phone.app->rest(),
-                                      phone.app->lifecycle(), phone.app->profiles(),
-                                      folder.path(), phone.app->currentUpdate);
+                                      phone.app->lifecycle(), phone.app->profiles(), folder.path(),
+                                      phone.app->currentUpdate);
     subscription =
         outbox->onReport([this](const Outbox::Report& report) { reports.push_back(report); });
   }

@@ -354,7 +354,8 @@ Delivery deliveryFor(app::Outbox::Fate fate) {
 void ConversationView::deliver(const std::shared_ptr<LoadedMessage>& local) {
   LoadedMessage::Sent& sent = *local->sent;
   sent.outgoing.id = app_.outbox().add(sent.outgoing);
-  sent.state = deliveryFor(app_.outbox().fateOf(sent.outgoing.id).value_or(app::Outbox::Fate::Waiting));
+  sent.state =
+      deliveryFor(app_.outbox().fateOf(sent.outgoing.id).value_or(app::Outbox::Fate::Waiting));
   showDelivery();
 }
 
@@ -395,6 +396,10 @@ void ConversationView::onOutboxReport(const app::Outbox::Report& report) {
   LoadedMessage& message = **row;
   message.sent->state = deliveryFor(report.fate);
   if (!report.objectId.empty()) message.record.objectId = report.objectId;
+  const auto index = static_cast<std::size_t>(row - messages_.begin());
+  // An older text that left the outbox gives up its line.
+  if (table_ && index + 1 < table_->numRows())
+    table_->setRowHeight(index, measuredRowHeight(index));
   showDelivery();
 }
 

@@ -26,16 +26,16 @@ message::NewText newText(const Conversation& conversation, const core::ProfileVi
 }
 
 app::OutboxText outboxText(const Conversation& conversation, const core::ProfileView& user,
-                             const message::NewText& text, const LoadedMessages& loaded,
-                             const std::string& today) {
+                           const message::NewText& text, const LoadedMessages& loaded,
+                           const std::string& today) {
   app::OutboxText outgoing;
   outgoing.text = text;
   outgoing.pushChannel = conversation.partnerKind == "parent"
                              ? backend::push::parentChannel(conversation.partnerId)
                              : backend::push::therapistChannel(conversation.partnerId);
   if (conversation.involvesParent()) {
-    const DayTranscript day =
-        dayTranscript(loaded, today, {text.text, user.username, text.dateTime, text.MDate, text.pid});
+    const DayTranscript day = dayTranscript(
+        loaded, today, {text.text, user.username, text.dateTime, text.MDate, text.pid});
     outgoing.transcript = app::TextTranscript{.text = day.text,
                                               .aid = day.aid,
                                               .partnerId = conversation.partnerId,

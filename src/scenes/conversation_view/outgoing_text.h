@@ -22,7 +22,7 @@ backend::message::NewText newText(const Conversation& conversation, const core::
 // to "therapist<id>"; where a parent takes part, the day's transcript of the messages loaded now
 // (those of `today`) and the text, for each of the profile's patients.
 app::OutboxText outboxText(const Conversation& conversation, const core::ProfileView& user,
-                             const backend::message::NewText& text, const LoadedMessages& loaded,
-                             const std::string& today);
+                           const backend::message::NewText& text, const LoadedMessages& loaded,
+                           const std::string& today);
 
 }  // namespace qmv::scenes

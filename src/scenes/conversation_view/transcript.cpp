@@ -1,6 +1,5 @@
 #include "scenes/conversation_view/transcript.h"
 
-
 namespace qmv::scenes {
 
 namespace {

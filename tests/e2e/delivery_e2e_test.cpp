@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "core/record_fields.h"
-#include "engine/events.h"
 #include "support/cuttable_link.h"
 #include "support/e2e_phone.h"
 #include "support/live_backend.h"
@@ -45,9 +44,7 @@ TEST(DeliveryE2E, AWaitingTextGoesOnceByItselfAndIsReadOnceTheTherapistOpensIt) 
   EXPECT_TRUE(liveRecords(live, "Message", {{"text", text}}).empty());
 
   link.mend();
-  // A return to the foreground sends it at once, whatever pause the outbox is in.
-  parent.platform().events().emitSystem(engine::SystemEvent::Suspend);
-  parent.platform().events().emitSystem(engine::SystemEvent::Resume);
+  // By itself, once the outbox's first pause is over.
   ASSERT_TRUE(live.waitUntil([&] { return parent.deliveryLineSays("Delivered"); }));
   parent.shoot("/tmp/qmv-shots/e2e-delivery-delivered.png");
   ASSERT_TRUE(live.waitUntil([&] {

@@ -115,7 +115,10 @@ void Outbox::attempt() {
 
 void Outbox::create(const std::string& id) {
   OutboxText* entry = find(id);
-  if (!entry) return;
+  if (!entry) {
+    inFlight_.reset();
+    return;
+  }
   // Marked before it goes: an answer lost on the way, or the app closed before it came, leaves
   // the next sending to ask first whether the backend holds it.
   entry->mayBeStored = true;
@@ -134,7 +137,10 @@ void Outbox::create(const std::string& id) {
 
 void Outbox::lookUp(const std::string& id) {
   OutboxText* entry = find(id);
-  if (!entry) return;
+  if (!entry) {
+    inFlight_.reset();
+    return;
+  }
   // The minute and the date are in the text, so only its own record, or an equal one of the same
   // minute that the outbox delivered already, matches them.
   message::queryStoredText(rest_, entry->text, contents_.deliveredIds,

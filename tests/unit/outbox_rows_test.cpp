@@ -79,16 +79,25 @@ TEST(OutboxRows, EachWaitingTextSaysSoInOrderAndOnlyTheNewestKeepsItsLineOnceThe
     BubbleTestPhone phone;
     phone.signInAsParent({1001}, c.lang);
     phone.openAsParent();
-    phone.answerEmpty();
+    // More than the screen holds, so that the view has an end to keep.
+    json earlier = json::array();
+    for (int minute = 0; minute < 12; ++minute) {
+      earlier.push_back(incomingText("in" + std::to_string(minute), minute, "Hola"));
+    }
+    phone.answerHalves(earlier, json::array());
     Offline offline(phone);
     for (const char* words : {"one", "two", "three"}) {
       send(phone, words);
       phone.backend.serve();
     }
-    ASSERT_EQ(phone.table().numRows(), 3u);
-    EXPECT_EQ(lines(phone), (std::vector<std::string>(3, c.waiting)));
+    phone.advance(500);  // the scrolls to the new bubbles
+    ASSERT_GE(phone.table().scrollOffset(), phone.table().maxScrollOffset() - 1);
+    ASSERT_EQ(phone.table().numRows(), 15u);
+    const auto before = lines(phone);
+    EXPECT_EQ(std::vector<std::string>(before.begin() + 12, before.end()),
+              (std::vector<std::string>(3, c.waiting)));
     for (std::size_t row = 0; row < 3; ++row) {
-      EXPECT_TRUE(rowShows(phone, row, std::vector<std::string>{"one", "two", "three"}[row]));
+      EXPECT_TRUE(rowShows(phone, 12 + row, std::vector<std::string>{"one", "two", "three"}[row]));
     }
 
     offline.reachable = true;
@@ -96,9 +105,13 @@ TEST(OutboxRows, EachWaitingTextSaysSoInOrderAndOnlyTheNewestKeepsItsLineOnceThe
     phone.platform->events().emitSystem(engine::SystemEvent::Resume);
     phone.run();
     phone.backend.serve();
-    EXPECT_EQ(lines(phone), (std::vector<std::string>{"", "", c.delivered}));
-    EXPECT_DOUBLE_EQ(phone.table().rowHeight(0), phone.table().rowHeight(1))
+    const auto after = lines(phone);
+    EXPECT_EQ(std::vector<std::string>(after.begin() + 12, after.end()),
+              (std::vector<std::string>{"", "", c.delivered}));
+    EXPECT_DOUBLE_EQ(phone.table().rowHeight(12), phone.table().rowHeight(13))
         << "an older row gives up the room of its line";
+    EXPECT_GE(phone.table().scrollOffset(), phone.table().maxScrollOffset() - 1)
+        << "the view stays at the end";
   }
 }
 

@@ -398,8 +398,9 @@ void ConversationView::onOutboxReport(const app::Outbox::Report& report) {
   if (!report.objectId.empty()) message.record.objectId = report.objectId;
   const auto index = static_cast<std::size_t>(row - messages_.begin());
   // An older text that left the outbox gives up its line.
-  if (table_ && index + 1 < table_->numRows())
+  if (table_ && index + 1 < table_->numRows()) {
     table_->setRowHeight(index, measuredRowHeight(index));
+  }
   showDelivery();
 }
 

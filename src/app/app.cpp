@@ -24,7 +24,8 @@ App::App(engine::Platform& platform, engine::Http& http, engine::Keychain& keych
       updateCheck_(*this),
       lifecycle_(platform, saveNotice_, installation_),
       broadcastCheck_(*this),
-      textSize_(*this) {
+      textSize_(*this),
+      outbox_(platform.loop(), rest_, lifecycle_, profiles_, device_.documentsDir, currentUpdate) {
   platform_.activity().nameWith([this] {
     return core::localized(profiles_.view().language, "Loading", "Cargando", core::Joiner::Label);
   });

@@ -5,6 +5,7 @@
 
 #include "app/broadcast_check.h"
 #include "app/lifecycle.h"
+#include "app/outbox.h"
 #include "app/profile_save_alert.h"
 #include "app/save_progress_notice.h"
 #include "app/text_size_setting.h"
@@ -53,6 +54,7 @@ class App {
   Lifecycle& lifecycle() { return lifecycle_; }
   BroadcastCheck& broadcastCheck() { return broadcastCheck_; }
   TextSizeSetting& textSize() { return textSize_; }
+  Outbox& outbox() { return outbox_; }
 
   // The running version; set when the login screen's module is first loaded.
   double currentUpdate = 0;
@@ -75,6 +77,7 @@ class App {
   Lifecycle lifecycle_;
   BroadcastCheck broadcastCheck_;
   TextSizeSetting textSize_;
+  Outbox outbox_;
 };
 
 }  // namespace qmv::app

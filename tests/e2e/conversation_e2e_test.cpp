@@ -86,7 +86,7 @@ TEST(ConversationE2E, AParentsTextReachesTheTherapistsPhoneAndIsReadThere) {
       << "the open conversation was not loaded again";
 }
 
-TEST(ConversationE2E, WithoutTheBackendTheBubbleSaysNotDeliveredAndNothingElseGoesOut) {
+TEST(ConversationE2E, WithoutTheBackendTheBubbleWaitsToBeSentAndNothingElseGoesOut) {
   LiveBackend live;
   const std::string text = LiveBackend::unique("Lost text");
   CuttableLink link(live.settings.backend.url);
@@ -101,8 +101,8 @@ TEST(ConversationE2E, WithoutTheBackendTheBubbleSaysNotDeliveredAndNothingElseGo
   link.cut();
   ASSERT_TRUE(parent.send(text));
   ASSERT_NE(parent.find(text), nullptr);
-  ASSERT_TRUE(live.waitUntil([&] { return parent.find(text)->notDelivered(); }));
-  parent.shoot("/tmp/qmv-shots/e2e-not-delivered.png");
+  ASSERT_TRUE(live.waitUntil([&] { return parent.find(text)->waiting(); }));
+  parent.shoot("/tmp/qmv-shots/e2e-waiting-to-send.png");
   EXPECT_TRUE(liveRecords(live, "Message", {{"text", text}}).empty());
   EXPECT_TRUE(liveRecords(live, "Message1", {{"text", text}}).empty());
   EXPECT_TRUE(liveRecords(live, "QVStatusUpdate", {{"statusUpdate", {{"$regex", text}}}}).empty());

@@ -1,17 +1,15 @@
 // How a parent's text fares, as the line under the newest bubble tells it, against the local
-// backend: not delivered while the backend cannot be reached, sent again with one tap, and read
-// once the therapist's phone has opened it.
+// backend: waiting while the backend cannot be reached, sent by itself once it can, and read once
+// the therapist's phone has opened it.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "core/record_fields.h"
-#include "engine/text.h"
 #include "support/cuttable_link.h"
 #include "support/e2e_phone.h"
 #include "support/live_backend.h"
 #include "support/live_records.h"
-#include "support/signature_driver.h"
 
 namespace qmv::scenes {
 namespace {
@@ -21,12 +19,11 @@ using testing::CuttableLink;
 using testing::E2EPhone;
 using testing::LiveBackend;
 using testing::liveRecords;
-using testing::SignatureDriver;
 
 constexpr long long kParent = 501;
 constexpr long long kTherapist = 12;
 
-TEST(DeliveryE2E, ANotDeliveredTextGoesOnceWithATapAndIsReadOnceTheTherapistOpensIt) {
+TEST(DeliveryE2E, AWaitingTextGoesOnceByItselfAndIsReadOnceTheTherapistOpensIt) {
   LiveBackend live;
   const std::string text = LiveBackend::unique("Sent again");
   CuttableLink link(live.settings.backend.url);
@@ -40,21 +37,14 @@ TEST(DeliveryE2E, ANotDeliveredTextGoesOnceWithATapAndIsReadOnceTheTherapistOpen
   ASSERT_TRUE(therapist.signIn("lucia", "demo1234"));
   ASSERT_TRUE(parent.closeAlert("Welcome!"));
   ASSERT_TRUE(parent.openConversation(ListEntry::Type::Therapist, kTherapist));
-  SignatureDriver finger(parent.platform().stage());
   link.cut();
   ASSERT_TRUE(parent.send(text));
-  ASSERT_TRUE(live.waitUntil([&] { return parent.deliveryLineSays("Tap to send again"); }));
-  parent.shoot("/tmp/qmv-shots/e2e-delivery-not-delivered.png");
+  ASSERT_TRUE(live.waitUntil([&] { return parent.deliveryLineSays("Waiting to send"); }));
+  parent.shoot("/tmp/qmv-shots/e2e-delivery-waiting.png");
   EXPECT_TRUE(liveRecords(live, "Message", {{"text", text}}).empty());
 
   link.mend();
-  // The failure may come back while the new bubble still scrolls into view: tap where it stands.
-  ASSERT_TRUE(live.waitUntil([&] {
-    const engine::TableView* table = parent.conversation().table();
-    return table && table->scrollOffset() >= table->maxScrollOffset() - 1;
-  })) << "the conversation does not come to rest at its end";
-  parent.tap(*finger.findText("Tap to send again"));
-  if (const auto* sending = finger.findText("Sending")) parent.tap(*sending);  // nothing more
+  // By itself, once the outbox's first pause is over.
   ASSERT_TRUE(live.waitUntil([&] { return parent.deliveryLineSays("Delivered"); }));
   parent.shoot("/tmp/qmv-shots/e2e-delivery-delivered.png");
   ASSERT_TRUE(live.waitUntil([&] {

@@ -43,20 +43,21 @@ class BackendCrash : public FaultTest {
   }
 };
 
-TEST_F(BackendCrash, ATextSentWhileParseServerIsDownIsMarkedNotDeliveredAndGoesWithATap) {
+TEST_F(BackendCrash, ATextSentWhileParseServerIsDownWaitsAndGoesOnceByItselfWhenItIsBack) {
   E2EPhone ana(live, "crash-send", phoneSettings());
   ASSERT_TRUE(anaInHerConversation(ana, 1));
   const std::string text = LiveBackend::unique("Mientras no hay servidor ");
 
   ASSERT_TRUE(faultDevserver().killServer());
   ASSERT_TRUE(ana.send(text));
-  ASSERT_TRUE(live.waitUntil([&] { return ana.deliveryLineSays("Toque para enviar de nuevo"); }));
+  ASSERT_TRUE(live.waitUntil([&] { return ana.deliveryLineSays("Esperando para enviar"); }));
   EXPECT_TRUE(busyEnds(ana));
   EXPECT_TRUE(profileIsValid(ana, "ana.pena"));
 
   ASSERT_TRUE(faultDevserver().start());
-  SignatureDriver finger(ana.platform().stage());
-  ana.tap(*finger.findText("Toque para enviar de nuevo"));
+  // A return to the foreground sends what waits at once, whatever pause the outbox is in.
+  ana.platform().events().emitSystem(engine::SystemEvent::Suspend);
+  ana.platform().events().emitSystem(engine::SystemEvent::Resume);
   ASSERT_TRUE(live.waitUntil([&] { return ana.deliveryLineSays("Entregado"); }));
   EXPECT_EQ(liveRecords(live, "Message", {{"text", text}}).size(), 1u);
   EXPECT_TRUE(sendsAndIsDelivered(ana, kTherapist));

@@ -17,7 +17,7 @@ using Fault = ScriptedDirectory::Fault;
 
 constexpr long long kTherapist = 12;
 
-TEST_F(FaultTest, ATextSentWhileTheDatabaseIsDownIsNotDeliveredAndGoesOnceItIsBack) {
+TEST_F(FaultTest, ATextSentWhileTheDatabaseIsDownWaitsAndGoesOnceItIsBack) {
   E2EPhone ana(live, "database-send", phoneSettings());
   ASSERT_TRUE(ana.start());
   ASSERT_TRUE(ana.signIn("ana.pena", "demo1234"));
@@ -27,7 +27,7 @@ TEST_F(FaultTest, ATextSentWhileTheDatabaseIsDownIsNotDeliveredAndGoesOnceItIsBa
 
   ASSERT_TRUE(faultDevserver().stopDatabase());
   ASSERT_TRUE(ana.send(text));
-  ASSERT_TRUE(live.waitUntil([&] { return ana.deliveryLineSays("Tap to send again"); }))
+  ASSERT_TRUE(live.waitUntil([&] { return ana.deliveryLineSays("Waiting to send"); }))
       << "a text the backend could not store is shown as delivered";
   EXPECT_TRUE(busyEnds(ana));
   ASSERT_TRUE(ana.backToList());
@@ -36,8 +36,9 @@ TEST_F(FaultTest, ATextSentWhileTheDatabaseIsDownIsNotDeliveredAndGoesOnceItIsBa
 
   ASSERT_TRUE(faultDevserver().startDatabase());
   ASSERT_TRUE(ana.openConversation(ListEntry::Type::Therapist, kTherapist));
+  // The new text goes behind the one that waited.
   EXPECT_TRUE(sendsAndIsDelivered(ana, kTherapist));
-  EXPECT_TRUE(liveRecords(live, "Message", {{"text", text}}).empty()) << "stored after all";
+  EXPECT_EQ(liveRecords(live, "Message", {{"text", text}}).size(), 1u) << "stored once";
   EXPECT_TRUE(hearsPushOn(ana, "parent501"));
 }
 

@@ -1,13 +1,9 @@
 #include "support/own_devserver.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QProcess>
 #include <fstream>
-#include <iostream>
 
 #include "engine/qt/qt_application.h"
+#include "support/devserver_ctl.h"
 
 namespace qmv::testing {
 
@@ -71,25 +67,9 @@ std::string OwnDevserver::directoryApiKey() const {
 }
 
 bool OwnDevserver::ctl(const std::string& command, std::chrono::seconds bound) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QMV_SETTINGS", QString::fromStdString(settingsFile_.string()));
-  environment.insert("QMV_STATE_DIR", QString::fromStdString(stateDir_.string()));
-  process.setProcessEnvironment(environment);
-  process.setProcessChannelMode(QProcess::ForwardedChannels);
-  process.start(QString::fromStdString((kRepo / "devserver" / "ctl").string()),
-                {QString::fromStdString(command)});
-  QDeadlineTimer deadline(std::chrono::duration_cast<std::chrono::milliseconds>(bound).count());
-  while (process.state() != QProcess::NotRunning) {
-    if (deadline.hasExpired()) {
-      std::cerr << "devserver/ctl " << command << " took longer than " << bound.count() << " s\n";
-      process.kill();
-      process.waitForFinished();
-      return false;
-    }
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  }
-  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  return runDevserverCtl(
+      {command}, {{"QMV_SETTINGS", settingsFile_.string()}, {"QMV_STATE_DIR", stateDir_.string()}},
+      bound);
 }
 
 }  // namespace qmv::testing

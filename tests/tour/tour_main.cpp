@@ -15,6 +15,7 @@
 #include "tour/answers_tour.h"
 #include "tour/broadcasts_tour.h"
 #include "tour/office_tour.h"
+#include "tour/outbox_tour.h"
 #include "tour/screens_tour.h"
 #include "tour/signature_tour.h"
 #include "unit/menu_screen_driver.h"
@@ -162,6 +163,7 @@ int runTour(const std::filesystem::path& dir) {
   AnswersTour answers(live, parent);
   BroadcastsTour broadcasts(live, parent);
   ScreensTour screens(live, parent);
+  OutboxTour outbox(live);
   const auto signatureHeard = [&] {
     return live.waitUntil([&] {
       for (const auto& alert : therapist.platform().alerts().open()) {
@@ -350,6 +352,15 @@ int runTour(const std::filesystem::path& dir) {
                          "visit confirmations still to answer, in a larger font and no input.",
                      &parent, [&broadcasts, lang] { return broadcasts.showIn(lang); }});
   }
+  steps.push_back({"parent-outbox-waiting",
+                   "On a second phone of Ana's the backend cannot be reached: the two texts she "
+                   "writes wait on the phone, each saying \"Waiting to send\", in the order "
+                   "written.",
+                   &outbox.phone(), [&outbox] { return outbox.writeWhileUnreachable(); }});
+  steps.push_back({"parent-outbox-sent",
+                   "The backend answers again: on her return to the app the texts go by "
+                   "themselves, once each and in order; Delivered under the newest.",
+                   &outbox.phone(), [&outbox] { return outbox.backAgain(); }});
 
   std::ofstream notes(dir / "tour.txt");
   int failures = 0;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "app/transcript_record.h"
 #include "bubble_test_phone.h"
 #include "engine/image.h"
 #include "engine/text_input.h"
 #include "scenes/conversation_view/input_panel.h"
-#include "scenes/conversation_view/transcript.h"
 
 namespace qmv::scenes {
 namespace {
@@ -170,7 +170,7 @@ TEST_F(BubbleSending, ATherapistsTextCarriesNoPidAndWritesNoTranscript) {
   EXPECT_EQ(phone.countSent(Match::on("QVStatusUpdate")), 0u);
 }
 
-TEST_F(BubbleSending, AFailedCreationMarksTheBubbleAndSendsNothingMore) {
+TEST_F(BubbleSending, ARefusedCreationMarksTheBubbleAndSendsNothingMore) {
   const struct {
     const char* lang;
     const char* label;
@@ -189,7 +189,8 @@ TEST_F(BubbleSending, AFailedCreationMarksTheBubbleAndSendsNothingMore) {
     fresh.platform->stage().touch(engine::TouchPhase::Began, button.x + 2, button.y + 2);
     fresh.platform->stage().touch(engine::TouchPhase::Ended, button.x + 2, button.y + 2);
     fresh.run();
-    fresh.fail(Match::create("Message"));
+    fresh.respond(fresh.pending(Match::create("Message")), 400,
+                  R"({"code":119,"error":"not a partner of this session"})");
     EXPECT_EQ(fresh.countSent(Match::push()), 0u);
     EXPECT_EQ(fresh.countSent(Match::on("Message1")), 0u);
     EXPECT_EQ(fresh.countSent(Match::on("QVStatusUpdate")), 0u);
@@ -241,7 +242,7 @@ TEST(BubbleTranscript, UtcDatePostedPadsOnlyMonthAndDay) {
       {1'733'875'200'000, "2024-12-11 0:0"},  // 11 December 2024, midnight
       {1'700'000'000'000, "2023-11-14 22:13"},
   };
-  for (const auto& c : cases) EXPECT_EQ(utcDatePosted(c.ms), c.text);
+  for (const auto& c : cases) EXPECT_EQ(app::utcDatePosted(c.ms), c.text);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ class BubbleTestPhone : public MessagesTestPhone {
                 {"therapistID", 0},
                 {"pids", pids},
                 {"langPreference", lang}});
+    openSession();
   }
   void signInAsTherapist() {
     setProfile({{"username", "lucia"},
@@ -40,7 +41,10 @@ class BubbleTestPhone : public MessagesTestPhone {
                 {"therapistID", kTherapist},
                 {"pids", nlohmann::json::array()},
                 {"langPreference", "english"}});
+    openSession();
   }
+  // The backend session a sign-in opens: texts go out only with it.
+  void openSession() { app->rest().setSessionToken("r:test-session"); }
 
   // Opens the conversation with the partner as the list does.
   void open(long long partner, const std::string& partnerKind) {

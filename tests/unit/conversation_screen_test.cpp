@@ -203,15 +203,15 @@ TEST(ConversationScreen, TheNewestTextTellsHowItFaresAndOneTapSendsItAgainOnce) 
 
   send(phone, "And Thursday?");
   EXPECT_FALSE(holds(phone.rowTexts(1), "Delivered")) << "the line moved to the newest bubble";
-  phone.fail(Match::create("Message"));
+  phone.respond(phone.pending(Match::create("Message")), 400,
+                R"({"code":142,"error":"the text is longer than 10000 characters"})");
   ASSERT_TRUE(holds(newestRow(phone), "Tap to send again"));
   const std::size_t creations = phone.countSent(Match::create("Message"));
 
   tap(phone, *textSaying(phone, "Tap to send again"));
   EXPECT_TRUE(holds(newestRow(phone), "Sending…"));
-  ASSERT_TRUE(phone.backend.answer(Match::query("Message"))) << "first: is it stored already?";
-  phone.run();
-  EXPECT_EQ(phone.countSent(Match::create("Message")), creations + 1);
+  EXPECT_EQ(phone.countSent(Match::create("Message")), creations + 1)
+      << "a refusal stored nothing: no look-up first";
   tap(phone, *textSaying(phone, "Sending…"));  // a second tap while it goes out sends nothing
   EXPECT_EQ(phone.countSent(Match::create("Message")), creations + 1);
   EXPECT_EQ(phone.backend.open(Match::create("Message")).front().body["text"], "And Thursday?");
@@ -228,24 +228,24 @@ TEST(ConversationScreen, TheNewestTextTellsHowItFaresAndOneTapSendsItAgainOnce) 
 }
 
 // The first sending may have been stored though its answer never came (the backend went down
-// right after); a sending again must not store it twice, nor take an equal text sent before in
-// the same minute for it.
-TEST(ConversationScreen, ATextSentAgainIsStoredOnceAndAnnouncedOnce) {
+// right after); the outbox's sending again must not store it twice, nor take an equal text sent
+// before in the same minute for it. Meanwhile the text waits, in the preference's form.
+TEST(ConversationScreen, ATextWhoseAnswerWasLostWaitsAndIsStoredOnceAndAnnouncedOnce) {
   const struct {
     const char* name;
     bool firstStored;
     bool lookupFails;
-    std::size_t storedAfter;  // of both texts "Yes"
+    const char* lang;
     const char* line;
   } cases[] = {
-      {"the first sending was stored, its answer lost", true, false, 2, "Delivered"},
-      {"the first sending was not stored", false, false, 2, "Delivered"},
-      {"the backend cannot say", true, true, 2, "Tap to send again"},
+      {"the first sending was stored, its answer lost", true, false, "english", "Delivered"},
+      {"the first sending was not stored", false, false, "spanish", "Entregado"},
+      {"the backend cannot say", true, true, "", "Waiting to send/Esperando para enviar"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     BubbleTestPhone phone;
-    phone.signInAsParent();
+    phone.signInAsParent({1001}, c.lang);
     phone.openAsParent();
     phone.answerEmpty();
     send(phone, "Yes");
@@ -255,12 +255,16 @@ TEST(ConversationScreen, ATextSentAgainIsStoredOnceAndAnnouncedOnce) {
       phone.backend.add("Message", phone.backend.open(Match::create("Message")).front().body);
     }
     phone.fail(Match::create("Message"));
-    ASSERT_TRUE(holds(newestRow(phone), "Tap to send again"));
+    const std::string waiting = std::string(c.lang) == "english"   ? "Waiting to send"
+                                : std::string(c.lang) == "spanish" ? "Esperando para enviar"
+                                                                   : c.line;
+    ASSERT_TRUE(holds(newestRow(phone), waiting));
     const std::size_t creations = phone.countSent(Match::create("Message"));
     const std::size_t pushes = phone.countSent(Match::push());
     const std::size_t copies = phone.countSent(Match::create("Message1"));
 
-    tap(phone, *textSaying(phone, "Tap to send again"));
+    phone.advance(app::Outbox::kFirstPauseMs);
+    ASSERT_TRUE(phone.hasPending(Match::query("Message"))) << "first: is it stored already?";
     if (c.lookupFails) phone.fail(Match::query("Message"));
     phone.backend.serve();
     phone.run();
@@ -268,8 +272,8 @@ TEST(ConversationScreen, ATextSentAgainIsStoredOnceAndAnnouncedOnce) {
     const auto& stored = phone.backend.records("Message");
     EXPECT_EQ(std::count_if(stored.begin(), stored.end(),
                             [](const auto& record) { return record.second["text"] == "Yes"; }),
-              static_cast<std::ptrdiff_t>(c.storedAfter));
-    const std::size_t announced = std::string(c.line) == "Delivered" ? 1 : 0;
+              2);
+    const std::size_t announced = c.lookupFails ? 0 : 1;
     EXPECT_EQ(phone.countSent(Match::push()), pushes + announced);
     EXPECT_EQ(phone.countSent(Match::create("Message1")), copies + announced);
     EXPECT_EQ(phone.countSent(Match::create("Message")),

@@ -1,9 +1,12 @@
 #include "scenes/conversation_view/conversation_view.h"
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "app/panel.h"
 #include "app/scene_names.h"
 #include "core/language.h"
+#include "core/local_date.h"
 #include "core/profile_view.h"
 #include "engine/display_object.h"
 #include "engine/events.h"
@@ -46,13 +49,16 @@ ConversationView::ConversationView(app::App& app, bool broadcastView)
       loader_(app.rest(), app.platform().stage().graphics(), app.platform().profile().pixelRatio,
               app.device().temporaryDir),
       delivery_(layout_, app.platform().stage().graphics()),
+      broadcastView_(broadcastView),
       notifications_(
           app.lifecycle().onNotification([this](const engine::Notification& notification) {
             notificationListener(notification);
           })),
       errors_(app.lifecycle().onUnhandledError(
           [this](const std::string& message) { return unhandledErrorListener(message); })),
-      resumes_(app.lifecycle().onSystem([this](engine::SystemEvent event) { onSystem(event); })) {}
+      resumes_(app.lifecycle().onSystem([this](engine::SystemEvent event) { onSystem(event); })),
+      outboxReports_(app.outbox().onReport(
+          [this](const app::Outbox::Report& report) { onOutboxReport(report); })) {}
 
 ConversationView::~ConversationView() { loader_.drop(); }
 
@@ -193,6 +199,7 @@ void ConversationView::queryForDay() {
 void ConversationView::sortAndInsertRows() {
   loading_ = false;
   sortByCreatedAt(messages_);
+  if (!broadcastView_) appendWaitingTexts();
   // Marked before the texts are laid out, which pushes the records out of the processor's
   // caches: it reads a field of every record. No row's height depends on it: the one mark a
   // height reads is that of the viewer's own last text, where "Read" takes the line "Delivered"
@@ -262,7 +269,7 @@ void ConversationView::onRowRender(const engine::RowRenderEvent& event) {
       drawMessageRow(event.row, event.height - line, layout_, conversation_, *message, language_);
   if (line > 0) {
     delivery_.draw(event.row, drawn.bubble.bottom, *message, language_,
-                   [this, message] { deliver(message, true); });
+                   [this, message] { sendAgain(message); });
   }
   const AnswerContext answers{
       app_,      answerGuard_,           lifetime_, layout_.fontSize,
@@ -275,7 +282,7 @@ void ConversationView::onRowRender(const engine::RowRenderEvent& event) {
   if (message->notDelivered()) {
     event.row.setTapListener(
         [this, held = std::weak_ptr<LoadedMessage>(message)](const engine::TapEvent&) {
-          if (const auto message = held.lock()) deliver(message, true);
+          if (const auto message = held.lock()) sendAgain(message);
           return true;
         });
   }
@@ -312,56 +319,92 @@ void ConversationView::onImageArrived(LoadedMessage& message) {
 
 void ConversationView::sendText(const std::string& text) {
   const core::ProfileView user = app_.profiles().view();
+  const std::int64_t now = app_.platform().loop().now();
+  const backend::message::NewText written =
+      newText(conversation_, user, text, now, app_.currentUpdate);
   auto local = std::make_shared<LoadedMessage>();
+  // The transcript is of the messages loaded before this one.
   local->sent = LoadedMessage::Sent{
       Delivery::Sending,
-      newText(conversation_, user, text, app_.platform().loop().now(), app_.currentUpdate)};
-  local->record = backend::message::bubbleMessage(local->sent->text);
+      outboxText(conversation_, user, written, messages_, core::localDateText(now))};
+  local->record = backend::message::bubbleMessage(written);
   note_.hide();
   messages_.push_back(local);
   // The line under the newest bubble moves down to the new one.
   fitDeliveryLine(messages_.size() - 2);
   insertRowInTable(messages_.size() - 1, true);
-  deliver(local, false);
+  deliver(local);
 }
 
-// The first sending of a text and every sending again after it did not go out: one `Message`
-// however often it goes, and once it is stored, its push, copy and transcript.
-void ConversationView::deliver(const std::shared_ptr<LoadedMessage>& local, bool again) {
-  // Only a text that did not go out goes again; one on its way is left to its answer.
-  if (!local || !local->sent || (again && !local->notDelivered())) return;
-  const core::ProfileView user = app_.profiles().view();
-  local->sent->state = Delivery::Sending;
-  const backend::message::NewText& written = local->sent->text;
+namespace {
+
+Delivery deliveryFor(app::Outbox::Fate fate) {
+  switch (fate) {
+    case app::Outbox::Fate::Sending:
+      return Delivery::Sending;
+    case app::Outbox::Fate::Stored:
+      return Delivery::Delivered;
+    case app::Outbox::Fate::Refused:
+      return Delivery::NotDelivered;
+    case app::Outbox::Fate::Waiting:
+      break;
+  }
+  return Delivery::Waiting;
+}
+
+}  // namespace
+
+void ConversationView::deliver(const std::shared_ptr<LoadedMessage>& local) {
+  LoadedMessage::Sent& sent = *local->sent;
+  sent.outgoing.id = app_.outbox().add(sent.outgoing);
+  sent.state =
+      deliveryFor(app_.outbox().fateOf(sent.outgoing.id).value_or(app::Outbox::Fate::Waiting));
   showDelivery();
+}
 
-  SentMessage sent{written.text, user.username, written.dateTime, written.MDate, written.pid};
+void ConversationView::sendAgain(const std::shared_ptr<LoadedMessage>& local) {
+  // Only a refused text goes again by a tap: one in the outbox goes by itself.
+  if (!local || !local->notDelivered()) return;
+  // The refusal stored nothing, so nothing needs looking up first.
+  local->sent->outgoing.mayBeStored = false;
+  deliver(local);
+}
 
-  // The transcript is of the messages loaded now, whatever the screen shows by the answer.
-  const LoadedMessages shown = messages_;
-  const Conversation conversation = conversation_;
-  std::weak_ptr<LoadedMessage> held = local;
-  auto onAnswer = lifetime_.bind(
-      [this, held, shown, conversation, sent](bool stored, const std::string& objectId) {
-        if (stored) {
-          saveQVStatusUpdate(app_.rest(), app_.profiles().view(), conversation, shown, sent,
-                             app_.platform().loop().now(), app_.currentUpdate);
-        }
-        const auto message = held.lock();
-        if (!message) return;
-        message->sent->state = stored ? Delivery::Delivered : Delivery::NotDelivered;
-        if (!objectId.empty()) message->record.objectId = objectId;
-        showDelivery();
-      });
-  if (!again) {
-    scenes::sendText(app_.rest(), conversation_, user, written, std::move(onAnswer));
-    return;
+void ConversationView::appendWaitingTexts() {
+  for (const app::OutboxText& waiting : app_.outbox().waiting()) {
+    backend::message::Message record = backend::message::bubbleMessage(waiting.text);
+    if (!conversation_.isOwn(record) || !conversation_.belongs(record)) continue;
+    // One that reached the backend while the conversation loaded is among the loaded already.
+    const bool loaded = waiting.mayBeStored &&
+                        std::any_of(messages_.begin(), messages_.end(), [&](const auto& message) {
+                          return conversation_.isOwn(message->record) &&
+                                 message->record.text == record.text &&
+                                 message->record.dateTime == record.dateTime;
+                        });
+    if (loaded) continue;
+    auto local = std::make_shared<LoadedMessage>();
+    local->record = std::move(record);
+    local->sent = LoadedMessage::Sent{
+        deliveryFor(app_.outbox().fateOf(waiting.id).value_or(app::Outbox::Fate::Waiting)),
+        waiting};
+    messages_.push_back(std::move(local));
   }
-  std::vector<std::string> knownIds;
-  for (const auto& message : messages_) {
-    if (!message->record.objectId.empty()) knownIds.push_back(message->record.objectId);
+}
+
+void ConversationView::onOutboxReport(const app::Outbox::Report& report) {
+  const auto row = std::find_if(messages_.begin(), messages_.end(), [&](const auto& message) {
+    return message->sent && message->sent->outgoing.id == report.id;
+  });
+  if (row == messages_.end()) return;
+  LoadedMessage& message = **row;
+  message.sent->state = deliveryFor(report.fate);
+  if (!report.objectId.empty()) message.record.objectId = report.objectId;
+  const auto index = static_cast<std::size_t>(row - messages_.begin());
+  // An older text that left the outbox gives up its line.
+  if (table_ && index + 1 < table_->numRows()) {
+    table_->setRowHeight(index, measuredRowHeight(index));
   }
-  sendTextAgain(app_.rest(), conversation_, user, written, knownIds, std::move(onAnswer));
+  showDelivery();
 }
 
 void ConversationView::fitDeliveryLine(std::size_t index) {

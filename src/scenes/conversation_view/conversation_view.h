@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/outbox.h"
 #include "app/scene_params.h"
 #include "core/language.h"
 #include "engine/lifetime.h"
@@ -16,7 +17,6 @@
 #include "scenes/conversation_view/conversation_note.h"
 #include "scenes/conversation_view/conversation_query.h"
 #include "scenes/conversation_view/delivery_line.h"
-#include "scenes/conversation_view/transcript.h"
 
 namespace qmv::app {
 class App;
@@ -105,8 +105,13 @@ class ConversationView : public engine::Scene {
   void onSystem(engine::SystemEvent event);
   void onImageArrived(LoadedMessage& message);
   void sendText(const std::string& text);
-  // Sends a text written on this phone: the first time, or `again` after it did not go out.
-  void deliver(const std::shared_ptr<LoadedMessage>& local, bool again);
+  // A text written on this phone goes into the outbox: the first time, or again after the
+  // backend refused it.
+  void deliver(const std::shared_ptr<LoadedMessage>& local);
+  void sendAgain(const std::shared_ptr<LoadedMessage>& local);
+  // The texts of this conversation that wait in the outbox, after the loaded ones, in order.
+  void appendWaitingTexts();
+  void onOutboxReport(const app::Outbox::Report& report);
   // The row of message `index`, the last one in the table, as high as its delivery line needs.
   void fitDeliveryLine(std::size_t index);
   // The line under the newest bubble again, after a text's state changed.
@@ -136,10 +141,13 @@ class ConversationView : public engine::Scene {
   bool loading_ = false;
   bool rowsInserted_ = false;
   bool loadFailed_ = false;
+  // The broadcast view takes no text of the viewer's.
+  bool broadcastView_ = false;
   AnswerGuard answerGuard_;
   engine::Subscription notifications_;
   engine::Subscription errors_;
   engine::Subscription resumes_;
+  engine::Subscription outboxReports_;
 };
 
 }  // namespace qmv::scenes

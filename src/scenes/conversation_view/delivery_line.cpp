@@ -29,6 +29,9 @@ Delivery deliveryOf(const LoadedMessage& message) {
 
 std::string deliveryText(Delivery delivery, core::Language language) {
   switch (delivery) {
+    case Delivery::Waiting:
+      return core::localized(language, "Waiting to send", "Esperando para enviar",
+                             core::Joiner::Label);
     case Delivery::Sending:
       return core::localized(language, "Sending…", "Enviando…", core::Joiner::Label);
     case Delivery::NotDelivered:
@@ -48,8 +51,14 @@ DeliveryLine::DeliveryLine(const ConversationLayout& layout, engine::Graphics& g
 
 double DeliveryLine::heightUnder(std::size_t index, const LoadedMessages& messages,
                                  const Conversation& conversation, core::Language language) const {
-  if (index + 1 != messages.size() || !conversation.isOwn(messages[index]->record)) return 0;
-  const std::string text = deliveryText(deliveryOf(*messages[index]), language);
+  if (index >= messages.size()) return 0;
+  const LoadedMessage& message = *messages[index];
+  // Every text still in the outbox says so; of the others only the newest tells how it fared.
+  const bool inOutbox = message.waiting() || message.sending();
+  if (!conversation.isOwn(message.record) || (index + 1 != messages.size() && !inOutbox)) {
+    return 0;
+  }
+  const std::string text = deliveryText(deliveryOf(message), language);
   return graphics_.measureText(text, lineStyle(layout_), layout_.bubbleWidth()).height +
          kLinePadding;
 }

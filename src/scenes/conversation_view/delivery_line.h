@@ -24,14 +24,15 @@ Delivery deliveryOf(const LoadedMessage& message);
 
 std::string deliveryText(Delivery delivery, core::Language language);
 
-// The line under the newest bubble that tells how the viewer's newest text fares. It is part of
-// that message's row, which is the higher by it; the row of an older message has none.
+// The line under the newest bubble that tells how the viewer's newest text fares, and under each
+// text of the viewer's still in the outbox. It is part of that message's row, which is the higher
+// by it; the row of another older message has none.
 class DeliveryLine {
  public:
   DeliveryLine(const ConversationLayout& layout, engine::Graphics& graphics);
 
-  // The room the line takes under the row of message `index`: none but under the newest
-  // message, when it is the viewer's.
+  // The room the line takes under the row of message `index`: none but under the viewer's newest
+  // message and those still in the outbox.
   double heightUnder(std::size_t index, const LoadedMessages& messages,
                      const Conversation& conversation, core::Language language) const;
   // Draws the line from `top` of the row; while the text is not delivered, a tap on it sends it

@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "app/outbox_store.h"
 #include "backend/message_record.h"
 
 namespace qmv::scenes {
 
-// How a text of the viewer's fares: sending until the backend answers, then delivered or not;
-// delivered, it counts as read once the partner's phone has marked it so.
-enum class Delivery { Sending, NotDelivered, Delivered, Read };
+// How a text of the viewer's fares: waiting in the outbox while the backend cannot be reached,
+// sending until the backend answers, then delivered or, refused, not; delivered, it counts as
+// read once the partner's phone has marked it so.
+enum class Delivery { Waiting, Sending, NotDelivered, Delivered, Read };
 
 // One row of a conversation: the `Message` as the backend sent it (or as the app wrote it), and
 // what the app keeps beside it and never writes back.
@@ -28,11 +30,10 @@ struct LoadedMessage {
   // How far down the shown text each appointment of several ends, measured at the first drawing.
   std::vector<double> appointmentEnds;
   // A text the viewer wrote on this phone: how its sending fares (never Read: that only a loaded
-  // record tells), and its `Message`. A sending again writes the very same fields, so that it can
-  // ask whether the backend stored the first one after all.
+  // record tells), and the text as the outbox keeps it, under the outbox's id while it is there.
   struct Sent {
     Delivery state = Delivery::Sending;
-    backend::message::NewText text;
+    app::OutboxText outgoing;
   };
   std::optional<Sent> sent;
   // A broadcast whose picture could not be loaded: it stays unread, so the next broadcast check
@@ -40,6 +41,7 @@ struct LoadedMessage {
   bool imageMissing = false;
 
   bool hasDownloadedImage() const { return !imageFile.empty(); }
+  bool waiting() const { return sent && sent->state == Delivery::Waiting; }
   bool sending() const { return sent && sent->state == Delivery::Sending; }
   bool notDelivered() const { return sent && sent->state == Delivery::NotDelivered; }
 };

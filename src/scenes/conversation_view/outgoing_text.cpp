@@ -1,9 +1,7 @@
 #include "scenes/conversation_view/outgoing_text.h"
 
-#include "backend/message_record.h"
 #include "backend/push_messages.h"
-#include "backend/rest_client.h"
-#include "core/record_fields.h"
+#include "scenes/conversation_view/transcript.h"
 
 namespace qmv::scenes {
 
@@ -27,53 +25,24 @@ message::NewText newText(const Conversation& conversation, const core::ProfileVi
   return written;
 }
 
-nlohmann::json newTextPush(const Conversation& conversation, const core::ProfileView& user) {
-  const std::string channel = conversation.partnerKind == "parent"
-                                  ? backend::push::parentChannel(conversation.partnerId)
-                                  : backend::push::therapistChannel(conversation.partnerId);
-  return backend::push::newMessage(channel, user.username);
-}
-
-namespace {
-
-void createText(backend::RestClient& rest, const message::NewText& text, const nlohmann::json& push,
-                OnTextAnswer onAnswer) {
-  message::createMessage(rest, text, [&rest, push, onAnswer](const backend::ParseResponse& answer) {
-    const bool stored = answer.ok();
-    if (stored) rest.sendPush(push, [](const backend::ParseResponse&) {});
-    if (onAnswer) {
-      onAnswer(stored, stored ? core::readText(*answer.response, "objectId") : std::string());
-    }
-  });
-}
-
-}  // namespace
-
-void sendText(backend::RestClient& rest, const Conversation& conversation,
-              const core::ProfileView& user, const message::NewText& text, OnTextAnswer onAnswer) {
-  createText(rest, text, newTextPush(conversation, user), std::move(onAnswer));
-}
-
-void sendTextAgain(backend::RestClient& rest, const Conversation& conversation,
-                   const core::ProfileView& user, const message::NewText& text,
-                   const std::vector<std::string>& knownIds, OnTextAnswer onAnswer) {
-  // The first sending's minute and date are in the text, so only its own record matches them.
-  message::queryStoredText(
-      rest, text, knownIds,
-      [&rest, push = newTextPush(conversation, user), text,
-       onAnswer = std::move(onAnswer)](backend::Found<message::Message> found) {
-        if (!found.ok) {
-          if (onAnswer) onAnswer(false, std::string());
-          return;
-        }
-        if (found.records.empty()) {
-          createText(rest, text, push, onAnswer);
-          return;
-        }
-        message::createCopy(rest, text);
-        rest.sendPush(push, [](const backend::ParseResponse&) {});
-        if (onAnswer) onAnswer(true, found.records.front().objectId);
-      });
+app::OutboxText outboxText(const Conversation& conversation, const core::ProfileView& user,
+                           const message::NewText& text, const LoadedMessages& loaded,
+                           const std::string& today) {
+  app::OutboxText outgoing;
+  outgoing.text = text;
+  outgoing.pushChannel = conversation.partnerKind == "parent"
+                             ? backend::push::parentChannel(conversation.partnerId)
+                             : backend::push::therapistChannel(conversation.partnerId);
+  if (conversation.involvesParent()) {
+    const DayTranscript day = dayTranscript(
+        loaded, today, {text.text, user.username, text.dateTime, text.MDate, text.pid});
+    outgoing.transcript = app::TextTranscript{.text = day.text,
+                                              .aid = day.aid,
+                                              .partnerId = conversation.partnerId,
+                                              .parentID = user.parentID,
+                                              .pids = user.pids};
+  }
+  return outgoing;
 }
 
 }  // namespace qmv::scenes

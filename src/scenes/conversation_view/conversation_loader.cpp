@@ -68,10 +68,10 @@ void ConversationLoader::takeNewest(QueryHalf half,
   if (page.records.size() >= static_cast<std::size_t>(backend::message::kNewestPageSize)) {
     Beyond& more = beyond(half);
     more.any = true;
-    more.createdUntil = page.records.front().createdAt;
-    for (const auto& record : page.records) {
-      more.createdUntil = std::min(more.createdUntil, record.createdAt);
-    }
+    more.createdUntil =
+        std::min_element(page.records.begin(), page.records.end(),
+                         [](const auto& a, const auto& b) { return a.createdAt < b.createdAt; })
+            ->createdAt;
     for (const auto& record : page.records) {
       if (record.createdAt == more.createdUntil) more.heldIds.push_back(record.objectId);
     }
@@ -92,9 +92,7 @@ void ConversationLoader::showNewest() {
     if (half.any) newestFrom = std::max(newestFrom, half.createdUntil);
   }
   if (newestFrom.empty()) {
-    auto done = std::move(onPart_);
-    onPart_ = nullptr;
-    if (done) done(std::move(newest_), true);
+    handOverLast(newest_);
     return;
   }
   LoadedMessages shown;
@@ -130,10 +128,14 @@ void ConversationLoader::takeOlder(QueryHalf half, int skip,
   } else if (half == QueryHalf::Incoming && beyond(QueryHalf::Outgoing).any) {
     queryOlder(QueryHalf::Outgoing, 0);
   } else {
-    auto done = std::move(onPart_);
-    onPart_ = nullptr;
-    if (done) done(std::move(older_), true);
+    handOverLast(older_);
   }
+}
+
+void ConversationLoader::handOverLast(LoadedMessages& part) {
+  auto onPart = std::move(onPart_);
+  onPart_ = nullptr;
+  if (onPart) onPart(std::move(part), true);
 }
 
 void ConversationLoader::take(std::vector<backend::message::Message>& records, LoadedMessages& into,

@@ -63,6 +63,8 @@ class ConversationLoader {
   // The conversation's messages of a page, each put at the front of `into`, but those `had`.
   void take(std::vector<backend::message::Message>& records, LoadedMessages& into,
             const Beyond* had);
+  // The part that completes the conversation; nothing is handed over after it.
+  void handOverLast(LoadedMessages& part);
   void fail();
   // Named after the number of messages loaded once this one is: "signature<n>.png".
   void downloadImage(const std::shared_ptr<LoadedMessage>& message, std::size_t loadedCount);

@@ -1,5 +1,7 @@
 #include "scenes/conversation_view/conversation_view.h"
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "app/panel.h"
 #include "app/scene_names.h"
@@ -317,24 +319,17 @@ void ConversationView::clearMessages() {
 
 void ConversationView::onImageArrived(LoadedMessage& message) {
   if (!rowsInserted_ || message.rowHoldsImage || !table_) return;
-  // A message of the older part still to come is laid out with its picture when it comes.
-  if (loading_ && !messages_.empty() &&
-      message.record.createdAt < messages_.front()->record.createdAt) {
-    return;
-  }
-  // A picture that arrives after its row was laid out needs the row's room: the rows are laid
-  // out again from the heights already measured.
+  const auto row = std::find_if(messages_.begin(), messages_.end(),
+                                [&message](const auto& shown) { return shown.get() == &message; });
+  // A message of the older part still to come, or a row not measured yet, is laid out with its
+  // picture when it is measured.
+  if (row == messages_.end() || !message.textHeight) return;
+  // A picture that arrives after its row was laid out needs the row's room. Only its row is laid
+  // out again: the others keep what they show, an answer on its way among them.
   const bool atBottom = table_->scrollOffset() >= table_->maxScrollOffset() - 1;
-  const double offset = table_->scrollOffset();
-  table_->beginUpdates();
-  table_->deleteAllRows();
-  for (std::size_t i = 0; i < messages_.size(); ++i) insertRowInTable(i, false);
-  if (atBottom) {
-    scrollMsgTableBottom(false);
-  } else {
-    table_->scrollTo(offset);
-  }
-  table_->endUpdates();
+  const auto index = static_cast<std::size_t>(row - messages_.begin());
+  table_->setRowHeight(index, measuredRowHeight(index));
+  if (atBottom) scrollMsgTableBottom(false);
 }
 
 void ConversationView::sendText(const std::string& text) {

@@ -1,9 +1,9 @@
-// Opening a conversation of 1,000 messages, from the screen's change to its first frame (answer
-// decoded, filtered, sorted, the rows inserted, the frame painted as the window paints it), and
-// the same for 5,000 messages, which tells whether the first frame pays for every message; the
-// opening of 1,000 at the largest text size, whose rows are the highest and lay out the most; and
-// the cost of one frame while scrolling through the conversation of 1,000. Times are the thread's
-// own, so that a busy machine does not move them.
+// Opening a conversation of 1,000 messages, from the screen's change to its first frame (the
+// backend's answers to what the screen asks, decoded, filtered, sorted, the rows inserted, the
+// frame painted as the window paints it), and the same for 5,000 messages, which tells whether the
+// first frame pays for every message; the opening of 1,000 at the largest text size, whose rows
+// are the highest and lay out the most; and the cost of one frame while scrolling through the
+// conversation of 1,000. Times are the thread's own, so that a busy machine does not move them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/app.h"
@@ -25,6 +26,8 @@
 #include "goals.h"
 #include "phone_frame.h"
 #include "scenes/bubble_messages/bubble_messages_scene.h"
+#include "support/backend_request.h"
+#include "support/parse_query.h"
 
 namespace qmv::bench {
 namespace {
@@ -47,16 +50,17 @@ std::string messageText(int i) {
   return text;
 }
 
-json conversationPage(int messages) {
-  json results = json::array();
+std::vector<json> conversationRecords(int messages) {
+  std::vector<json> records;
+  records.reserve(static_cast<std::size_t>(messages));
   for (int i = 0; i < messages; ++i) {
     const bool fromTherapist = i % 2 == 0;
     char createdAt[40];
-    // Out of order, as the backend may hand them over.
+    // Stored out of order, as the messages of a busy backend lie.
     const int n = (i * 617) % messages;
     std::snprintf(createdAt, sizeof createdAt, "2023-11-%02dT%02d:%02d:%02d.000Z",
                   1 + n * 28 / messages, (n / 60) % 24, n % 60, (n / 1440) % 60);
-    results.push_back({{"objectId", "m" + std::to_string(i)},
+    records.push_back({{"objectId", "m" + std::to_string(i)},
                        {"createdAt", createdAt},
                        {"parentSenderID", fromTherapist ? kTherapist : kParent},
                        {"parentReceiverID", fromTherapist ? kParent : kTherapist},
@@ -66,26 +70,25 @@ json conversationPage(int messages) {
                        {"MDate", "2023-11-14"},
                        {"read", true}});
   }
-  return {{"results", results}};
+  return records;
 }
 
-// The backend of the benchmark: the conversation's first query gets all its messages, every
-// other request an empty answer, each on the loop's next turn as a real answer comes.
+// The backend of the benchmark, a millisecond away on the loop's clock: it answers the queries on
+// `Message` from the conversation's messages as Parse Server does (its `where`, order, skip and
+// limit), every other request with an empty answer. Each answer is worked out once: the backend's
+// work is not the phone's.
 class AnsweringHttp : public engine::Http {
  public:
+  static constexpr std::int64_t kAnswerMs = 1;
+
   AnsweringHttp(engine::Loop& loop, int messages)
-      : loop_(loop), page_(conversationPage(messages).dump()) {}
+      : loop_(loop), records_(conversationRecords(messages)) {}
 
   engine::RequestId send(engine::HttpRequest request, OnEvent onEvent) override {
     const engine::RequestId id = next_++;
-    const bool conversation = request.url.find("/classes/Message?") != std::string::npos;
-    std::string body = R"({"results":[]})";
-    if (conversation && answerPage_) {
-      body = page_;
-      answerPage_ = false;
-    }
+    std::string body = answerTo(request);
     // The body handed over as a transport hands over the bytes it received: once, not copied.
-    loop_.after(0, [id, body = std::move(body), onEvent = std::move(onEvent)]() mutable {
+    loop_.after(kAnswerMs, [id, body = std::move(body), onEvent = std::move(onEvent)]() mutable {
       engine::HttpEvent event;
       event.id = id;
       event.status = 200;
@@ -95,13 +98,26 @@ class AnsweringHttp : public engine::Http {
     return id;
   }
   void cancel(engine::RequestId) override {}
-  void answerNextConversationWithPage() { answerPage_ = true; }
 
  private:
+  std::string answerTo(const engine::HttpRequest& request) {
+    if (request.method != "GET") return R"({"results":[]})";
+    auto known = answers_.find(request.url);
+    if (known == answers_.end()) {
+      const auto query = testing::decodeBackendRequest(request);
+      std::string body = R"({"results":[]})";
+      if (query && query->isQuery() && query->cls == "Message") {
+        body = testing::answerQuery(records_, query->params).dump();
+      }
+      known = answers_.emplace(request.url, std::move(body)).first;
+    }
+    return known->second;
+  }
+
   engine::Loop& loop_;
-  std::string page_;
+  std::vector<json> records_;
+  std::unordered_map<std::string, std::string> answers_;
   engine::RequestId next_ = 1;
-  bool answerPage_ = false;
 };
 
 struct ConversationPhone {
@@ -142,13 +158,17 @@ struct ConversationPhone {
         platform.scenes().loadedScene("BubbleMessages"));
   }
 
+  // Until the conversation's rows are in the table, as the first frame shows them.
   void open() {
-    http.answerNextConversationWithPage();
     platform.scenes().gotoScene(
         "BubbleMessages",
         {engine::SceneEffect::None, 0,
          app::BubbleMessagesParams{.viewID = kTherapist, .viewType = "therapist"}});
-    while (scene().isLoading()) platform.manualLoop().runDue();
+    while (!scene().rowsShown()) platform.manualLoop().advance(1);
+  }
+  // Until the whole conversation is in.
+  void loadWhole() {
+    while (scene().isLoading()) platform.manualLoop().advance(1);
   }
   void leave() { platform.scenes().gotoScene("Messages", {engine::SceneEffect::None, 0}); }
 
@@ -172,14 +192,22 @@ const Goal kScrollFrame{"conversation of 1000 scrolling, one frame", "ms",
                         "<= 16.7 ms (60 frames a second)"};
 const Goal kSlowestScrollFrame{"conversation of 1000 scrolling, slowest frame", "ms", "<= 33 ms"};
 
-// The thread's milliseconds from the change to the conversation to its first frame painted.
-double openToFirstFrame(ConversationPhone& phone) {
+struct Opening {
+  double firstFrameMs;
+  double wholeMs;  // until the whole conversation is in, its first frame painted on the way
+};
+
+// The thread's milliseconds from the change to the conversation to its first frame painted, and
+// to the whole conversation loaded.
+Opening openToFirstFrame(ConversationPhone& phone) {
   const double opened = threadMs();
   phone.open();
   phone.paintFrame();
-  const double ms = threadMs() - opened;
+  const double firstFrame = threadMs() - opened;
+  phone.loadWhole();
+  const double whole = threadMs() - opened;
   phone.leave();
-  return ms;
+  return {firstFrame, whole};
 }
 
 void BM_OpenConversationOf1000And5000(benchmark::State& state) {
@@ -191,14 +219,21 @@ void BM_OpenConversationOf1000And5000(benchmark::State& state) {
   openToFirstFrame(fiveThousand);
   std::vector<double> thousands;
   std::vector<double> ratios;
+  std::vector<double> wholeThousands;
+  std::vector<double> wholeFiveThousands;
   for (auto _ : state) {
-    const double small = openToFirstFrame(thousand);
-    const double large = openToFirstFrame(fiveThousand);
-    state.SetIterationTime((small + large) / 1000);
-    thousands.push_back(small);
-    ratios.push_back(large / small);
+    const Opening small = openToFirstFrame(thousand);
+    const Opening large = openToFirstFrame(fiveThousand);
+    state.SetIterationTime((small.firstFrameMs + large.firstFrameMs) / 1000);
+    thousands.push_back(small.firstFrameMs);
+    ratios.push_back(large.firstFrameMs / small.firstFrameMs);
+    wholeThousands.push_back(small.wholeMs);
+    wholeFiveThousands.push_back(large.wholeMs);
   }
   state.counters["median_1000_ms"] = medianOf(thousands);
+  // What the rest of the conversation costs after the first frame: no goal, for comparison.
+  state.counters["median_1000_whole_ms"] = medianOf(wholeThousands);
+  state.counters["median_5000_whole_ms"] = medianOf(wholeFiveThousands);
   kOpenConversation.report(medianOf(thousands));
   kOpenGrowth.report(medianOf(ratios));
 }
@@ -230,6 +265,7 @@ void BM_ScrollFrameOfConversationOf1000(benchmark::State& state) {
   useOffscreenQt();
   ConversationPhone phone(1000);
   phone.open();
+  phone.loadWhole();
   engine::TableView& table = *phone.scene().table();
   // A brisk flick: 40 points a frame, from the end of the conversation upwards and back.
   double offset = table.maxScrollOffset();

@@ -4,8 +4,8 @@
 // message through Parse Server would take hours), with the fields the app writes and the ACL
 // the triggers give a text (its sender and receiver read it, the receiver writes it), between
 // the parents of the load's generated practice and their two therapists, over the last year.
-// Then some parents sign in, and the unread query of their list and the two halves of a
-// conversation, as the phone sends them, are timed from this machine with their session.
+// Then some parents sign in, and the unread query of their list and the newest pages of the two
+// halves of a conversation, as the phone sends them, are timed from this machine with their session.
 //
 // QMV_SETTINGS=... node backend_size.js --messages N --queries N   (./qmv load --backend-size N)
 
@@ -15,9 +15,10 @@ const { Client } = require('pg');
 const settings = require('./settings').load();
 
 const GOAL_MS = 20;
-// The phone's windows: unread messages of 14 days, conversations of 14 days (its pages).
+// The phone's windows: unread messages of 14 days, conversations of 14 days (the newest page of
+// each half is what every opening asks).
 const WINDOW_DAYS = 14;
-const CONVERSATION_PAGE = 1000;
+const CONVERSATION_NEWEST_PAGE = 50;
 const UNREAD_PAGE = 100;
 // A share of the year's messages are not yet read, most of them old ones nobody opened.
 const UNREAD_SHARE = 0.02;
@@ -95,7 +96,7 @@ async function call(route, body, session) {
 const query = (className, q) =>
   `classes/${className}?` + Object.entries(q).map(([k, v]) => `${k}=${encodeURIComponent(typeof v === 'string' ? v : JSON.stringify(v))}`).join('&');
 
-// What the phone asks: its list's unread messages, and a conversation's two halves.
+// What the phone asks: its list's unread messages, and the newest page of a conversation's halves.
 function unreadQuery(parent) {
   return query('Message', {
     where: { parentReceiverID: parent.parentid, read: false, MDate: { $gte: daysBefore(WINDOW_DAYS) } },
@@ -111,8 +112,8 @@ function conversationQuery(parent, incoming) {
       parentSenderID: incoming ? tid : parent.parentid,
       MDate: { $gte: daysBefore(WINDOW_DAYS) },
     },
-    limit: CONVERSATION_PAGE,
-    order: 'createdAt,objectId',
+    limit: CONVERSATION_NEWEST_PAGE,
+    order: '-createdAt,-objectId',
   });
 }
 
@@ -170,7 +171,7 @@ async function main() {
     `SELECT * FROM "Message" WHERE "parentReceiverID" = $1 AND read = false AND "MDate" >= $2 ${acl} ORDER BY "objectId" LIMIT 100`,
     [parent.parentid, window])}`);
   console.log(`backend size: plan of the conversation query:\n    ${await planOf(db,
-    `SELECT * FROM "Message" WHERE "parentReceiverID" = $1 AND "parentSenderID" = $2 AND "MDate" >= $3 ${acl} ORDER BY "createdAt", "objectId" LIMIT 1000`,
+    `SELECT * FROM "Message" WHERE "parentReceiverID" = $1 AND "parentSenderID" = $2 AND "MDate" >= $3 ${acl} ORDER BY "createdAt" DESC, "objectId" DESC LIMIT 50`,
     [parent.parentid, parent.tids[0], window])}`);
   await db.end();
 

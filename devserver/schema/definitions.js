@@ -100,6 +100,7 @@ const definitions = [
     fields: messageFields,
     indexes: {
       message_unread: { parentReceiverID: 1, read: 1, MDate: 1 },
+      // A conversation's newest page and its older pages: the window's few messages, sorted.
       message_conversation: { parentSenderID: 1, parentReceiverID: 1, MDate: 1 },
     },
     classLevelPermissions: messageClp,

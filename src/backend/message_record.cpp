@@ -211,16 +211,38 @@ void queryMessages(RestClient& rest, const char* cls, const nlohmann::json& quer
 
 }  // namespace
 
+namespace {
+
+nlohmann::json conversationWhere(const ConversationHalf& half) {
+  nlohmann::json where = {{half.receiverField, half.receiverId},
+                          {half.senderField, half.senderId},
+                          {"MDate", {{"$gte", half.windowStart}}}};
+  if (!half.createdUntil.empty()) {
+    where["createdAt"] = {{"$lte", {{"__type", "Date"}, {"iso", half.createdUntil}}}};
+  }
+  return where;
+}
+
+}  // namespace
+
+// Pages hold together only in a fixed order: messages created in the same millisecond are
+// ordered by id too.
 void queryConversationPage(RestClient& rest, const ConversationHalf& half, int skip,
                            OnFound<Message> onFound) {
-  nlohmann::json query = {{"where",
-                           {{half.receiverField, half.receiverId},
-                            {half.senderField, half.senderId},
-                            {"MDate", {{"$gte", half.windowStart}}}}},
+  nlohmann::json query = {{"where", conversationWhere(half)},
                           {"limit", kConversationPageSize},
                           {"order", "createdAt,objectId"}};
   if (skip > 0) query["skip"] = skip;
   queryMessages(rest, kMessageClass, query, std::move(onFound));
+}
+
+void queryConversationNewest(RestClient& rest, const ConversationHalf& half,
+                             OnFound<Message> onFound) {
+  queryMessages(rest, kMessageClass,
+                {{"where", conversationWhere(half)},
+                 {"limit", kNewestPageSize},
+                 {"order", "-createdAt,-objectId"}},
+                std::move(onFound));
 }
 
 // Pages follow each other by objectId rather than by a count to skip: a message that is read,

@@ -182,19 +182,27 @@ Message bubbleMessage(const NewText& text);
 
 // One half of a conversation: what `senderId` sent `receiverId` on one pair of fields
 // (`parentSenderID`/`parentReceiverID` when a parent takes part, else `senderID`/`receiverID`),
-// from `windowStart` (an `MDate`) on, oldest first by `createdAt`.
+// from `windowStart` (an `MDate`) on; with `createdUntil` (an ISO time) only what was created
+// then or before.
 struct ConversationHalf {
   const char* senderField = "senderID";
   long long senderId = 0;
   const char* receiverField = "receiverID";
   long long receiverId = 0;
   std::string windowStart{};
+  std::string createdUntil{};
 };
 // Without a limit the backend answers only its default first page, so a busy conversation would
-// lose part of its window: a half is read page by page, `skip` records in.
+// lose part of its window: a half is read page by page, `skip` records in, oldest first by
+// `createdAt`.
 inline constexpr int kConversationPageSize = 1000;
 void queryConversationPage(RestClient& rest, const ConversationHalf& half, int skip,
                            OnFound<Message> onFound);
+// The newest messages of a half, newest first by `createdAt`: all that a conversation's first
+// screen shows, whatever the length of the conversation.
+inline constexpr int kNewestPageSize = 50;
+void queryConversationNewest(RestClient& rest, const ConversationHalf& half,
+                             OnFound<Message> onFound);
 
 // One page of the messages to a parent or therapist (`parentReceiverID`) still unread, from
 // `windowStart` on, in objectId order after `afterObjectId` (from the first when empty).

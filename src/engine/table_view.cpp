@@ -93,6 +93,29 @@ void TableView::insertRow(RowOptions row) {
   scheduleIdleMeasuring();
 }
 
+void TableView::insertRowsAtTop(std::vector<RowOptions> rows) {
+  if (rows.empty()) return;
+  const double offset = scrollOffset();
+  const bool atEnd = offset >= maxScrollOffset() - kEndSlack;
+  double added = 0;
+  std::vector<Row> above;
+  above.reserve(rows.size());
+  for (RowOptions& row : rows) {
+    if (row.estimated) ++estimated_;
+    added += row.height;
+    above.push_back({std::move(row), 0, nullptr});
+  }
+  const std::size_t count = above.size();
+  rows_.insert(rows_.begin(), std::make_move_iterator(above.begin()),
+               std::make_move_iterator(above.end()));
+  for (std::size_t& drawn : drawn_) drawn += count;
+  if (pressed_) *pressed_ += count;
+  placeRows(0);
+  keepOnScreen(offset, atEnd ? maxScrollOffset() : offset + added);
+  updateRows();
+  scheduleIdleMeasuring();
+}
+
 double TableView::rowHeight(std::size_t index) const {
   return index < rows_.size() ? rows_[index].options.height : 0;
 }
@@ -228,6 +251,10 @@ void TableView::measure(const std::vector<std::size_t>& indices) {
   } else if (anchor < rows_.size()) {
     kept = rows_[anchor].top - anchorOnScreen;
   }
+  keepOnScreen(offset, kept);
+}
+
+void TableView::keepOnScreen(double offset, double kept) {
   kept = std::clamp(kept, 0.0, maxScrollOffset());
   const double shift = kept - offset;
   if (shift == 0) return;

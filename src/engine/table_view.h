@@ -82,6 +82,9 @@ class TableView {
   void setHeight(double height);
 
   void insertRow(RowOptions row);
+  // Puts the rows above the first one, in their order. What is on screen stays where it stands
+  // (a table at its end stays at its end), also under a finger or a scroll under way.
+  void insertRowsAtTop(std::vector<RowOptions> rows);
   double rowHeight(std::size_t index) const;
   // The rows below move with it; a drawn row is drawn again at its new height.
   void setRowHeight(std::size_t index, double height);
@@ -121,6 +124,9 @@ class TableView {
   // Places the rows from `from` on below the ones before it.
   void placeRows(std::size_t from);
   void relayout(std::size_t from);
+  // Moves the content from `offset` to `kept` (within the content), so that the same rows stay on
+  // screen after rows above them changed; a drag or a scroll under way moves on with them.
+  void keepOnScreen(double offset, double kept);
   // Measures the estimated rows among these and places the rows again, keeping what is on
   // screen where it stands.
   void measure(const std::vector<std::size_t>& indices);

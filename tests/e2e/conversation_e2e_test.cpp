@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "backend/message_record.h"
+#include "backend/rest_client.h"
 #include "core/record_fields.h"
 #include "engine/table_view.h"
 #include "support/cuttable_link.h"
@@ -84,6 +89,60 @@ TEST(ConversationE2E, AParentsTextReachesTheTherapistsPhoneAndIsReadThere) {
   ASSERT_TRUE(therapist.send(reply));
   EXPECT_TRUE(live.waitUntil([&] { return parent.find(reply) != nullptr; }))
       << "the open conversation was not loaded again";
+}
+
+// More messages than a first screen asks for, stored in batches (so that many share a
+// millisecond): the conversation opens at its end and holds each of its messages once, in order.
+TEST(ConversationE2E, ALongConversationHoldsEachOfItsMessagesOnce) {
+  LiveBackend live;
+  const std::string tag = LiveBackend::unique("Long conversation");
+  constexpr int kMessages = 3 * backend::message::kNewestPageSize;
+  const std::int64_t now = live.loop().now();
+  std::vector<backend::BatchRequest> creations;
+  int stored = 0;
+  for (int i = 0; i < kMessages; ++i) {
+    const json fields = {{"parentSenderID", kTherapist},
+                         {"parentReceiverID", kParent},
+                         {"pid", 1001},
+                         {"senderName", "lucia"},
+                         {"text", tag + " " + std::to_string(i)},
+                         {"dateTime", backend::message::dateTimeText(now)},
+                         {"MDate", backend::message::messageDate(now)},
+                         {"read", true}};
+    creations.push_back(backend::RestClient::batchedCreate(
+        "Message", fields, [&stored](const backend::ParseResponse& answer) {
+          if (answer.ok()) ++stored;
+        }));
+  }
+  live.client().batch(std::move(creations));
+  struct Cleanup {
+    LiveBackend& live;
+    std::string tag;
+    ~Cleanup() { testing::removeLiveRecords(live, "Message", {{"text", {{"$regex", tag}}}}); }
+  } cleanup{live, tag};
+  ASSERT_TRUE(live.waitUntil([&] { return stored == kMessages; }));
+
+  E2EPhone parent(live, "long-conversation-parent");
+  ASSERT_TRUE(parent.start());
+  ASSERT_TRUE(parent.signIn("ana.pena", "demo1234"));
+  ASSERT_TRUE(parent.closeAlert("Welcome!"));
+  ASSERT_TRUE(parent.openConversation(ListEntry::Type::Therapist, kTherapist));
+
+  const auto& messages = parent.conversation().messages();
+  std::set<std::string> ids;
+  int tagged = 0;
+  std::string previous;
+  for (const auto& message : messages) {
+    ids.insert(message->record.objectId);
+    if (message->record.text.starts_with(tag)) ++tagged;
+    EXPECT_LE(previous, message->record.createdAt);
+    previous = message->record.createdAt;
+  }
+  EXPECT_EQ(tagged, kMessages);
+  EXPECT_EQ(ids.size(), messages.size()) << "a message loaded twice";
+  const engine::TableView& table = *parent.conversation().table();
+  EXPECT_EQ(table.numRows(), messages.size());
+  EXPECT_DOUBLE_EQ(table.scrollOffset(), table.maxScrollOffset());
 }
 
 TEST(ConversationE2E, WithoutTheBackendTheBubbleWaitsToBeSentAndNothingElseGoesOut) {

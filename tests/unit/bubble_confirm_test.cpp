@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "answer_rows_driver.h"
@@ -383,6 +384,32 @@ TEST(ConfirmRows, AnAnswerTheBackendDidNotStoreKeepsTheButtonsAndSaysSo) {
   ana.rows.choose(0);
   ASSERT_TRUE(ana.rows.press(0, "Aceptar"));
   EXPECT_EQ(ana.rows.question()->message, "¿Aceptar la cita?") << "the answer can be given again";
+}
+
+// A picture that arrives while an answer is on its way lays the rows out again: the answered row
+// must not come back with its buttons once the backend holds the answer.
+TEST(ConfirmRows, APictureArrivingWhileAnAnswerIsOnItsWayLeavesTheRowAnswered) {
+  AnswerPhone ana(
+      json::array({reminder("r", 1), visit("signed", 2,
+                                           {{"imgFile", {{"__type", "File"}, {"name", "sig.png"}}},
+                                            {"imgURL", "http://files.test/sig.png"}})}));
+  ASSERT_TRUE(ana.rows.press(0, "Confirm"));
+  ana.rows.choose(1);
+  ASSERT_EQ(ana.phone.backend.open(Match::create(backend::visit_answer::kClass)).size(), 1u);
+
+  const auto download = ana.phone.pending({"GET", "http://files.test/sig.png"});
+  for (const auto& sent : ana.phone.http.requests()) {
+    if (sent.id == download) {
+      std::filesystem::copy_file(std::string(QMV_SOURCE_DIR) + "/assets/visit_icon.png",
+                                 sent.request.downloadPath);
+    }
+  }
+  ana.phone.respond(download, 200, "");
+  ASSERT_TRUE(ana.phone.scene().messages()[1]->rowHoldsImage);
+
+  ana.phone.backend.serve(Match::writes());
+  EXPECT_TRUE(ana.stored("Message", "r").value("answered", false));
+  EXPECT_TRUE(ana.rows.shownButtons(0).empty()) << "the row shows its buttons again";
 }
 
 TEST(ConfirmRows, OnlyTheReceiverOfAMessageAnswersIt) {

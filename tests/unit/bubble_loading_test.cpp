@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "answer_rows_driver.h"
 #include "bubble_test_phone.h"
 #include "scenes/conversation_view/conversation_query.h"
 #include "scenes/conversation_view/mark_read.h"
@@ -57,25 +58,106 @@ TEST(BubbleLoading, ConversationWithoutParentUsesThePracticeFields) {
   EXPECT_TRUE(phone.hasPending(Match::query("Message", {{"receiverID", 12}, {"senderID", 156}})));
 }
 
-TEST(BubbleLoading, PagesThroughAHalfThatFillsAWholePage) {
+// A message of the conversation created `second` seconds into 14 November 2023 (UTC).
+json textAt(bool fromTherapist, int second, const std::string& id,
+            const json& extra = json::object()) {
+  char createdAt[32];
+  std::snprintf(createdAt, sizeof createdAt, "2023-11-14T%02d:%02d:%02d.000Z", second / 3600,
+                second / 60 % 60, second % 60);
+  json fields = {{"createdAt", createdAt}};
+  fields.update(extra);
+  return testing::conversationText(fromTherapist, id, 0, "text " + id, fields);
+}
+
+// The first screen asks each half for its newest page only; a half that fills it is read on
+// from that page's oldest time, page by page, oldest first.
+TEST(BubbleLoading, AHalfBeyondItsNewestPageIsReadOnInPagesOfOlderMessages) {
+  constexpr int kNewest = backend::message::kNewestPageSize;
+  constexpr int kPage = backend::message::kConversationPageSize;
   BubbleTestPhone phone;
   phone.signInAsParent();
   phone.openAsParent();
-  // Pages hold together only in a fixed order.
   EXPECT_TRUE(phone.hasPending(
-      Match::query("Message").params({{"limit", 1000}, {"order", "createdAt,objectId"}})));
-  json page = json::array();
-  for (int i = 0; i < qmv::backend::message::kConversationPageSize; ++i) {
-    page.push_back(incomingText("in" + std::to_string(i), i % 60, "hello"));
+      Match::query("Message").params({{"limit", kNewest}, {"order", "-createdAt,-objectId"}})));
+  json newest = json::array();
+  for (int i = 0; i < kNewest; ++i) {
+    newest.push_back(textAt(true, 5000 - i, "new" + std::to_string(i)));
   }
-  phone.answerResults(Match::query("Message"), page);
-  EXPECT_TRUE(phone.hasPending(
-      Match::query("Message", {{"parentReceiverID", 501}}).params({{"skip", 1000}})));
-  phone.answerResults(Match::query("Message"),
-                      json::array({incomingText("last", 59, "the 1001st")}));
-  EXPECT_TRUE(phone.hasPending(Match::query("Message", {{"parentReceiverID", 12}})));
-  phone.answerResults(Match::query("Message"), json::array());
-  EXPECT_EQ(phone.scene().messages().size(), 1001u);
+  phone.answerResults(Match::query("Message"), newest);
+  phone.answerResults(Match::query("Message", {{"parentReceiverID", 12}}), json::array());
+  EXPECT_EQ(phone.table().numRows(), static_cast<std::size_t>(kNewest - 1))
+      << "all but the messages of the page's oldest moment, which may have more beside them";
+  EXPECT_TRUE(phone.scene().isLoading());
+
+  const json olderWhere = {
+      {"parentReceiverID", 501},
+      {"parentSenderID", 12},
+      {"MDate", {{"$gte", "2023-10-31"}}},
+      {"createdAt", {{"$lte", {{"__type", "Date"}, {"iso", "2023-11-14T01:22:31.000Z"}}}}}};
+  EXPECT_TRUE(phone.hasPending(Match::query("Message", olderWhere)
+                                   .params({{"limit", kPage}, {"order", "createdAt,objectId"}})));
+  json older = json::array({newest.back()});  // the page's oldest, again
+  for (int i = 1; i < kPage; ++i) older.push_back(textAt(true, i, "old" + std::to_string(i)));
+  phone.answerResults(Match::query("Message"), older);
+  EXPECT_TRUE(phone.hasPending(Match::query("Message", olderWhere).params({{"skip", kPage}})));
+  phone.answerResults(Match::query("Message"), json::array({textAt(true, 2000, "last")}));
+  EXPECT_FALSE(phone.hasPending(Match::query("Message"))) << "the outgoing half was whole";
+  EXPECT_FALSE(phone.scene().isLoading());
+  EXPECT_EQ(phone.scene().messages().size(), static_cast<std::size_t>(kNewest + kPage));
+  EXPECT_EQ(phone.table().numRows(), phone.scene().messages().size());
+}
+
+// Whatever the lengths of the halves and wherever their newest pages end, also inside a moment
+// that several messages share, the conversation holds each of its messages once, in order.
+TEST(BubbleLoading, HoldsEveryMessageOnceWhereverTheNewestPagesEnd) {
+  constexpr int kNewest = backend::message::kNewestPageSize;
+  const struct {
+    const char* name;
+    int incoming;
+    int outgoing;
+    int shareAMoment;  // the oldest incoming messages created in one moment
+  } cases[] = {
+      {"short halves", 7, 3, 0},
+      {"a page exactly", kNewest, 0, 0},
+      {"one more than a page", kNewest + 1, 2, 0},
+      {"the outgoing half beyond its page", 4, 3 * kNewest, 0},
+      {"both beyond", 2 * kNewest + 20, kNewest + 30, 0},
+      {"the page ends inside a moment", kNewest + 10, 5, 25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BubbleTestPhone phone;
+    std::vector<std::string> expected;
+    const auto add = [&](bool incoming, int count) {
+      for (int i = 0; i < count; ++i) {
+        const std::string id = (incoming ? "in" : "out") + std::to_string(1000 + i);
+        const int second = incoming && i < c.shareAMoment ? 0 : 2 * i + (incoming ? 1 : 2);
+        phone.backend.add("Message", textAt(incoming, second, id));
+        expected.push_back(id);
+      }
+    };
+    add(true, c.incoming);
+    add(false, c.outgoing);
+    // Of other conversations: never asked for.
+    phone.backend.add("Message", textAt(true, 7, "other-parent", {{"parentReceiverID", 502}}));
+    phone.backend.add("Message", textAt(false, 8, "other-partner", {{"parentReceiverID", 14}}));
+    phone.signInAsParent();
+    phone.openAsParent();
+    phone.answerFromStore();
+
+    std::vector<std::string> loaded;
+    std::string previous;
+    for (const auto& message : phone.scene().messages()) {
+      loaded.push_back(message->record.objectId);
+      EXPECT_LE(previous, message->record.createdAt) << message->record.objectId;
+      previous = message->record.createdAt;
+    }
+    std::sort(loaded.begin(), loaded.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(loaded, expected);
+    EXPECT_EQ(phone.table().numRows(), expected.size());
+    EXPECT_FALSE(phone.platform->activity().isOn());
+  }
 }
 
 TEST(BubbleLoading, TakesOnlyTheTwoDirectionsOfThisConversation) {
@@ -112,24 +194,155 @@ TEST(BubbleLoading, SortsBothHalvesTogetherByCreationTime) {
   EXPECT_EQ(phone.table().numRows(), 4u);
 }
 
-// A half that did not answer would leave a conversation that passes for the whole one: the load
-// ends as not loaded, with nothing on the screen and the busy indicator off.
+// A half or a page that did not answer would leave a conversation that passes for the whole one:
+// the load ends as not loaded, with nothing on the screen, nothing marked read and the busy
+// indicator off, also when the newest rows were already shown.
 TEST(BubbleLoading, AFailedPageEndsTheLoadAsNotLoaded) {
   const char* const kUnavailable = "<html><body>503 Service Unavailable</body></html>";
-  for (const bool incomingFails : {true, false}) {
-    SCOPED_TRACE(incomingFails ? "the incoming half fails" : "the outgoing half fails");
+  enum Failing { IncomingHalf, OutgoingHalf, OlderPage };
+  for (const Failing failing : {IncomingHalf, OutgoingHalf, OlderPage}) {
+    SCOPED_TRACE(failing == IncomingHalf   ? "the incoming half fails"
+                 : failing == OutgoingHalf ? "the outgoing half fails"
+                                           : "a page of older messages fails");
     BubbleTestPhone phone;
+    for (int i = 0; i < backend::message::kNewestPageSize + 5; ++i) {
+      phone.backend.add("Message", textAt(true, i, "m" + std::to_string(i)));
+    }
     phone.signInAsParent();
     phone.openAsParent();
-    if (!incomingFails) {
-      phone.answerResults(Match::query("Message"), json::array({incomingText("a", 1, "theirs")}));
+    if (failing != IncomingHalf) phone.backend.answer(Match::query("Message"));
+    if (failing == OlderPage) {
+      phone.backend.answer(Match::query("Message"));
+      ASSERT_GT(phone.table().numRows(), 0u) << "the newest rows show first";
     }
     phone.respond(phone.pending(Match::query("Message")), 503, kUnavailable);
     EXPECT_FALSE(phone.hasPending(Match::query("Message"))) << "nothing more is asked";
     EXPECT_TRUE(phone.scene().messages().empty());
     EXPECT_EQ(phone.table().numRows(), 0u);
+    EXPECT_TRUE(phone.scene().loadFailed());
+    EXPECT_EQ(phone.countSent(Match::batch()), 0u);
     EXPECT_FALSE(phone.platform->activity().isOn());
   }
+}
+
+// The first screen of a long conversation is its newest rows at the end of the view, under the
+// busy indicator; the older rows come above them without moving what is on screen, and only then
+// is the conversation marked read and the indicator off.
+TEST(BubbleLoading, TheOlderRowsComeAboveTheNewestWithoutMovingWhatIsOnScreen) {
+  for (const bool scrolledUp : {false, true}) {
+    SCOPED_TRACE(scrolledUp ? "scrolled up meanwhile" : "at the end");
+    BubbleTestPhone phone;
+    for (int i = 0; i < 300; ++i) {
+      std::string text = "message " + std::to_string(i);
+      for (int w = 0; w < i * 7 % 40; ++w) text += " words";
+      json message = textAt(i % 3 != 0, 10 * i, "m" + std::to_string(i));
+      message["text"] = text;
+      phone.backend.add("Message", message);
+    }
+    phone.signInAsParent();
+    phone.openAsParent();
+    phone.backend.answer(Match::query("Message"));
+    phone.backend.answer(Match::query("Message"));
+    engine::TableView& table = phone.table();
+    const std::size_t newest = table.numRows();
+    ASSERT_GE(newest, static_cast<std::size_t>(backend::message::kNewestPageSize));
+    ASSERT_LT(newest, 300u);
+    EXPECT_EQ(phone.scene().messages().back()->record.objectId, "m299");
+    EXPECT_DOUBLE_EQ(table.scrollOffset(), table.maxScrollOffset());
+    EXPECT_TRUE(phone.platform->activity().isOn());
+    EXPECT_EQ(phone.countSent(Match::batch()), 0u) << "nothing is marked before the whole is in";
+    if (scrolledUp) table.scrollTo(table.scrollOffset() - 300);
+
+    // Where each drawn message stands in the view.
+    const auto onScreen = [&] {
+      std::map<std::string, double> tops;
+      for (std::size_t i = 0; i < table.numRows(); ++i) {
+        if (const auto* row = table.rowGroup(i)) {
+          tops[phone.scene().messages()[i]->record.objectId] = row->y() - table.scrollOffset();
+        }
+      }
+      return tops;
+    };
+    // The same messages at the same places, but for the rounding of the added heights.
+    const auto stayed = [](const std::map<std::string, double>& now,
+                           const std::map<std::string, double>& before) {
+      ASSERT_EQ(now.size(), before.size());
+      for (const auto& [id, top] : before) {
+        ASSERT_TRUE(now.count(id)) << id;
+        EXPECT_NEAR(now.at(id), top, 1e-6) << id;
+      }
+    };
+    const auto shown = onScreen();
+    phone.answerFromStore();
+    EXPECT_EQ(table.numRows(), 300u);
+    EXPECT_EQ(phone.scene().messages().front()->record.objectId, "m0");
+    stayed(onScreen(), shown);
+    EXPECT_EQ(table.scrollOffset() >= table.maxScrollOffset(), !scrolledUp);
+    EXPECT_FALSE(phone.platform->activity().isOn());
+    EXPECT_EQ(phone.countSent(Match::batch()), 4u) << "the 200 unread messages, 50 a batch";
+    phone.advance(10'000);
+    EXPECT_EQ(table.estimatedRows(), 0u);
+    stayed(onScreen(), shown);  // nor does measuring the older rows move it
+  }
+}
+
+// Each reminder is drawn from the one record the backend holds for it, so its buttons show only
+// while the backend holds it unanswered: in the newest rows, in the older ones, and in a moment
+// that the newest page ends inside.
+TEST(BubbleLoading, AReminderShowsItsButtonsOnlyWhileTheBackendHoldsItUnanswered) {
+  BubbleTestPhone phone;
+  const auto reminder = [](int second, const std::string& id, bool answered) {
+    json message = textAt(true, second, id,
+                          {{"reminder", 1},
+                           {"apptTime", "Thursday 4:00 PM"},
+                           {"fromTID", 12},
+                           {"ptName", "Sofía Peña"},
+                           {"saturdayReminder", 0},
+                           {"pid", 1001},
+                           {"answered", answered},
+                           {"confirmed", answered}});
+    message["text"] =
+        "Appointment Reminder:\n\n\n\nSofía has therapy on Thursday at 4:00 PM.\n"
+        "addconfirmdeclinebuttons";
+    return message;
+  };
+  // 120 messages a minute apart; the newest page of 50 ends at minute 70, which three share.
+  const std::map<std::string, bool> reminders = {
+      {"r-newest-answered", true}, {"r-newest-open", false},   {"r-moment-a", true},
+      {"r-moment-z", true},        {"r-older-answered", true}, {"r-older-open", false}};
+  const std::map<int, std::string> reminderAt = {{110, "r-newest-answered"},
+                                                 {100, "r-newest-open"},
+                                                 {30, "r-older-answered"},
+                                                 {20, "r-older-open"}};
+  for (int minute = 0; minute < 120; ++minute) {
+    if (minute == 69 || minute == 71) continue;  // these two stand at minute 70
+    const auto at = reminderAt.find(minute);
+    phone.backend.add("Message", at != reminderAt.end()
+                                     ? reminder(60 * minute, at->second, reminders.at(at->second))
+                                     : textAt(true, 60 * minute, "t" + std::to_string(minute)));
+  }
+  phone.backend.add("Message", reminder(60 * 70, "r-moment-a", true));
+  phone.backend.add("Message", reminder(60 * 70, "r-moment-z", true));
+  phone.signInAsParent();
+  phone.openAsParent();
+  phone.answerFromStore();
+  phone.advance(10'000);
+
+  testing::AnswerRowsDriver rows(phone);
+  engine::TableView& table = phone.table();
+  std::set<std::string> drawn;
+  double top = 0;
+  for (std::size_t i = 0; i < table.numRows(); ++i) {
+    const std::string& id = phone.scene().messages()[i]->record.objectId;
+    if (reminders.count(id)) {
+      table.scrollTo(top);
+      const auto buttons = rows.shownButtons(i);
+      EXPECT_EQ(buttons.empty(), reminders.at(id)) << id;
+      drawn.insert(id);
+    }
+    top += table.rowHeight(i);
+  }
+  EXPECT_EQ(drawn.size(), reminders.size());
 }
 
 TEST(BubbleMarkRead, MarksWhatNeedsNoAnswerAndNothingElse) {
@@ -183,12 +396,10 @@ TEST(BubbleMarkRead, ManyMessagesGoInBatchesOfFiftyThatTheBackendApplies) {
   BubbleTestPhone phone;
   phone.signInAsParent();
   phone.openAsParent();
-  json incoming = json::array();
   for (int i = 0; i < 120; ++i) {
-    incoming.push_back(incomingText("m" + std::to_string(i), i % 60, "text"));
-    phone.backend.add("Message", incoming.back());
+    phone.backend.add("Message", incomingText("m" + std::to_string(i), i % 60, "text"));
   }
-  phone.answerHalves(incoming, json::array());
+  phone.answerFromStore();
 
   const auto batches = phone.backend.sent(Match::batch());
   ASSERT_EQ(batches.size(), 3u);
@@ -246,19 +457,17 @@ TEST(BubbleScroll, ALongConversationOpensAtItsEndMeasuringOnlyWhatTheFrameShows)
   BubbleTestPhone phone;
   phone.signInAsParent();
   phone.openAsParent();
-  json incoming = json::array();
-  json outgoing = json::array();
   for (int i = 0; i < 400; ++i) {
     char createdAt[32];
     std::snprintf(createdAt, sizeof createdAt, "2023-11-14T%02d:%02d:00.000Z", i / 60, i % 60);
     std::string text = "message " + std::to_string(i);
     for (int w = 0; w < i * 7 % 40; ++w) text += " words";
-    auto& half = i % 2 ? outgoing : incoming;
-    half.push_back(
+    phone.backend.add(
+        "Message",
         i % 2 ? outgoingText("m" + std::to_string(i), 0, text, {{"createdAt", createdAt}})
               : incomingText("m" + std::to_string(i), 0, text, {{"createdAt", createdAt}}));
   }
-  phone.answerHalves(incoming, outgoing);
+  phone.answerFromStore();
   // Where each drawn row stands in the view; the table is made anew by each loading.
   const auto onScreen = [&phone] {
     std::map<std::size_t, double> tops;
@@ -294,7 +503,7 @@ TEST(BubbleScroll, ALongConversationOpensAtItsEndMeasuringOnlyWhatTheFrameShows)
 
   // Loaded again, scrolled up part of the way: what idle turns measure moves nothing in view.
   phone.notify("lucia sent you a message");
-  phone.answerHalves(incoming, outgoing);
+  phone.answerFromStore();
   phone.table().scrollTo(phone.table().scrollOffset() - 2000);
   const auto before = onScreen();
   phone.advance(10'000);

@@ -63,6 +63,9 @@ class BubbleTestPhone : public MessagesTestPhone {
     answerResults(Match::query("Message"), outgoing);
   }
   void answerEmpty() { answerHalves(nlohmann::json::array(), nlohmann::json::array()); }
+  // The conversation's queries answered from the backend's records as Parse Server answers them,
+  // to the end of the load.
+  void answerFromStore() { backend.serve(Match::query("Message")); }
 
   scenes::BubbleMessagesScene& scene() {
     return *static_cast<scenes::BubbleMessagesScene*>(

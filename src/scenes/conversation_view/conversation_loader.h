@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "backend/records/found_records.h"
 #include "engine/lifetime.h"
@@ -19,34 +20,56 @@ class Graphics;
 
 namespace qmv::scenes {
 
-// Loads one conversation's window, incoming half first, then the outgoing half, each paged
-// through to its end. A failed page ends the load as not loaded: a conversation missing a half
-// or a page would pass for the whole one. Messages with an image start its download into the
-// temporary folder; downloads are not awaited.
+// Loads one conversation's window in two parts, each half of the conversation in turn. First the
+// newest page of each half, so that the conversation's end shows however long it is; then, when a
+// half holds more than its newest page, everything older than the newest part, page by page to
+// its end. A failed page ends the load as not loaded: a conversation missing a half or a page
+// would pass for the whole one. Each message is loaded once. Messages with an image start its
+// download into the temporary folder; downloads are not awaited.
 class ConversationLoader {
  public:
   using OnImage = std::function<void(LoadedMessage&)>;
-  // With true once both halves have answered in full, with false at the first failed page.
-  using OnDone = std::function<void(bool loaded)>;
+  // A part of the conversation, in no order: first its newest messages, then (when `complete` was
+  // false) every message older than all of those, with `complete` true.
+  using OnPart = std::function<void(LoadedMessages part, bool complete)>;
+  // At the first failed page; no part comes after it.
+  using OnFailed = std::function<void()>;
 
   // Images are shown at their pixel size over the phone's pixel ratio, as the assets are.
   ConversationLoader(backend::RestClient& rest, engine::Graphics& graphics, double pixelRatio,
                      std::filesystem::path temporaryDir);
 
-  // Puts every message taken at the front of `messages` and runs onDone once the load has ended;
-  // onImage runs for each image that arrives while the messages are still held.
+  // onImage runs for each image that arrives while the load's messages are still held.
   // A new load or drop() silences everything of the load before.
-  void queryForDay(const Conversation& conversation, const std::string& windowStart,
-                   LoadedMessages& messages, OnDone onDone, OnImage onImage);
+  void queryForDay(const Conversation& conversation, const std::string& windowStart, OnPart onPart,
+                   OnFailed onFailed, OnImage onImage);
   void drop();
 
  private:
-  void queryPage(QueryHalf half, int skip);
-  void takePage(QueryHalf half, int skip, backend::Found<backend::message::Message> page);
-  void finish(bool loaded);
+  // What a half holds beyond its newest page: the messages created before the page's oldest one,
+  // and those created in the same millisecond that the page did not hold.
+  struct Beyond {
+    bool any = false;
+    std::string createdUntil;          // the page's oldest `createdAt`
+    std::vector<std::string> heldIds;  // the page's messages created then
+  };
+
+  void queryNewest(QueryHalf half);
+  void takeNewest(QueryHalf half, backend::Found<backend::message::Message> page);
+  // Hands over the newest part: every message newer than what some half has beyond its page.
+  void showNewest();
+  void queryOlder(QueryHalf half, int skip);
+  void takeOlder(QueryHalf half, int skip, backend::Found<backend::message::Message> page);
+  // The conversation's messages of a page, each put at the front of `into`, but those `had`.
+  void take(std::vector<backend::message::Message>& records, LoadedMessages& into,
+            const Beyond* had);
+  // The part that completes the conversation; nothing is handed over after it.
+  void handOverLast(LoadedMessages& part);
+  void fail();
   // Named after the number of messages loaded once this one is: "signature<n>.png".
   void downloadImage(const std::shared_ptr<LoadedMessage>& message, std::size_t loadedCount);
   std::filesystem::path imageFolder() const;
+  Beyond& beyond(QueryHalf half) { return beyond_[half == QueryHalf::Incoming ? 0 : 1]; }
 
   backend::RestClient& rest_;
   engine::Graphics& graphics_;
@@ -55,8 +78,12 @@ class ConversationLoader {
   std::uint64_t imageFolderNumber_ = 0;  // names the folder of this load's images
   Conversation conversation_;
   std::string windowStart_;
-  LoadedMessages* messages_ = nullptr;
-  OnDone onDone_;
+  Beyond beyond_[2];
+  LoadedMessages newest_;
+  LoadedMessages older_;
+  std::size_t taken_ = 0;
+  OnPart onPart_;
+  OnFailed onFailed_;
   OnImage onImage_;
   // Renewed with each load, so that the answers of the load before are not heard.
   engine::Lifetime lifetime_;

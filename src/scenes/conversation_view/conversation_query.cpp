@@ -11,14 +11,15 @@ std::string conversationWindowStart(std::int64_t nowMs) {
 }
 
 backend::message::ConversationHalf conversationHalf(const Conversation& conversation,
-                                                    QueryHalf half,
-                                                    const std::string& windowStart) {
+                                                    QueryHalf half, const std::string& windowStart,
+                                                    const std::string& createdUntil) {
   const bool incoming = half == QueryHalf::Incoming;
   return {.senderField = conversation.senderField(),
           .senderId = incoming ? conversation.partnerId : conversation.viewerId,
           .receiverField = conversation.receiverField(),
           .receiverId = incoming ? conversation.viewerId : conversation.partnerId,
-          .windowStart = windowStart};
+          .windowStart = windowStart,
+          .createdUntil = createdUntil};
 }
 
 void sortByCreatedAt(LoadedMessages& messages) {

@@ -20,9 +20,11 @@ std::string conversationWindowStart(std::int64_t nowMs);
 // The load runs in two halves: what the partner sent the viewer, then what the viewer sent.
 enum class QueryHalf { Incoming, Outgoing };
 
-// One half of the conversation's window, on the conversation's pair of fields.
+// One half of the conversation's window, on the conversation's pair of fields; with
+// `createdUntil`, only what was created then or before.
 backend::message::ConversationHalf conversationHalf(const Conversation& conversation,
-                                                    QueryHalf half, const std::string& windowStart);
+                                                    QueryHalf half, const std::string& windowStart,
+                                                    const std::string& createdUntil = {});
 
 using LoadedMessages = std::vector<std::shared_ptr<LoadedMessage>>;
 

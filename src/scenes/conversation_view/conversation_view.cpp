@@ -185,34 +185,55 @@ void ConversationView::reload() {
 void ConversationView::queryForDay() {
   loading_ = true;
   loader_.queryForDay(
-      conversation_, conversationWindowStart(app_.platform().loop().now()), messages_,
-      [this](bool loaded) {
-        if (loaded) {
-          sortAndInsertRows();
-        } else {
-          showUnloaded();
+      conversation_, conversationWindowStart(app_.platform().loop().now()),
+      [this](LoadedMessages part, bool complete) {
+        if (rowsInserted_) {
+          insertOlderRows(std::move(part));
+          return;
         }
+        loading_ = !complete;
+        messages_ = std::move(part);
+        sortAndInsertRows();
       },
-      [this](LoadedMessage& message) { onImageArrived(message); });
+      [this] { showUnloaded(); }, [this](LoadedMessage& message) { onImageArrived(message); });
 }
 
 void ConversationView::sortAndInsertRows() {
-  loading_ = false;
   sortByCreatedAt(messages_);
   if (!broadcastView_) appendWaitingTexts();
   // Marked before the texts are laid out, which pushes the records out of the processor's
   // caches: it reads a field of every record. No row's height depends on it: the one mark a
   // height reads is that of the viewer's own last text, where "Read" takes the line "Delivered"
-  // would.
-  markReadMsgs(app_.rest(), messages_, conversation_.viewerId, app_.currentUpdate);
+  // would. What is marked is the whole conversation, once it is in.
+  if (!loading_) markReadMsgs(app_.rest(), messages_, conversation_.viewerId, app_.currentUpdate);
   if (table_) table_->beginUpdates();
   for (std::size_t i = 0; i < messages_.size(); ++i) insertRowInTable(i, false);
-  if (messages_.empty() && table_) note_.showEmpty(*table_, layout_, language_);
   rowsInserted_ = true;
   scrollMsgTableBottom(false);
   // Only the rows at the end, where the conversation opens, are measured and drawn; the others
   // are measured as they come near view or in idle turns.
   if (table_) table_->endUpdates();
+  if (!loading_) endLoading();
+}
+
+void ConversationView::insertOlderRows(LoadedMessages older) {
+  loading_ = false;
+  sortByCreatedAt(older);
+  const std::size_t count = older.size();
+  messages_.insert(messages_.begin(), std::make_move_iterator(older.begin()),
+                   std::make_move_iterator(older.end()));
+  markReadMsgs(app_.rest(), messages_, conversation_.viewerId, app_.currentUpdate);
+  if (table_) {
+    std::vector<engine::RowOptions> rows;
+    rows.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) rows.push_back(rowFor(i));
+    table_->insertRowsAtTop(std::move(rows));
+  }
+  endLoading();
+}
+
+void ConversationView::endLoading() {
+  if (messages_.empty() && table_) note_.showEmpty(*table_, layout_, language_);
   app_.platform().activity().setOn(false);
 }
 
@@ -233,6 +254,11 @@ void ConversationView::showUnloaded() {
 
 void ConversationView::insertRowInTable(std::size_t index, bool scroll) {
   if (!table_ || index >= messages_.size()) return;
+  table_->insertRow(rowFor(index));
+  if (scroll) scrollMsgTableBottom(true);
+}
+
+engine::RowOptions ConversationView::rowFor(std::size_t index) {
   engine::RowOptions row;
   const double line = delivery_.heightUnder(index, messages_, conversation_, language_);
   if (index + 1 == messages_.size()) deliveryLine_ = line;
@@ -242,8 +268,7 @@ void ConversationView::insertRowInTable(std::size_t index, bool scroll) {
   row.height = (row.estimated ? estimatedRowHeight(layout_, message)
                               : rowHeight(layout_, app_.platform().stage().graphics(), message)) +
                line;
-  table_->insertRow(std::move(row));
-  if (scroll) scrollMsgTableBottom(true);
+  return row;
 }
 
 double ConversationView::measuredRowHeight(std::size_t index) {
@@ -302,19 +327,17 @@ void ConversationView::clearMessages() {
 
 void ConversationView::onImageArrived(LoadedMessage& message) {
   if (!rowsInserted_ || message.rowHoldsImage || !table_) return;
-  // A picture that arrives after its row was laid out needs the row's room: the rows are laid
-  // out again from the heights already measured.
+  const auto row = std::find_if(messages_.begin(), messages_.end(),
+                                [&message](const auto& shown) { return shown.get() == &message; });
+  // A message of the older part still to come, or a row not measured yet, is laid out with its
+  // picture when it is measured.
+  if (row == messages_.end() || !message.textHeight) return;
+  // A picture that arrives after its row was laid out needs the row's room. Only its row is laid
+  // out again: the others keep what they show, an answer on its way among them.
   const bool atBottom = table_->scrollOffset() >= table_->maxScrollOffset() - 1;
-  const double offset = table_->scrollOffset();
-  table_->beginUpdates();
-  table_->deleteAllRows();
-  for (std::size_t i = 0; i < messages_.size(); ++i) insertRowInTable(i, false);
-  if (atBottom) {
-    scrollMsgTableBottom(false);
-  } else {
-    table_->scrollTo(offset);
-  }
-  table_->endUpdates();
+  const auto index = static_cast<std::size_t>(row - messages_.begin());
+  table_->setRowHeight(index, measuredRowHeight(index));
+  if (atBottom) scrollMsgTableBottom(false);
 }
 
 void ConversationView::sendText(const std::string& text) {

@@ -26,6 +26,7 @@ namespace qmv::engine {
 class TableView;
 class Text;
 struct Notification;
+struct RowOptions;
 struct RowRenderEvent;
 enum class SystemEvent;
 }  // namespace qmv::engine
@@ -59,7 +60,10 @@ class ConversationView : public engine::Scene {
   engine::Group& topBarGroup() const;
   // The rows' height, in part estimated while rows out of view wait to be measured.
   double contentHeight() const;
+  // Until the whole conversation is in: its newest rows may show before.
   bool isLoading() const { return loading_; }
+  // The rows are in the table, the newest part of the conversation at least.
+  bool rowsShown() const { return rowsInserted_; }
   // The last load ended without the conversation: the screen says so and offers to retry.
   bool loadFailed() const { return loadFailed_; }
 
@@ -77,8 +81,8 @@ class ConversationView : public engine::Scene {
   virtual void goBack();
   // A push with a text while the screen is shown and no answer alert is open.
   virtual void onPushWhileShown();
-  // A mark of what needs no answer as read, the rows, the scroll to the end, the busy indicator
-  // off.
+  // The rows, the scroll to the end and, unless the older part of the conversation is still to
+  // come, a mark of what needs no answer as read and the busy indicator off.
   void sortAndInsertRows();
 
   app::App& app_;
@@ -95,6 +99,11 @@ class ConversationView : public engine::Scene {
   void queryForDay();
   // Adds message `index` as a row, scrolled into view when `scroll`.
   void insertRowInTable(std::size_t index, bool scroll);
+  engine::RowOptions rowFor(std::size_t index);
+  // The older part of the conversation, above its newest rows: what is on screen stays.
+  void insertOlderRows(LoadedMessages older);
+  // The whole conversation is in: the note of an empty one, the busy indicator off.
+  void endLoading();
   double measuredRowHeight(std::size_t index);
   void scrollMsgTableBottom(bool animate);
   void onRowRender(const engine::RowRenderEvent& event);

@@ -250,7 +250,7 @@ void BM_OpenConversationOf1000At200PercentText(benchmark::State& state) {
   openToFirstFrame(phone);  // builds the screen and reads its pictures
   std::vector<double> times;
   for (auto _ : state) {
-    const double ms = openToFirstFrame(phone);
+    const double ms = openToFirstFrame(phone).firstFrameMs;
     state.SetIterationTime(ms / 1000);
     times.push_back(ms);
   }

@@ -23,7 +23,9 @@ App::App(engine::Platform& platform, engine::Http& http, engine::Keychain& keych
       session_(rest_, platform.loop(), settings_.networkTimeoutMs),
       updateCheck_(*this),
       lifecycle_(platform, saveNotice_, installation_),
-      broadcastCheck_(*this) {
+      broadcastCheck_(*this),
+      banner_(platform),
+      signOut_(*this) {
   platform_.activity().nameWith([this] {
     return core::localized(profiles_.view().language, "Loading", "Cargando", core::Joiner::Label);
   });

@@ -3,10 +3,12 @@
 #include <memory>
 #include <optional>
 
+#include "app/banner.h"
 #include "app/broadcast_check.h"
 #include "app/lifecycle.h"
 #include "app/profile_save_alert.h"
 #include "app/save_progress_notice.h"
+#include "app/sign_out.h"
 #include "app/update_check.h"
 #include "backend/backend_session.h"
 #include "backend/directory_client.h"
@@ -51,6 +53,8 @@ class App {
   UpdateCheck& updateCheck() { return updateCheck_; }
   Lifecycle& lifecycle() { return lifecycle_; }
   BroadcastCheck& broadcastCheck() { return broadcastCheck_; }
+  Banner& banner() { return banner_; }
+  SignOut& signOut() { return signOut_; }
 
   // The running version; set when the login screen's module is first loaded.
   double currentUpdate = 0;
@@ -72,6 +76,8 @@ class App {
   UpdateCheck updateCheck_;
   Lifecycle lifecycle_;
   BroadcastCheck broadcastCheck_;
+  Banner banner_;
+  SignOut signOut_;
 };
 
 }  // namespace qmv::app

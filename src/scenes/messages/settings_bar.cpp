@@ -11,7 +11,6 @@
 namespace qmv::scenes {
 namespace {
 
-constexpr double kBarHeight = 40;
 constexpr double kFontSize = 16;
 constexpr double kSideMargin = 14;
 const engine::Color kBarInk = engine::Color::rgb255(244, 244, 246);
@@ -22,7 +21,7 @@ const engine::Color kHairline = engine::Color::rgb255(215, 215, 220);
 
 SettingsBar::SettingsBar(app::App& app, engine::Group& view, double top) : app_(app) {
   const double width = app.platform().stage().contentWidth();
-  bottom_ = top + kBarHeight;
+  bottom_ = top + kHeight;
   engine::Rect* bar = view.newRect(0, 0, width, bottom_);
   bar->setAnchor(0, 0);
   bar->setFillColor(kBarInk);
@@ -35,7 +34,7 @@ SettingsBar::SettingsBar(app::App& app, engine::Group& view, double top) : app_(
   label.color = kButtonInk;
   button_ = view.newText(label);
   button_->setAnchor(1, 0.5);
-  button_->setPosition(width - kSideMargin, top + kBarHeight / 2);
+  button_->setPosition(width - kSideMargin, top + kHeight / 2);
   button_->setTapListener([&app](const engine::TapEvent&) {
     app.platform().scenes().gotoScene(app::scene::kSettings, {engine::SceneEffect::None, 0, {}});
     return true;

@@ -14,6 +14,8 @@ namespace qmv::scenes {
 // form.
 class SettingsBar {
  public:
+  static constexpr double kHeight = 40;
+
   // Placed from `top` down; the list starts at bottom().
   SettingsBar(app::App& app, engine::Group& view, double top);
 

@@ -3,6 +3,7 @@
 #include "app/panel.h"
 #include "engine/accessibility.h"
 #include "engine/display_object.h"
+#include "engine/graphics.h"
 #include "engine/platform.h"
 #include "engine/shapes.h"
 #include "engine/text.h"
@@ -20,6 +21,23 @@ constexpr double kIosStatusBarShare = 1.0 / 21;
 const engine::Color kCardInk = engine::Color::rgb255(40, 44, 52);
 const engine::Color kTitleInk = engine::colors::white;
 const engine::Color kLineInk = engine::Color::rgb255(220, 224, 230);
+
+// The text cut, at a character's start, to what fits one line of `width`, "…" after what is cut.
+std::string fitted(engine::Graphics& graphics, const std::string& text,
+                   const engine::TextStyle& style, double width) {
+  if (graphics.measureText(text, style, 0).width <= width) return text;
+  std::string cut = text;
+  while (!cut.empty()) {
+    while ((static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) {
+      cut.pop_back();
+      if (cut.empty()) return "…";
+    }
+    cut.pop_back();  // the character's first byte
+    const std::string shown = cut + "…";
+    if (graphics.measureText(shown, style, 0).width <= width) return shown;
+  }
+  return "…";
+}
 
 }  // namespace
 
@@ -56,8 +74,8 @@ void Banner::build() {
   });
   card->setTouchListener([](const engine::TouchEvent&) { return true; });
 
+  textWidth_ = cardWidth - 2 * kInset;
   engine::TextOptions title;
-  title.width = cardWidth - 2 * kInset;
   title.style = {15, true, engine::TextAlign::Left};
   title.color = kTitleInk;
   title_ = group.newText(title);
@@ -88,10 +106,12 @@ void Banner::show(const std::string& title, const std::string& line, std::functi
   titleText_ = title;
   lineText_ = line;
   onTap_ = std::move(onTap);
-  title_->setText(title);
-  line_->setText(line);
+  auto& graphics = platform_.stage().graphics();
+  title_->setText(fitted(graphics, title, title_->style(), textWidth_));
+  line_->setText(fitted(graphics, line, line_->style(), textWidth_));
   panel_->group().accessible().name = line.empty() ? title : title + ": " + line;
   panel_->group().setVisible(true);
+  panel_->group().setTouchesPassThrough(false);
   panel_->show();
   shown_ = true;
   if (hideTimer_) platform_.loop().cancel(*hideTimer_);
@@ -101,13 +121,22 @@ void Banner::show(const std::string& title, const std::string& line, std::functi
   }));
 }
 
-void Banner::hide() {
+void Banner::hide() { leave(false); }
+
+void Banner::leave(bool atOnce) {
   if (!shown_) return;
   shown_ = false;
   onTap_ = nullptr;
   if (hideTimer_) {
     platform_.loop().cancel(*hideTimer_);
     hideTimer_.reset();
+  }
+  // What lies under it takes the fingers again while it slides away.
+  panel_->group().setTouchesPassThrough(true);
+  if (atOnce) {
+    panel_->hideAtOnce();
+    panel_->group().setVisible(false);
+    return;
   }
   panel_->hide(lifetime_.bind([this] {
     if (!shown_) panel_->group().setVisible(false);
@@ -116,9 +145,9 @@ void Banner::hide() {
 
 void Banner::tapped() {
   if (!shown_) return;
-  // Taken before the hide forgets it: what it opens may show another note.
+  // Taken before the leave forgets it: what it opens may show another note.
   auto onTap = std::move(onTap_);
-  hide();
+  leave(true);
   if (onTap) onTap();
 }
 

@@ -32,7 +32,9 @@ class Banner {
   Banner(const Banner&) = delete;
   Banner& operator=(const Banner&) = delete;
 
+  // The texts are cut to one line each.
   void show(const std::string& title, const std::string& line, std::function<void()> onTap);
+  // Slides away; a tap takes it away at once.
   void hide();
 
   bool isShown() const { return shown_; }
@@ -44,11 +46,13 @@ class Banner {
  private:
   void build();
   void tapped();
+  void leave(bool atOnce);
 
   engine::Platform& platform_;
   std::unique_ptr<Panel> panel_;
   engine::Text* title_ = nullptr;
   engine::Text* line_ = nullptr;
+  double textWidth_ = 0;
   std::string titleText_;
   std::string lineText_;
   std::function<void()> onTap_;

@@ -113,9 +113,9 @@ void DeviceInstallation::leaveChannels(std::function<void()> onDone) {
     onDone();
     return;
   }
-  rest_.updateInstallation(
-      installationId, json{{"channels", json::array()}, {"onUpdate", core::kCurrentUpdate}},
-      [onDone = std::move(onDone)](const ParseResponse&) { onDone(); });
+  rest_.updateInstallation(installationId,
+                           json{{"channels", json::array()}, {"onUpdate", core::kCurrentUpdate}},
+                           [onDone = std::move(onDone)](const ParseResponse&) { onDone(); });
 }
 
 void DeviceInstallation::rememberInstallationOf(const std::string& token,

@@ -38,8 +38,7 @@ bool inView(E2EPhone& phone, const std::string& scene) {
 
 // Lucía writes to Ana from her conversation, as a therapist does: the text, then its push.
 bool luciaWritesToAna(E2EPhone& lucia, const std::string& text) {
-  if (!inView(lucia, "BubbleMessages") &&
-      !lucia.openConversation(ListEntry::Type::Parent, kAna)) {
+  if (!inView(lucia, "BubbleMessages") && !lucia.openConversation(ListEntry::Type::Parent, kAna)) {
     return false;
   }
   return lucia.send(text);
@@ -49,8 +48,8 @@ bool luciaWritesToAna(E2EPhone& lucia, const std::string& text) {
 bool tapBannerFor(LiveBackend& live, E2EPhone& ana, const std::string& text) {
   app::Banner& banner = ana.app().banner();
   if (!live.waitUntil([&] { return banner.isShown() && banner.line() == text; })) return false;
-  EXPECT_EQ(banner.title(), ana.list().allObjects().at(*ana.rowOf(ListEntry::Type::Therapist,
-                                                                   kLucia)).name)
+  EXPECT_EQ(banner.title(),
+            ana.list().allObjects().at(*ana.rowOf(ListEntry::Type::Therapist, kLucia)).name)
       << "the banner names the sender as the list does";
   EXPECT_EQ(banner.title().find("lucia"), std::string::npos) << "not by the login name";
   ana.tap(*banner.view());
@@ -168,7 +167,8 @@ TEST(ComfortsE2E, SignOutEndsTheSessionStopsThePushesAndForgetsThePerson) {
   ASSERT_TRUE(openSettings(live, ana));
   ASSERT_TRUE(tapText(ana, "Sign out"));
   ASSERT_TRUE(ana.closeAlert("Sign out"));
-  ASSERT_TRUE(live.waitUntil([&] { return inView(ana, "menu") && !ana.app().signOut().underWay(); }));
+  ASSERT_TRUE(
+      live.waitUntil([&] { return inView(ana, "menu") && !ana.app().signOut().underWay(); }));
 
   // The backend refuses the old session: 209 is Parse's invalid session token.
   EXPECT_EQ(codeWithSession(live, session), 209);
@@ -195,9 +195,9 @@ TEST(ComfortsE2E, SignOutEndsTheSessionStopsThePushesAndForgetsThePerson) {
   };
   const std::size_t keptBefore = keptPushes().size();
   const auto pushed = luciaClient.call(
-      "sendPush", {{"where", {{"channels", "parent501"}}},
-                   {"data", {{"alert", alert}, {"badge", "Increment"},
-                             {"sound", "tts_voice_message.mp3"}}}});
+      "sendPush",
+      {{"where", {{"channels", "parent501"}}},
+       {"data", {{"alert", alert}, {"badge", "Increment"}, {"sound", "tts_voice_message.mp3"}}}});
   ASSERT_TRUE(pushed.ok()) << pushed.error();
   json kept;
   ASSERT_TRUE(live.waitUntil([&] {

@@ -6,6 +6,9 @@
 #include "app/scene_params.h"
 #include "engine/accessibility.h"
 #include "engine/display_object.h"
+#include "engine/shapes.h"
+#include "engine/stage.h"
+#include "engine/text.h"
 #include "messages_test_phone.h"
 #include "register_scenes.h"
 #include "scenes/messages/messages_scene.h"
@@ -30,8 +33,8 @@ std::string therapists() {
 
 json unread(const std::string& id, long long from, const std::string& text,
             const std::string& createdAt) {
-  return {{"objectId", id},      {"read", false},          {"parentSenderID", from},
-          {"text", text},        {"createdAt", createdAt}, {"parentReceiverID", 501},
+  return {{"objectId", id},   {"read", false},          {"parentSenderID", from},
+          {"text", text},     {"createdAt", createdAt}, {"parentReceiverID", 501},
           {"senderName", "x"}};
 }
 
@@ -58,13 +61,17 @@ TEST(NewestArrivalTest, TheNewestUnseenMessageOfARowIsTold) {
     std::optional<long long> row;
   };
   const std::vector<Case> cases = {
-      {"the newest by its creation", {message("a", 12, "2027-01-01T10:00:00.000Z"),
-                                      message("b", 14, "2027-01-01T11:00:00.000Z")},
-       {}, 14},
-      {"a seen one does not count", {message("a", 12, "2027-01-01T10:00:00.000Z"),
-                                     message("b", 14, "2027-01-01T11:00:00.000Z")},
-       {"b"}, 12},
-      {"a sender without a row is nobody's", {message("a", 99, "2027-01-01T10:00:00.000Z")}, {},
+      {"the newest by its creation",
+       {message("a", 12, "2027-01-01T10:00:00.000Z"), message("b", 14, "2027-01-01T11:00:00.000Z")},
+       {},
+       14},
+      {"a seen one does not count",
+       {message("a", 12, "2027-01-01T10:00:00.000Z"), message("b", 14, "2027-01-01T11:00:00.000Z")},
+       {"b"},
+       12},
+      {"a sender without a row is nobody's",
+       {message("a", 99, "2027-01-01T10:00:00.000Z")},
+       {},
        std::nullopt},
       {"all seen", {message("a", 12, "2027-01-01T10:00:00.000Z")}, {"a"}, std::nullopt},
   };
@@ -104,13 +111,41 @@ TEST(BannerTest, ShowsItsNoteGoesByItselfAndATapOpensOnce) {
   EXPECT_FALSE(banner.isShown());
   EXPECT_EQ(opened, 0);
 
-  banner.show("Lucía Ramírez", "Again", [&opened] { ++opened; });
+  // A line longer than the card is cut to one; the reader hears it whole.
+  const std::string longLine(300, 'a');
+  banner.show("Lucía Ramírez", longLine, [&opened] { ++opened; });
+  const auto& drawn = dynamic_cast<const engine::Text&>(*banner.view()->children().back());
+  EXPECT_LT(drawn.text().size(), longLine.size());
+  EXPECT_EQ(drawn.text().substr(drawn.text().size() - 3), "…");
+  EXPECT_EQ(engine::describe(*banner.view()).name, "Lucía Ramírez: " + longLine);
   phone.advance(1000);  // slid in
   ASSERT_TRUE(engine::performAccessibleAction(*banner.view(), engine::AccessibleAction::Press));
   EXPECT_FALSE(banner.isShown());
   // A second press while it slides away opens nothing more.
   engine::performAccessibleAction(*banner.view(), engine::AccessibleAction::Press);
   EXPECT_EQ(opened, 1);
+}
+
+TEST(BannerTest, WhileItSlidesAwayATapReachesTheScreenBelow) {
+  qmv::testing::MessagesTestPhone phone;
+  auto& stage = phone.platform->stage();
+  int below = 0;
+  engine::Rect* screen = stage.root().newRect(0, 0, stage.contentWidth(), stage.contentHeight());
+  screen->setAnchor(0, 0);
+  screen->setTapListener([&below](const engine::TapEvent&) {
+    ++below;
+    return true;
+  });
+  auto& banner = phone.app->banner();
+  banner.show("Lucía Ramírez", "Hola", [] {});
+  phone.advance(app::Banner::kShownMs + 1);  // in, and just starting to slide away
+  ASSERT_FALSE(banner.isShown());
+  const engine::Bounds card = banner.view()->contentBounds();
+  const double x = card.x + card.width / 2, y = card.y + card.height - 2;
+  ASSERT_GT(y, 0);
+  stage.touch(engine::TouchPhase::Began, x, y);
+  stage.touch(engine::TouchPhase::Ended, x, y);
+  EXPECT_EQ(below, 1);
 }
 
 // A parent's list, then another screen in front of it.
@@ -166,8 +201,9 @@ class ArrivalOnTheListTest : public ::testing::Test {
     phone.run();
     if (phone.hasPending(kUnreadQuery)) phone.answerResults(kUnreadQuery, unreadNow);
   }
-  const json kNew = json::array({unread("old", 14, "Antes", "2027-01-01T08:00:00.000Z"),
-                                 unread("new", 12, "Nos vemos\nmañana", "2027-01-01T09:00:00.000Z")});
+  const json kNew =
+      json::array({unread("old", 14, "Antes", "2027-01-01T08:00:00.000Z"),
+                   unread("new", 12, "Nos vemos\nmañana", "2027-01-01T09:00:00.000Z")});
 
   qmv::testing::MessagesTestPhone phone;
   std::vector<app::BubbleMessagesParams> conversations;

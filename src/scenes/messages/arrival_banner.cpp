@@ -95,8 +95,9 @@ void ArrivalBanner::announce(const std::string& alert) {
   if (const auto inView = hooks_.conversationInView(); inView && sameRow(*inView, arrival->entry)) {
     return;
   }
-  banner.show(arrival->entry.name, arrival->line,
-              lifetime_.bind([this, entry = arrival->entry, unread] { hooks_.open(entry, unread); }));
+  banner.show(
+      arrival->entry.name, arrival->line,
+      lifetime_.bind([this, entry = arrival->entry, unread] { hooks_.open(entry, unread); }));
 }
 
 }  // namespace qmv::scenes

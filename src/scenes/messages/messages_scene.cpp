@@ -37,16 +37,16 @@ MessagesScene::MessagesScene(app::App& app)
                  app.updateCheck().saveLangPreferenceOnPtFile(ptFile);
                }),
       unread_(app.rest(), app.profiles(), app.platform().loop()),
-      arrivals_(app, {.entries = [this]() -> const ListEntries& { return allObjects_; },
-                      .counted = [this]() -> const std::vector<backend::message::Message>& {
-                        return unread_.messages();
-                      },
-                      .conversationInView = [this] { return conversationInView(); },
-                      .open =
-                          [this](const ListEntry& entry,
-                                 std::vector<backend::message::Message> unread) {
-                            openArrival(entry, std::move(unread));
-                          }}),
+      arrivals_(app,
+                {.entries = [this]() -> const ListEntries& { return allObjects_; },
+                 .counted = [this]() -> const std::vector<backend::message::Message>& {
+                   return unread_.messages();
+                 },
+                 .conversationInView = [this] { return conversationInView(); },
+                 .open =
+                     [this](const ListEntry& entry, std::vector<backend::message::Message> unread) {
+                       openArrival(entry, std::move(unread));
+                     }}),
       // Loading the screen's module: from now on every life-cycle and push event reaches it,
       // also while it is hidden.
       systemEvents_(app.lifecycle().onSystem([this](engine::SystemEvent e) { onSystem(e); })),

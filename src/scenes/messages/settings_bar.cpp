@@ -43,8 +43,8 @@ SettingsBar::SettingsBar(app::App& app, engine::Group& view, double top) : app_(
 }
 
 void SettingsBar::refresh() {
-  button_->setText(core::localized(app_.profiles().view().language, "Settings", "Ajustes",
-                                   core::Joiner::Label));
+  button_->setText(
+      core::localized(app_.profiles().view().language, "Settings", "Ajustes", core::Joiner::Label));
 }
 
 }  // namespace qmv::scenes

@@ -60,8 +60,7 @@ engine::Text& newRowText(engine::Group& row, double x, double y, const std::stri
 
 }  // namespace
 
-const char* const SettingsScene::kLanguageChoices[3] = {"english", "spanish",
-                                                        app::kBothLanguages};
+const char* const SettingsScene::kLanguageChoices[3] = {"english", "spanish", app::kBothLanguages};
 
 SettingsScene::SettingsScene(app::App& app) : app_(app) {}
 

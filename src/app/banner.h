@@ -25,7 +25,7 @@ class Panel;
 // phone that never gets one pays nothing for it.
 class Banner {
  public:
-  static constexpr std::int64_t kShownMs = 4000;
+  static constexpr std::int64_t kShownMs = 5000;
 
   explicit Banner(engine::Platform& platform);
   ~Banner();

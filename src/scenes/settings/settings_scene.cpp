@@ -7,6 +7,7 @@
 #include "app/update_check.h"
 #include "engine/accessibility.h"
 #include "engine/display_object.h"
+#include "engine/graphics.h"
 #include "engine/platform.h"
 #include "engine/shapes.h"
 #include "engine/text.h"
@@ -20,6 +21,7 @@ constexpr double kRowHeight = 48;
 constexpr double kSectionGap = 28;
 constexpr double kSectionTitleHeight = 28;
 constexpr double kTitleFontSize = 18;
+constexpr double kSmallestTitleFontSize = 12;
 constexpr double kRowFontSize = 17;
 constexpr double kSectionFontSize = 13;
 const engine::Color kBackground = engine::Color::rgb255(240, 240, 244);
@@ -106,9 +108,17 @@ double SettingsScene::drawTopBar(engine::Group& view) {
     return true;
   });
 
+  // Centred between the back button and as much room on the other side, smaller where the title
+  // in both languages needs it.
+  auto& graphics = stage.graphics();
+  const double side = 12 + graphics.measureText(backButton->text(), back.style, 0).width + 8;
   engine::TextOptions title;
   title.text = settingsTitle(language_);
   title.style = {kTitleFontSize, true, engine::TextAlign::Center};
+  while (title.style.fontSize > kSmallestTitleFontSize &&
+         graphics.measureText(title.text, title.style, 0).width > stage.contentWidth() - 2 * side) {
+    title.style.fontSize -= 1;
+  }
   engine::Text* shown = view.newText(title);
   shown->setPosition(stage.contentWidth() / 2, statusBar + barHeight / 2);
   return statusBar + barHeight;

@@ -30,8 +30,8 @@ std::string aboutSectionTitle(core::Language language) {
 }
 
 std::string versionLine(core::Language language) {
-  const std::string word = language == core::Language::Spanish ? "Versión " : "Version ";
-  return word + core::kAppVersion + " (" + core::kAppBuild + ")";
+  return localized(language, "Version", "Versión", Joiner::Label) + " " + core::kAppVersion + " (" +
+         core::kAppBuild + ")";
 }
 
 std::string signOutLabel(core::Language language) {

@@ -3,6 +3,7 @@
 // hold nothing more of the person. Phones of the demo practice against the local backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -30,6 +31,21 @@ bool tapText(E2EPhone& phone, const std::string& text) {
   if (!shown) return false;
   phone.tap(*shown);
   return true;
+}
+
+// Waits for the alert with the title and presses its button with the label.
+bool press(LiveBackend& live, E2EPhone& phone, const std::string& title,
+           const std::string& button) {
+  return live.waitUntil([&] {
+    for (const auto& alert : phone.platform().alerts().open()) {
+      const auto at = std::find(alert.buttons.begin(), alert.buttons.end(), button);
+      if (alert.title == title && at != alert.buttons.end()) {
+        phone.platform().alerts().press(alert.id, static_cast<int>(at - alert.buttons.begin()));
+        return true;
+      }
+    }
+    return false;
+  });
 }
 
 bool inView(E2EPhone& phone, const std::string& scene) {
@@ -166,7 +182,7 @@ TEST(ComfortsE2E, SignOutEndsTheSessionStopsThePushesAndForgetsThePerson) {
 
   ASSERT_TRUE(openSettings(live, ana));
   ASSERT_TRUE(tapText(ana, "Sign out"));
-  ASSERT_TRUE(ana.closeAlert("Sign out"));
+  ASSERT_TRUE(press(live, ana, "Sign out", "YES"));
   ASSERT_TRUE(
       live.waitUntil([&] { return inView(ana, "menu") && !ana.app().signOut().underWay(); }));
 

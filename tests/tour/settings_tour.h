@@ -51,8 +51,8 @@ class SettingsTour {
   bool choose(const std::string& row) { return tap(row); }
 
   // "Sign out" in the preference's form, and yes to its question: the login screen again.
-  bool signOut(const std::string& label) {
-    return tap(label) && parent_.closeAlert(label) &&
+  bool signOut(const std::string& label, const std::string& yes) {
+    return tap(label) && live_.waitUntil([&] { return pressAlertButton(label, yes); }) &&
            live_.waitUntil([&] { return inView(parent_, app::scene::kMenu); });
   }
 
@@ -77,6 +77,18 @@ class SettingsTour {
       }
     }
     return inView(phone, app::scene::kMessages);
+  }
+
+  bool pressAlertButton(const std::string& title, const std::string& button) {
+    for (const auto& alert : parent_.platform().alerts().open()) {
+      for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
+        if (alert.title == title && alert.buttons[i] == button) {
+          parent_.platform().alerts().press(alert.id, static_cast<int>(i));
+          return true;
+        }
+      }
+    }
+    return false;
   }
 
   bool tap(const std::string& text) {

@@ -374,7 +374,7 @@ int runTour(const std::filesystem::path& dir) {
       {"parent-signed-out",
        "Sign out, and yes to its question: the login screen of a phone that knows nobody, the "
        "fields empty.",
-       &parent, [&] { return settings.signOut("Sign out"); }},
+       &parent, [&] { return settings.signOut("Sign out", "YES"); }},
   };
   steps.insert(steps.end(), settingsSteps.begin(), settingsSteps.end());
 

@@ -116,12 +116,13 @@ TEST_F(SettingsSceneTest, SignOutLeavesTheChannelsThenEndsTheSessionThenForgetsT
   ASSERT_TRUE(press("Sign out"));
   ASSERT_EQ(phone.alerts().size(), 1u);
   EXPECT_EQ(phone.alerts()[0].message, "Sign out of QMV Text on this phone?");
-  phone.platform->alerts().press(phone.alerts()[0].id, 1);  // Cancel
+  EXPECT_EQ(phone.alerts()[0].buttons, (std::vector<std::string>{"NO", "YES"}));
+  phone.platform->alerts().press(phone.alerts()[0].id, 0);
   phone.run();
   EXPECT_FALSE(phone.hasPending(Match::update("_Installation")));
 
   ASSERT_TRUE(press("Sign out"));
-  phone.platform->alerts().press(phone.alerts()[0].id, 0);
+  phone.platform->alerts().press(phone.alerts()[0].id, 1);
   phone.run();
   // The session still speaks for the person while their channels go.
   const auto leave = phone.backend.sent(Match::update("_Installation"));

@@ -188,10 +188,11 @@ void SettingsScene::chooseLanguage(const std::string& langPreference) {
 
 void SettingsScene::askToSignOut() {
   if (app_.signOut().underWay()) return;
+  // As the app's other questions: NO first, then yes.
   app_.platform().alerts().show(signOutLabel(language_), signOutQuestion(language_),
-                                {signOutLabel(language_), cancelLabel(language_)},
+                                {"NO", yesLabel(language_)},
                                 lifetime_.bind([this](const engine::AlertResult& result) {
-                                  if (!result.dismissed && result.index == 0) {
+                                  if (!result.dismissed && result.index == 1) {
                                     app_.signOut().signOut();
                                   }
                                 }));

@@ -28,7 +28,7 @@ class SettingsScene : public engine::Scene {
   // The profile's preference each language row stands for, top to bottom.
   static const char* const kLanguageChoices[3];
   void chooseLanguage(const std::string& langPreference);
-  // The question before the sign-out; its first button signs out.
+  // The question before the sign-out; its second button signs out.
   void askToSignOut();
 
  private:

@@ -43,8 +43,8 @@ std::string signOutQuestion(core::Language language) {
                    "¿Cerrar sesión de QMV Text en este teléfono?", Joiner::Message);
 }
 
-std::string cancelLabel(core::Language language) {
-  return localized(language, "Cancel", "Cancelar", Joiner::Label);
+std::string yesLabel(core::Language language) {
+  return localized(language, "YES", "Sí", Joiner::Label);
 }
 
 }  // namespace qmv::scenes

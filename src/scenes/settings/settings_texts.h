@@ -17,6 +17,6 @@ std::string aboutSectionTitle(core::Language language);
 std::string versionLine(core::Language language);
 std::string signOutLabel(core::Language language);
 std::string signOutQuestion(core::Language language);
-std::string cancelLabel(core::Language language);
+std::string yesLabel(core::Language language);
 
 }  // namespace qmv::scenes

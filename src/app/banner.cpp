@@ -1,5 +1,7 @@
 #include "app/banner.h"
 
+#include <vector>
+
 #include "app/panel.h"
 #include "engine/accessibility.h"
 #include "engine/display_object.h"
@@ -23,20 +25,23 @@ const engine::Color kTitleInk = engine::colors::white;
 const engine::Color kLineInk = engine::Color::rgb255(220, 224, 230);
 
 // The text cut, at a character's start, to what fits one line of `width`, "…" after what is cut.
+// A search over the characters' starts: a line may be a text of thousands of characters.
 std::string fitted(engine::Graphics& graphics, const std::string& text,
                    const engine::TextStyle& style, double width) {
   if (graphics.measureText(text, style, 0).width <= width) return text;
-  std::string cut = text;
-  while (!cut.empty()) {
-    while ((static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) {
-      cut.pop_back();
-      if (cut.empty()) return "…";
-    }
-    cut.pop_back();  // the character's first byte
-    const std::string shown = cut + "…";
-    if (graphics.measureText(shown, style, 0).width <= width) return shown;
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
   }
-  return "…";
+  const auto fits = [&](std::size_t characters) {
+    return graphics.measureText(text.substr(0, starts[characters]) + "…", style, 0).width <= width;
+  };
+  std::size_t shown = 0, tooMany = starts.size();  // fits(shown); tooMany never does
+  while (tooMany - shown > 1) {
+    const std::size_t middle = shown + (tooMany - shown) / 2;
+    (fits(middle) ? shown : tooMany) = middle;
+  }
+  return text.substr(0, starts.empty() ? 0 : starts[shown]) + "…";
 }
 
 }  // namespace

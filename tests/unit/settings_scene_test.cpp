@@ -151,6 +151,13 @@ TEST_F(SettingsSceneTest, SignOutLeavesTheChannelsThenEndsTheSessionThenForgetsT
   EXPECT_FALSE(phone.platform->activity().isOn());
 }
 
+TEST_F(SettingsSceneTest, ComingIntoViewItEndsTheBusyIndicatorItHasNothingToWaitFor) {
+  phone.platform->scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
+  phone.platform->activity().setOn(true);  // as the list's refresh on coming into view leaves it
+  phone.platform->scenes().gotoScene("settings", {engine::SceneEffect::None, 0});
+  EXPECT_FALSE(phone.platform->activity().isOn());
+}
+
 TEST_F(SettingsSceneTest, BackReturnsToTheList) {
   ASSERT_TRUE(press("< Back"));
   EXPECT_EQ(phone.platform->scenes().currentScene(), "Messages");

@@ -70,7 +70,13 @@ void SettingsScene::create(engine::Group& view, const std::any& /*params*/) { vi
 
 void SettingsScene::show(engine::ScenePhase phase, engine::Group& /*view*/,
                          const std::any& /*params*/) {
-  if (phase == engine::ScenePhase::Will) draw();
+  if (phase == engine::ScenePhase::Will) {
+    draw();
+    return;
+  }
+  // Nothing here waits for the backend: what the list was loading goes on without taking the
+  // fingers off this screen.
+  app_.platform().activity().setOn(false);
 }
 
 void SettingsScene::draw() {

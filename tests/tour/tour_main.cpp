@@ -372,8 +372,8 @@ int runTour(const std::filesystem::path& dir) {
       {"parent-settings-english", "English again: the screen in English.", &parent,
        [&] { return settings.choose("English"); }},
       {"parent-signed-out",
-       "Sign out, and yes to its question: the login screen of a phone that knows nobody, the "
-       "fields empty.",
+       "Sign out, and YES to its question: the login screen of a phone that knows nobody, the "
+       "fields empty, asking for the language as a new phone does.",
        &parent, [&] { return settings.signOut("Sign out", "YES"); }},
   };
   steps.insert(steps.end(), settingsSteps.begin(), settingsSteps.end());

@@ -7,6 +7,7 @@
 #include "scenes/bubble_messages/bubble_messages_scene.h"
 #include "scenes/menu/menu_scene.h"
 #include "scenes/messages/messages_scene.h"
+#include "scenes/settings/settings_scene.h"
 #include "scenes/shorthand_messages/shorthand_messages_scene.h"
 #include "scenes/signature/signature_scene.h"
 
@@ -23,6 +24,8 @@ void registerScenes(app::App& app) {
                        [&app] { return std::make_unique<ShorthandMessagesScene>(app); });
   scenes.registerScene(app::scene::kSignature,
                        [&app] { return std::make_unique<SignatureScene>(app); });
+  scenes.registerScene(app::scene::kSettings,
+                       [&app] { return std::make_unique<SettingsScene>(app); });
 }
 
 }  // namespace qmv::scenes

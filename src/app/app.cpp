@@ -25,7 +25,9 @@ App::App(engine::Platform& platform, engine::Http& http, engine::Keychain& keych
       lifecycle_(platform, saveNotice_, installation_),
       broadcastCheck_(*this),
       textSize_(*this),
-      outbox_(platform.loop(), rest_, lifecycle_, profiles_, device_.documentsDir, currentUpdate) {
+      outbox_(platform.loop(), rest_, lifecycle_, profiles_, device_.documentsDir, currentUpdate),
+      banner_(platform),
+      signOut_(*this) {
   platform_.activity().nameWith([this] {
     return core::localized(profiles_.view().language, "Loading", "Cargando", core::Joiner::Label);
   });

@@ -3,11 +3,13 @@
 #include <memory>
 #include <optional>
 
+#include "app/banner.h"
 #include "app/broadcast_check.h"
 #include "app/lifecycle.h"
 #include "app/outbox.h"
 #include "app/profile_save_alert.h"
 #include "app/save_progress_notice.h"
+#include "app/sign_out.h"
 #include "app/text_size_setting.h"
 #include "app/update_check.h"
 #include "backend/backend_session.h"
@@ -55,6 +57,8 @@ class App {
   BroadcastCheck& broadcastCheck() { return broadcastCheck_; }
   TextSizeSetting& textSize() { return textSize_; }
   Outbox& outbox() { return outbox_; }
+  Banner& banner() { return banner_; }
+  SignOut& signOut() { return signOut_; }
 
   // The running version; set when the login screen's module is first loaded.
   double currentUpdate = 0;
@@ -78,6 +82,8 @@ class App {
   BroadcastCheck broadcastCheck_;
   TextSizeSetting textSize_;
   Outbox outbox_;
+  Banner banner_;
+  SignOut signOut_;
 };
 
 }  // namespace qmv::app

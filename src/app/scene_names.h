@@ -8,5 +8,6 @@ inline constexpr const char* kMessages = "Messages";
 inline constexpr const char* kBubbleMessages = "BubbleMessages";
 inline constexpr const char* kShorthandMessages = "ShorthandMessages";
 inline constexpr const char* kSignature = "signature";
+inline constexpr const char* kSettings = "settings";
 
 }  // namespace qmv::app::scene

@@ -95,16 +95,27 @@ void UpdateCheck::checkForLangPreference() {
 
 void UpdateCheck::onLangPreferenceComplete(const engine::AlertResult& result) {
   if (result.dismissed || result.index < 0) return;
-  auto profile = app_.profiles().loadGameData();
-  profile["langPreference"] = result.index == 0 ? "english" : "spanish";
-  app_.profiles().saveGameData(profile);
+  keepLangPreference(result.index == 0 ? "english" : "spanish");
   saveLangPreferenceOnPtFile();
   app_.textSize().ask();
 }
 
+void UpdateCheck::chooseLanguage(const std::string& langPreference) {
+  keepLangPreference(langPreference);
+  if (langPreference == kBothLanguages) return;
+  queryingForPatientFiles_ = true;
+  copyToPatientFiles(1);
+}
+
+void UpdateCheck::keepLangPreference(const std::string& langPreference) {
+  auto profile = app_.profiles().loadGameData();
+  profile["langPreference"] = langPreference;
+  app_.profiles().saveGameData(profile);
+}
+
 void UpdateCheck::saveLangPreferenceOnPtFile(const backend::patient_file::PatientFile& ptFile) {
   const std::string lang = app_.profiles().view().langPreference;
-  if (lang.empty()) return;
+  if (lang.empty() || lang == kBothLanguages) return;
   if (ptFile.objectId.empty()) return;  // a record the backend cannot be asked to update
   if (ptFile.hasLangPreference && ptFile.langPreference == lang) return;
   backend::patient_file::saveLangPreference(app_.rest(), ptFile.objectId, lang, app_.currentUpdate);
@@ -118,13 +129,17 @@ void UpdateCheck::saveLangPreferenceOnPtFile() {
 void UpdateCheck::queryForPatientFiles(std::size_t n) {
   if (queryingForPatientFiles_ && n <= 1) return;
   queryingForPatientFiles_ = true;
+  copyToPatientFiles(n);
+}
+
+void UpdateCheck::copyToPatientFiles(std::size_t n) {
   const std::vector<long long> pids = app_.profiles().view().pids;
   if (n < 1 || n > pids.size()) return;
   backend::patient_file::queryPatient(
       app_.rest(), pids[n - 1],
       [this, n](backend::Found<backend::patient_file::PatientFile> found) {
         if (!found.records.empty()) saveLangPreferenceOnPtFile(found.records.front());
-        queryForPatientFiles(n + 1);
+        copyToPatientFiles(n + 1);
       });
 }
 

@@ -19,6 +19,11 @@ std::string versionText(double version);
 // The title of every alert that asks for an update: "Version #1.57", "Versión #" in Spanish.
 std::string versionTitle(core::Language language, double version);
 
+// The profile's preference for texts in both languages once the user has chosen them: any value
+// but "english" and "spanish" shows both, and an empty one would ask again. The patient records
+// know only the two languages and keep theirs.
+inline constexpr const char* kBothLanguages = "both";
+
 // Run each time a main screen has come into view: asks the backend for the newest version, tells
 // the user when an update is required, and otherwise makes sure a language is chosen and copied
 // onto the backend's records of the parent's children, so the practice writes in that language.
@@ -37,6 +42,10 @@ class UpdateCheck {
 
   void checkForLangPreference();
   void onLangPreferenceComplete(const engine::AlertResult& result);
+  // A language chosen in the settings ("english", "spanish", or kBothLanguages): into the
+  // profile, and onto every patient record of the parent's, also when this run copied the last
+  // choice already.
+  void chooseLanguage(const std::string& langPreference);
 
   // Brings one `PatientFile` record in line with the profile's preference.
   void saveLangPreferenceOnPtFile(const backend::patient_file::PatientFile& ptFile);
@@ -46,6 +55,9 @@ class UpdateCheck {
   void queryForPatientFiles(std::size_t n);
 
  private:
+  void keepLangPreference(const std::string& langPreference);
+  // The copy to the patient records, one at a time, from the n-th id on.
+  void copyToPatientFiles(std::size_t n);
   void actOnLatest(double latest);
   void showUpdateAlert(double latest);
 

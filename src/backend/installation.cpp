@@ -107,6 +107,17 @@ void DeviceInstallation::createInstallation(const std::string& token) {
       }));
 }
 
+void DeviceInstallation::leaveChannels(std::function<void()> onDone) {
+  const std::string installationId = storedId(profiles_.loadGameData(), "installationID");
+  if (installationId.empty()) {
+    onDone();
+    return;
+  }
+  rest_.updateInstallation(installationId,
+                           json{{"channels", json::array()}, {"onUpdate", core::kCurrentUpdate}},
+                           [onDone = std::move(onDone)](const ParseResponse&) { onDone(); });
+}
+
 void DeviceInstallation::rememberInstallationOf(const std::string& token,
                                                 const ParseResponse& creation) {
   json profile = profiles_.loadGameData();

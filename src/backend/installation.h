@@ -35,6 +35,10 @@ class DeviceInstallation {
   // Creates the install log while the profile knows none, else updates it; a log that the backend
   // no longer has is replaced by a new one.
   void createInstallLog();
+  // Takes every channel off this device's installation, so that no push reaches it for the person
+  // who signs out; `onDone` follows the backend's answer, or at once without an installation. Sent
+  // while the person's session still speaks for them.
+  void leaveChannels(std::function<void()> onDone);
 
  private:
   enum class ChannelOrder { PlainFirst, PlatformFirst };

@@ -245,6 +245,11 @@ engine::RequestId RestClient::getMe(ParseCallback cb, const RequestOptions& opti
   return sendRequest(std::string(USER) + "/me", json(), USER, GET, std::move(cb), "", options);
 }
 
+engine::RequestId RestClient::logoutUser(ParseCallback cb, const RequestOptions& options) {
+  if (sessionToken_.empty()) return failAtOnce(kNeedSession, LOGOUT, std::move(cb));
+  return sendRequest(LOGOUT, json::object(), LOGOUT, POST, std::move(cb), "", options);
+}
+
 engine::RequestId RestClient::deleteUser(const std::string& id, ParseCallback cb,
                                          const RequestOptions& options) {
   if (sessionToken_.empty()) return failAtOnce(kNeedSession, USER, std::move(cb));

@@ -30,6 +30,7 @@ class RestClient {
   static constexpr const char* OBJECT = "classes";
   static constexpr const char* USER = "users";
   static constexpr const char* LOGIN = "login";
+  static constexpr const char* LOGOUT = "logout";
   static constexpr const char* ANALYTICS = "events";
   static constexpr const char* INSTALLATION = "installations";
   static constexpr const char* CLOUD = "functions";
@@ -96,6 +97,9 @@ class RestClient {
   engine::RequestId updateUser(const std::string& id, const json& fields, ParseCallback cb,
                                const RequestOptions& options = {});
   engine::RequestId getMe(ParseCallback cb, const RequestOptions& options = {});
+  // Ends the session on the backend, which refuses its token from then on; the client keeps the
+  // token until told otherwise (clearSessionToken).
+  engine::RequestId logoutUser(ParseCallback cb, const RequestOptions& options = {});
   engine::RequestId deleteUser(const std::string& id, ParseCallback cb,
                                const RequestOptions& options = {});
   engine::RequestId requestPassword(const std::string& email, ParseCallback cb,

@@ -135,6 +135,17 @@ bool ProfileStore::saveGameData(nlohmann::json&& profile) {
   return true;
 }
 
+bool ProfileStore::forgetPerson() {
+  const nlohmann::json before = current().record;
+  nlohmann::json nobody = defaults();
+  nobody.erase("password");
+  for (const char* device : {"deviceToken", "installationID", "logID"}) {
+    if (const auto kept = before.find(device); kept != before.end()) nobody[device] = *kept;
+  }
+  keychain_.remove(kPasswordKey);
+  return saveGameData(std::move(nobody));
+}
+
 engine::Subscription ProfileStore::onSaveFailing(std::function<void()> listener) {
   const std::uint64_t id = failureListener_->id + 1;
   *failureListener_ = {id, std::move(listener)};

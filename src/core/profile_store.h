@@ -35,6 +35,10 @@ class ProfileStore {
   // record handed over is kept without a copy (a therapist's thousands of parents).
   bool saveGameData(const nlohmann::json& profile) { return saveGameData(nlohmann::json(profile)); }
   bool saveGameData(nlohmann::json&& profile);
+  // Sign-out: the record becomes the defaults but for what belongs to the device (its push token
+  // and the ids of its installation and install log), and the password leaves the keychain. False
+  // when the record could not be written; the password goes all the same.
+  bool forgetPerson();
   // The one listener that hears when saving begins to fail: at the first failed save, and again
   // only once a save has succeeded since. A new subscription takes the place of the last.
   engine::Subscription onSaveFailing(std::function<void()> listener);

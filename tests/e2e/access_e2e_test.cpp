@@ -762,6 +762,25 @@ TEST_F(AccessE2E, EveryClassOperationAndPersonAsTheContractSays) {
   EXPECT_TRUE(wrong.empty()) << wrong.size() << " cells differ from the table:" << summary;
 }
 
+// ---- sessions: a sign-out's logout ends the session that sends it, and no other
+
+using AccessE2ESessions = AccessFixture;
+
+TEST_F(AccessE2ESessions, ALogoutEndsOnlyItsOwnSession) {
+  AccessClient leaving(live), staying(live), nobody(live);
+  ASSERT_TRUE(leaving.signIn(person(A).credential));
+  ASSERT_TRUE(staying.signIn(person(A).credential));
+
+  // Without a session a logout answers and ends nothing.
+  nobody.send("POST", "logout", json::object());
+  EXPECT_TRUE(leaving.send("GET", "users/me").ok()) << "a logout without a session ended A's";
+  const auto loggedOut = leaving.send("POST", "logout", json::object());
+  ASSERT_TRUE(loggedOut.ok()) << loggedOut.error();
+  // 209: Parse's invalid session token.
+  EXPECT_EQ(leaving.send("GET", "users/me").code(), 209);
+  EXPECT_TRUE(staying.send("GET", "users/me").ok()) << "another session of A's ended too";
+}
+
 // ---- installations and pushes
 
 using AccessE2EPushes = AccessFixture;

@@ -17,6 +17,7 @@
 #include "tour/office_tour.h"
 #include "tour/outbox_tour.h"
 #include "tour/screens_tour.h"
+#include "tour/settings_tour.h"
 #include "tour/signature_tour.h"
 #include "unit/menu_screen_driver.h"
 
@@ -164,6 +165,8 @@ int runTour(const std::filesystem::path& dir) {
   BroadcastsTour broadcasts(live, parent);
   ScreensTour screens(live, parent);
   OutboxTour outbox(live);
+  SettingsTour settings(live, parent, therapist);
+  const std::string arriving = "Sofía did great today! (" + LiveBackend::unique("tour") + ")";
   const auto signatureHeard = [&] {
     return live.waitUntil([&] {
       for (const auto& alert : therapist.platform().alerts().open()) {
@@ -361,6 +364,30 @@ int runTour(const std::filesystem::path& dir) {
                    "The backend answers again: on her return to the app the texts go by "
                    "themselves, once each and in order; Delivered under the newest.",
                    &outbox.phone(), [&outbox] { return outbox.backAgain(); }});
+
+  const std::vector<Step> settingsSteps = {
+      {"parent-banner",
+       "Ana reads her conversation with Begoña Sánchez when Lucía writes to her: a banner slides "
+       "in at the top with Lucía's name as the list writes it and the first line of the text.",
+       &parent, [&] { return settings.bannerInAnotherConversation(kQuietTherapist, arriving); }},
+      {"parent-banner-opened",
+       "Ana taps the banner: her conversation with Lucía, the new text at its end.", &parent,
+       [&] { return settings.openBanner(arriving); }},
+      {"parent-settings",
+       "Back on her list, Ana taps Settings in its top bar: the language in three forms (both "
+       "checked), the version, and Sign out.",
+       &parent, [&] { return settings.openSettings(); }},
+      {"parent-settings-spanish",
+       "She taps Español: the screen speaks Spanish, and her children's records say so.", &parent,
+       [&] { return settings.choose("Español"); }},
+      {"parent-settings-english", "English again: the screen in English.", &parent,
+       [&] { return settings.choose("English"); }},
+      {"parent-signed-out",
+       "Sign out, and YES to its question: the login screen of a phone that knows nobody, the "
+       "fields empty, asking for the language as a new phone does.",
+       &parent, [&] { return settings.signOut("Sign out", "YES"); }},
+  };
+  steps.insert(steps.end(), settingsSteps.begin(), settingsSteps.end());
 
   std::ofstream notes(dir / "tour.txt");
   int failures = 0;

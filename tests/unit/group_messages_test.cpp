@@ -419,7 +419,8 @@ TEST(GroupMessagesTest, WhileThePanelIsOpenRowsIgnoreTouchesAndTheBoxGoesWithThe
 }
 
 TEST(GroupMessagesTest, OnlyAnOfficeAccountHasTheToolbar) {
-  const double statusBar = 693.0 / 21;
+  // Below the strip and the settings bar.
+  const double statusBar = 693.0 / 21 + SettingsBar::kHeight;
   OfficeList therapist;
   therapist.show({{"therapistID", 12}, {"name", "Lucía Ramírez"}, {"username", "lucia"}});
   EXPECT_EQ(therapist.screen().groupPanel(), nullptr);

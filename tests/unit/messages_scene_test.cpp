@@ -302,7 +302,9 @@ TEST_F(MessagesSceneTest, PushWhileShownRefreshesAndOpensOneNewMessageAlert) {
   phone.platform->scenes().gotoScene("elsewhere", {engine::SceneEffect::None, 0});
   events.emitNotification({engine::Notification::Kind::Remote, "", "Lucía sent you a message"});
   EXPECT_TRUE(phone.alerts().empty());
-  EXPECT_EQ(phone.countSent(kUnreadQuery), 2u);
+  // Only the banner's look for what arrived: the hidden list's counts wait for its return.
+  EXPECT_EQ(phone.countSent(kUnreadQuery), 3u);
+  EXPECT_TRUE(screen().allUnreadMsgs().empty());
 }
 
 TEST_F(MessagesSceneTest, SignatureRowOpensUnlessTheBackendAnnouncesANewerVersion) {
@@ -624,16 +626,18 @@ TEST_F(MessagesSceneTest, RegistrationReportUpdatesTheInstallation) {
 
 TEST_F(MessagesSceneTest, EachPhoneKeepsItsStatusBarStripClear) {
   showParentList(json::array());
-  EXPECT_DOUBLE_EQ(screen().table()->view().y(), 693.0 / 21);
-  EXPECT_DOUBLE_EQ(screen().table()->view().clip()->height, 693.0 * 20 / 21);
+  // The settings bar comes first, below the strip.
+  constexpr double bar = SettingsBar::kHeight;
+  EXPECT_DOUBLE_EQ(screen().table()->view().y(), 693.0 / 21 + bar);
+  EXPECT_DOUBLE_EQ(screen().table()->view().clip()->height, 693.0 * 20 / 21 - bar);
   qmv::testing::MessagesTestPhone android("android");
   registerScenes(*android.app);
   android.setProfile({{"visitor", true}});
   android.platform->scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
   auto* list = dynamic_cast<MessagesScene*>(android.platform->scenes().loadedScene("Messages"));
   // The Android status bar covers its profile's top strip.
-  EXPECT_DOUBLE_EQ(list->table()->view().y(), 24);
-  EXPECT_DOUBLE_EQ(list->table()->view().clip()->height, 640 - 24);
+  EXPECT_DOUBLE_EQ(list->table()->view().y(), 24 + bar);
+  EXPECT_DOUBLE_EQ(list->table()->view().clip()->height, 640 - 24 - bar);
 }
 
 }  // namespace

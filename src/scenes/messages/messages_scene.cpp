@@ -38,6 +38,16 @@ MessagesScene::MessagesScene(app::App& app)
                  app.updateCheck().saveLangPreferenceOnPtFile(ptFile);
                }),
       unread_(app.rest(), app.profiles(), app.platform().loop()),
+      arrivals_(app,
+                {.entries = [this]() -> const ListEntries& { return allObjects_; },
+                 .counted = [this]() -> const std::vector<backend::message::Message>& {
+                   return unread_.messages();
+                 },
+                 .conversationInView = [this] { return conversationInView(); },
+                 .open =
+                     [this](const ListEntry& entry, std::vector<backend::message::Message> unread) {
+                       openArrival(entry, std::move(unread));
+                     }}),
       // Loading the screen's module: from now on every life-cycle and push event reaches it,
       // also while it is hidden.
       systemEvents_(app.lifecycle().onSystem([this](engine::SystemEvent e) { onSystem(e); })),
@@ -55,6 +65,8 @@ void MessagesScene::create(engine::Group& view, const std::any& /*params*/) {
   const bool ios = stage.profile().platform == "ios";
   double top = ios ? stage.contentHeight() * kStatusBarShare : stage.profile().safeTop;
   const double bottom = ios && stage.contentHeight() >= kTallScreen ? kHomeIndicatorMargin : 0;
+  settingsBar_ = std::make_unique<SettingsBar>(app_, view, top);
+  top = settingsBar_->bottom();
   if (app_.profiles().view().name.find("Office") != std::string::npos) {
     top = buildGroupToolbar(view, top, bottom);
   }
@@ -124,6 +136,7 @@ void MessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/,
                          const std::any& /*params*/) {
   if (phase == engine::ScenePhase::Will) {
     showGroupBox(true);
+    settingsBar_->refresh();
     return;
   }
   if (ownDevicesMayHoldPushes_) {
@@ -255,6 +268,7 @@ void MessagesScene::onRowTouch(const engine::RowTouchEvent& event) {
 }
 
 void MessagesScene::openConversation(const ListEntry& entry) {
+  lastOpened_ = entry;
   const auto rowMessages = takeRowMessages(entry, unread_.messages());
   table_->reloadData();
   showBadge();
@@ -269,6 +283,23 @@ void MessagesScene::openConversation(const ListEntry& entry) {
                                                        .viewChildren = entry.children,
                                                        .formerPartner = entry.former}};
   app_.platform().scenes().gotoScene(app::scene::kBubbleMessages, std::move(change));
+}
+
+void MessagesScene::openArrival(const ListEntry& entry,
+                                std::vector<backend::message::Message> unread) {
+  // A conversation shown is left for the list first: going to the screen shown does nothing.
+  auto& scenes = app_.platform().scenes();
+  if (scenes.currentScene() == app::scene::kBubbleMessages) {
+    scenes.gotoScene(app::scene::kMessages, {engine::SceneEffect::None, 0, {}});
+  }
+  // After the list's own refresh on coming into view, which starts from none.
+  unread_.messages() = std::move(unread);
+  openConversation(entry);
+}
+
+std::optional<ListEntry> MessagesScene::conversationInView() const {
+  if (app_.platform().scenes().currentScene() != app::scene::kBubbleMessages) return std::nullopt;
+  return lastOpened_;
 }
 
 void MessagesScene::openSignature() {
@@ -322,6 +353,10 @@ void MessagesScene::onNotification(const engine::Notification& notification) {
   if (!notification.alert.empty()) ownDevicesMayHoldPushes_ = true;
   const bool rebuilt =
       notification.kind == engine::Notification::Kind::Remote && rebuildIfUnloaded();
+  if (!showingScene_ && !notification.alert.empty()) {
+    arrivals_.pushArrived(notification.alert);
+    return;
+  }
   if (!showingScene_ || notification.alert.empty() || showingAlert_) return;
   if (!rebuilt) {
     unread_.clear();

@@ -9,10 +9,12 @@
 #include "engine/lifetime.h"
 #include "engine/scenes.h"
 #include "engine/subscription.h"
+#include "scenes/messages/arrival_banner.h"
 #include "scenes/messages/group_panel.h"
 #include "scenes/messages/list_builder.h"
 #include "scenes/messages/list_entry.h"
 #include "scenes/messages/promotion_panel.h"
+#include "scenes/messages/settings_bar.h"
 #include "scenes/messages/unread_query.h"
 
 namespace qmv::app {
@@ -69,6 +71,9 @@ class MessagesScene : public engine::Scene {
   // What a row shows under its name: that the partner is a former one.
   static std::string rowNote(const ListEntry& entry, core::Language language);
   void openConversation(const ListEntry& entry);
+  // From the banner, over whatever screen is shown: the conversation comes up as from its row.
+  void openArrival(const ListEntry& entry, std::vector<backend::message::Message> unread);
+  std::optional<ListEntry> conversationInView() const;
   void openSignature();
 
   void onSystem(engine::SystemEvent event);
@@ -88,6 +93,10 @@ class MessagesScene : public engine::Scene {
   Viewer viewer_ = Viewer::Visitor;
   std::unique_ptr<GroupPanel> group_;  // office accounts only
   std::unique_ptr<PromotionPanel> promotion_;
+  std::unique_ptr<SettingsBar> settingsBar_;
+  ArrivalBanner arrivals_;
+  // The row whose conversation the list opened last: the one shown while a conversation is.
+  std::optional<ListEntry> lastOpened_;
   bool showingScene_ = false;
   bool shownBefore_ = false;
   // The user's devices may show a push in their notifications that the list's empty push to

@@ -28,6 +28,8 @@ def reach_the_list(app, back="< Back", close="Close", meet=None):
                 meet(alert["name"], tree)
             app.act_on(button, "Press")
             passed.append(alert["name"])
+            # The promotion slides away and is still there until it is out of sight.
+            app.wait_until_gone(name=alert["name"], role="alert")
             return None
         back_button = reader.find(tree, name=back, role="push button")
         if back_button is not None and reader.find(tree, where=lucia_row) is None:

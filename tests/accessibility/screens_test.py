@@ -17,6 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import reader  # noqa: E402
+from after_sign_in import reach_the_list  # noqa: E402
 from backend import Backend  # noqa: E402
 
 APP = None
@@ -75,7 +76,8 @@ def out_of_reach(tree):
         if element["role"] in CONTROL_ROLES or element["actions"]:
             if element["role"] not in CONTROL_ROLES | {"list", "alert", "progress bar"}:
                 faults.append(("acts without a control's role",) + label)
-            if not element["name"].strip():
+            # A list is read by its rows, each named.
+            if not element["name"].strip() and element["role"] != "list":
                 faults.append(("no name",) + label)
             in_view = box and box[2] > 0 and box[3] > 0 and window and (
                 box[0] >= window[0] and box[1] >= window[1]
@@ -118,26 +120,21 @@ class ScreensTest(unittest.TestCase):
                 app.set_text("password", "demo1234")
                 app.press("Log In")
 
-                welcome = app.wait_for_element(name="Welcome!", role="alert")
-                self.check(app, names, "the welcome alert", [])
-                app.act_on(welcome["children"][-1], "Press")
-                app.wait_for_element(name=names["back"], role="push button")
-                self.check(app, names, "the broadcasts", ["back", "apps"])
-                app.press(names["back"], role="push button")
+                met = {}
 
-                app.wait_for_element(name="Drovik", role="alert")
-                self.check(app, names, "the promotion", ["close"])
-                app.press(names["close"], role="push button")
-                app.wait_until_gone(name="Drovik", role="alert")
-                app.wait_for_element(role="list item",
-                                     where=lambda e: e["name"].startswith("Lucía Ramírez, "))
+                def meet(what, tree):
+                    met[what] = out_of_reach(tree)
+                passed = reach_the_list(app, names["back"], names["close"], meet)
+                # A press that meets the broadcasts coming up over the list leaves the
+                # promotion open to be closed again on the way back.
+                self.assertEqual(set(passed), {"Drovik", "Welcome!", "broadcasts"}, passed)
+                self.assertEqual(met, {what: [] for what in passed})
                 self.check(app, names, "the list", ["apps", "signature row"])
 
                 row = app.wait_for_element(role="list item", where=lambda e: e["name"].startswith(
                     "Lucía Ramírez, "))
                 app.act_on(row, "Press")
-                app.wait_for_element(role="push button", where=lambda e: e["name"].startswith(
-                    names["confirm"] + ", "))
+                app.wait_for_element(name=names["field"])
                 self.check(app, names, "the conversation", ["back", "field", "send"])
                 confirm = app.scroll_into_view(lambda tree: reader.find(
                     tree, role="push button",

@@ -17,6 +17,7 @@
 #include "tour/office_tour.h"
 #include "tour/screens_tour.h"
 #include "tour/signature_tour.h"
+#include "tour/text_boxes.h"
 #include "unit/menu_screen_driver.h"
 
 namespace qmv::testing {
@@ -360,6 +361,8 @@ int runTour(const std::filesystem::path& dir) {
     const std::string file = std::string(number) + "-" + step.name + ".png";
     const bool reached = step.run();
     step.phone->shoot(dir / file);
+    TextBoxes(step.phone->platform().stage())
+        .write(dir / (std::string(number) + "-" + step.name + ".texts.json"));
     notes << file << ": " << step.shows << (reached ? "" : " (NOT REACHED)") << "\n";
     std::printf("%s %s\n", reached ? "ok  " : "FAIL", file.c_str());
     failures += !reached;

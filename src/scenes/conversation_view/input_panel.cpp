@@ -24,7 +24,7 @@ constexpr const char* kPlaceholder = "Text message";
 constexpr int kMostBoxLines = 5;
 // The closed conversation's note fits two lines into the field's strip.
 constexpr double kClosedNoteScale = 0.75;
-constexpr engine::Color kClosedNoteInk = engine::Color::rgb255(120, 120, 128);
+constexpr engine::Color kClosedNoteInk = engine::Color::rgb255(100, 100, 108);
 
 app::PanelOptions panelOptions(const ConversationLayout& layout) {
   app::PanelOptions options;

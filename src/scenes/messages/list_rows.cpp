@@ -12,10 +12,11 @@ constexpr double kDividerHeight = kRowHeight / 2;
 constexpr double kSignatureRowHeight = 68;
 constexpr double kSideMargin = 20;
 constexpr double kBadgeSize = 30;
-constexpr double kIdZeroAlpha = 0.25;
+// Faded, yet still readable on the white row (4.5:1).
+constexpr double kIdZeroAlpha = 0.65;
 // A row with a note under its name: both lines move off the middle by this much.
 constexpr double kNoteShift = 10;
-constexpr engine::Color kNoteInk = engine::Color::rgb255(120, 120, 128);
+constexpr engine::Color kNoteInk = engine::Color::rgb255(100, 100, 108);
 
 bool contains(const std::string& text, const std::string& part) {
   return !part.empty() && text.find(part) != std::string::npos;

@@ -12,8 +12,9 @@ struct RowRenderEvent;
 
 namespace qmv::scenes {
 
-// The practice's green, of the signature row and the badges.
-inline constexpr engine::Color kPracticeGreen = engine::Color::rgb255(15, 162, 73);
+// The practice's green, of the signature row and the badges: deep enough for white words on it
+// and for green numbers on white (4.5:1).
+inline constexpr engine::Color kPracticeGreen = engine::Color::rgb255(0, 122, 51);
 
 double rowHeight(const ListEntry& entry);
 

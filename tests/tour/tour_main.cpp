@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scene_names.h"
 #include "engine/log.h"
 #include "engine/table_view.h"
 #include "support/e2e_phone.h"
@@ -350,6 +351,31 @@ int runTour(const std::filesystem::path& dir) {
                          "): the next screen brings up the practice's news, its picture and the "
                          "visit confirmations still to answer, in a larger font and no input.",
                      &parent, [&broadcasts, lang] { return broadcasts.showIn(lang); }});
+  }
+
+  // The list and Lucía's conversation, with the delivery line, in the other two forms: every text
+  // of the tour is then measured for its contrast in each form.
+  for (const std::string lang : {"spanish", "both"}) {
+    const std::string in = lang == "both" ? "in both languages" : "in Spanish";
+    steps.push_back({"parent-list-" + lang,
+                     "Ana's list " + in + ": the signature row and the apps button in that form.",
+                     &parent, [&live, &parent, lang] {
+                       auto profile = parent.profile();
+                       profile["langPreference"] = lang;
+                       parent.app().profiles().saveGameData(profile);
+                       auto& scenes = parent.platform().scenes();
+                       scenes.gotoScene(app::scene::kMessages, {engine::SceneEffect::None, 0});
+                       return live.waitUntil([&] {
+                         return !scenes.changing() && !parent.platform().activity().isOn();
+                       });
+                     }});
+    steps.push_back({"parent-conversation-" + lang,
+                     "Her conversation with Lucía " + in +
+                         ": Back and the delivery line under her newest bubble in that form.",
+                     &parent, [&parent, &settled] {
+                       return parent.openConversation(ListEntry::Type::Therapist, kTherapist) &&
+                              settled(parent);
+                     }});
   }
 
   std::ofstream notes(dir / "tour.txt");

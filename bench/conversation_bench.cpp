@@ -1,6 +1,7 @@
 // Opening a conversation of 1,000 messages, from the screen's change to its first frame (answer
 // decoded, filtered, sorted, the rows inserted, the frame painted as the window paints it), and
-// the same for 5,000 messages, which tells whether the first frame pays for every message; and
+// the same for 5,000 messages, which tells whether the first frame pays for every message; the
+// opening of 1,000 at the largest text size, whose rows are the highest and lay out the most; and
 // the cost of one frame while scrolling through the conversation of 1,000. Times are the thread's
 // own, so that a busy machine does not move them.
 #include <benchmark/benchmark.h>
@@ -104,9 +105,10 @@ class AnsweringHttp : public engine::Http {
 };
 
 struct ConversationPhone {
-  explicit ConversationPhone(int messages)
+  explicit ConversationPhone(int messages, int textSize = engine::kPlainTextSize)
       : folder(std::filesystem::temp_directory_path() /
-               ("qmv-conversation-bench-" + std::to_string(messages))),
+               ("qmv-conversation-bench-" + std::to_string(messages) + "-" +
+                std::to_string(textSize))),
         platform(sourceDir() + "/assets", "iphone"),
         http(platform.manualLoop(), messages),
         keychain(folder / "keychain.json") {
@@ -125,6 +127,7 @@ struct ConversationPhone {
                     {"pids", {1001}},
                     {"langPreference", "english"}});
     app->profiles().saveGameData(profile);
+    app->textSize().set(textSize);
     platform.scenes().registerScene(
         "BubbleMessages", [this] { return std::make_unique<scenes::BubbleMessagesScene>(*app); });
     platform.scenes().registerScene("Messages", [] { return std::make_unique<engine::Scene>(); });
@@ -161,6 +164,8 @@ struct ConversationPhone {
 
 const Goal kOpenConversation{"conversation of 1000 opened, first frame", "ms",
                              "<= 8.3 ms (a frame at 120 Hz)"};
+const Goal kOpenLargeText{"conversation of 1000 at 200 % text, first frame", "ms",
+                          "<= 8.3 ms (a frame at 120 Hz)"};
 const Goal kOpenGrowth{"conversation of 5000 / 1000 opened, first frame", "ratio",
                        "<= 1.2 (the first frame does not pay for every message)"};
 const Goal kScrollFrame{"conversation of 1000 scrolling, one frame", "ms",
@@ -200,6 +205,23 @@ void BM_OpenConversationOf1000And5000(benchmark::State& state) {
 // An opening is a few milliseconds, and can meet a busy moment of a shared machine: the median of
 // many pairs holds still.
 BENCHMARK(BM_OpenConversationOf1000And5000)
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_OpenConversationOf1000At200PercentText(benchmark::State& state) {
+  useOffscreenQt();
+  ConversationPhone phone(1000, 200);
+  openToFirstFrame(phone);  // builds the screen and reads its pictures
+  std::vector<double> times;
+  for (auto _ : state) {
+    const double ms = openToFirstFrame(phone);
+    state.SetIterationTime(ms / 1000);
+    times.push_back(ms);
+  }
+  kOpenLargeText.report(medianOf(times));
+}
+BENCHMARK(BM_OpenConversationOf1000At200PercentText)
     ->UseManualTime()
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/app.h"
 #include "core/identity.h"
 #include "engine/desktop/run_desktop.h"
 #include "phone.h"
@@ -25,6 +26,7 @@ int runDesktopPhone(int argc, char** argv, core::Settings settings) {
   desktop.start = [&settings](engine::Platform& platform, const engine::DesktopOptions& options) {
     const auto dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
     auto phone = std::make_shared<Phone>(platform, dataDir, std::move(settings));
+    if (options.textSize) phone->app().textSize().setForRun(*options.textSize);
     phone->start();
     return phone;
   };

@@ -23,7 +23,8 @@ App::App(engine::Platform& platform, engine::Http& http, engine::Keychain& keych
       session_(rest_, platform.loop(), settings_.networkTimeoutMs),
       updateCheck_(*this),
       lifecycle_(platform, saveNotice_, installation_),
-      broadcastCheck_(*this) {
+      broadcastCheck_(*this),
+      textSize_(*this) {
   platform_.activity().nameWith([this] {
     return core::localized(profiles_.view().language, "Loading", "Cargando", core::Joiner::Label);
   });
@@ -38,6 +39,7 @@ void App::start() {
   rest_.diagnostics.alert = [this](const std::string& title, const std::string& message) {
     platform_.alerts().show(title, message, {"OK"});
   };
+  textSize_.apply();
   platform_.scenes().gotoScene(scene::kMenu, {engine::SceneEffect::None, 0});
 }
 

@@ -7,6 +7,7 @@
 #include "app/lifecycle.h"
 #include "app/profile_save_alert.h"
 #include "app/save_progress_notice.h"
+#include "app/text_size_setting.h"
 #include "app/update_check.h"
 #include "backend/backend_session.h"
 #include "backend/directory_client.h"
@@ -51,6 +52,7 @@ class App {
   UpdateCheck& updateCheck() { return updateCheck_; }
   Lifecycle& lifecycle() { return lifecycle_; }
   BroadcastCheck& broadcastCheck() { return broadcastCheck_; }
+  TextSizeSetting& textSize() { return textSize_; }
 
   // The running version; set when the login screen's module is first loaded.
   double currentUpdate = 0;
@@ -72,6 +74,7 @@ class App {
   UpdateCheck updateCheck_;
   Lifecycle lifecycle_;
   BroadcastCheck broadcastCheck_;
+  TextSizeSetting textSize_;
 };
 
 }  // namespace qmv::app

@@ -99,6 +99,7 @@ void UpdateCheck::onLangPreferenceComplete(const engine::AlertResult& result) {
   profile["langPreference"] = result.index == 0 ? "english" : "spanish";
   app_.profiles().saveGameData(profile);
   saveLangPreferenceOnPtFile();
+  app_.textSize().ask();
 }
 
 void UpdateCheck::saveLangPreferenceOnPtFile(const backend::patient_file::PatientFile& ptFile) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/language.h"
+#include "engine/text_scale.h"
 
 namespace qmv::core {
 
@@ -22,6 +23,9 @@ struct ProfileView {
   // As stored: "" until the user has chosen. The texts follow `language`.
   std::string langPreference;
   Language language = Language::Both;
+  // The reader's text size (`textSize`), a step of engine::kTextSizeSteps in percent. Anything
+  // else (missing, a text, a fraction, a size between the steps) reads as the plain size.
+  int textSize = engine::kPlainTextSize;
   // The local date ("%Y-%m-%d") on which this parent's last signature was received; empty when
   // none was, or when it was another parent's on this phone.
   std::string signedVisitDate;

@@ -14,6 +14,7 @@ namespace {
 constexpr double kBoxWidth = 270;
 constexpr double kPadding = 16;
 constexpr double kButtonHeight = 44;
+constexpr double kScreenMargin = 10;
 // The system's blue, deep enough for its labels to read on the alert's white (4.5:1).
 const Color kButtonText = Color::rgb255(0, 98, 214);
 const Color kDivider = Color::rgb255(200, 200, 204);
@@ -35,10 +36,13 @@ AlertId Alerts::show(const std::string& title, const std::string& message,
   return id;
 }
 
-// Two buttons sit side by side as on the phones' own alerts; one, or more than two, are stacked.
+// Two buttons sit side by side as on the phones' own alerts, while their labels fit there; one,
+// or more than two, are stacked. The letters follow the reader's text size, and the box, up to
+// the screen's width, and the buttons grow with them.
 Group* Alerts::draw(AlertId id, const OpenAlert& alert) {
   const double width = stage_.contentWidth();
   const double height = stage_.contentHeight();
+  const double scale = stage_.textScale();
   Group* view = stage_.overlay().newGroup();
   Rect* shade = view->newRect(width / 2, height / 2, width, height);
   shade->setFillColor({0, 0, 0, 0.4});
@@ -49,49 +53,57 @@ Group* Alerts::draw(AlertId id, const OpenAlert& alert) {
   spoken.role = AccessibleRole::Alert;
   spoken.name = alert.title.empty() ? alert.message : alert.title;
   if (!alert.title.empty()) spoken.description = alert.message;
-  Rect* panel = box->newRect(0, 0, kBoxWidth, 0, 12);
+  const double boxWidth = std::min(kBoxWidth * scale, width - 2 * kScreenMargin);
+  Rect* panel = box->newRect(0, 0, boxWidth, 0, 12);
   panel->setAnchor(0, 0);
   panel->setFillColor(Color::rgb255(248, 248, 248));
   double y = kPadding;
-  const double textWidth = kBoxWidth - 2 * kPadding;
+  const double textWidth = boxWidth - 2 * kPadding;
   if (!alert.title.empty()) {
-    Text* title = box->newText(
-        {alert.title, kBoxWidth / 2, y, textWidth, {17, true, TextAlign::Center}, colors::black});
+    Text* title = box->newText({alert.title,
+                                boxWidth / 2,
+                                y,
+                                textWidth,
+                                {17 * scale, true, TextAlign::Center},
+                                colors::black});
     title->setAnchor(0.5, 0);
     y += title->height() + 4;
   }
   if (!alert.message.empty()) {
     Text* message = box->newText({alert.message,
-                                  kBoxWidth / 2,
+                                  boxWidth / 2,
                                   y,
                                   textWidth,
-                                  {13, false, TextAlign::Center},
+                                  {13 * scale, false, TextAlign::Center},
                                   colors::black});
     message->setAnchor(0.5, 0);
     y += message->height();
   }
   y += kPadding;
 
-  const bool sideBySide = alert.buttons.size() == 2;
-  const double buttonWidth = sideBySide ? kBoxWidth / 2 : kBoxWidth;
+  const TextStyle labelStyle{17 * scale, false, TextAlign::Center};
+  bool sideBySide = alert.buttons.size() == 2;
+  for (const std::string& label : alert.buttons) {
+    const double room = boxWidth / 2 - 2 * kPadding;
+    if (stage_.graphics().measureText(label, labelStyle, 0).width > room) sideBySide = false;
+  }
+  const double buttonWidth = sideBySide ? boxWidth / 2 : boxWidth;
   for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
     const double left = sideBySide ? i * buttonWidth : 0;
-    const double top = sideBySide ? y : y + i * kButtonHeight;
-    Line* divider = box->newLine(left, top, sideBySide && i == 1 ? left : left + buttonWidth,
-                                 sideBySide && i == 1 ? top + kButtonHeight : top);
+    Text* label =
+        box->newText({alert.buttons[i], 0, 0, buttonWidth - 2 * kPadding, labelStyle, kButtonText});
+    label->setAnchor(0.5, 0.5);
+    const double buttonHeight = std::max(kButtonHeight, label->height() + kPadding * scale);
+    Line* divider = box->newLine(left, y, sideBySide && i == 1 ? left : left + buttonWidth,
+                                 sideBySide && i == 1 ? y + buttonHeight : y);
     divider->setStroke(kDivider, 0.5);
-    if (sideBySide && i == 1) box->newLine(0, top, kBoxWidth, top)->setStroke(kDivider, 0.5);
-    Rect* area = box->newRect(left, top, buttonWidth, kButtonHeight);
+    if (sideBySide && i == 1) box->newLine(0, y, boxWidth, y)->setStroke(kDivider, 0.5);
+    Rect* area = box->newRect(left, y, buttonWidth, buttonHeight);
     area->setAnchor(0, 0);
     area->setFillColor(colors::transparent);
     area->accessible().role = AccessibleRole::Button;
-    Text* label = box->newText({alert.buttons[i],
-                                left + buttonWidth / 2,
-                                top + kButtonHeight / 2,
-                                0,
-                                {17, false, TextAlign::Center},
-                                kButtonText});
-    label->setAnchor(0.5, 0.5);
+    label->setPosition(left + buttonWidth / 2, y + buttonHeight / 2);
+    label->toFront();
     area->setTouchListener([this, id, i, area](const TouchEvent& event) {
       if (event.phase == TouchPhase::Ended &&
           area->contentTouchBounds().contains({event.x, event.y})) {
@@ -99,10 +111,10 @@ Group* Alerts::draw(AlertId id, const OpenAlert& alert) {
       }
       return true;
     });
+    if (!sideBySide || i + 1 == alert.buttons.size()) y += buttonHeight;
   }
-  y += sideBySide ? kButtonHeight : alert.buttons.size() * kButtonHeight;
-  panel->setSize(kBoxWidth, y);
-  box->setPosition((width - kBoxWidth) / 2, (height - y) / 2);
+  panel->setSize(boxWidth, y);
+  box->setPosition((width - boxWidth) / 2, (height - y) / 2);
   return view;
 }
 

@@ -25,20 +25,35 @@ Scene* SceneManager::loadedScene(const std::string& name) const {
 
 SceneManager::Loaded* SceneManager::load(const std::string& name, const std::any& params) {
   if (const auto it = loaded_.find(name); it != loaded_.end()) return &it->second;
+  Loaded loaded{nullptr, nullptr, params};
+  if (!build(name, loaded)) return nullptr;
+  return &(loaded_[name] = std::move(loaded));
+}
+
+// The screen's module and its view, then create() with the parameters the entry holds.
+bool SceneManager::build(const std::string& name, Loaded& loaded) {
   const auto factory = factories_.find(name);
   if (factory == factories_.end()) {
     log::error("no scene named " + name);
-    return nullptr;
+    return false;
   }
   std::unique_ptr<Scene> scene;
   stage_.loop().guard([&] { scene = factory->second(); });
-  if (!scene) return nullptr;
+  if (!scene) return false;
   Group* view = stage_.root().newGroup();
   view->setVisible(false);
-  Loaded& loaded = loaded_[name];
-  loaded = Loaded{std::move(scene), view};
-  stage_.loop().guard([&] { loaded.scene->create(*view, params); });
-  return &loaded;
+  loaded.scene = std::move(scene);
+  loaded.view = view;
+  stage_.loop().guard([&] { loaded.scene->create(*view, loaded.params); });
+  return true;
+}
+
+void SceneManager::unload(Loaded& loaded) {
+  stage_.loop().guard([&] { loaded.scene->destroy(*loaded.view); });
+  // The scene first: what it built may still hold on to its view, which must outlive it.
+  loaded.scene.reset();
+  loaded.view->removeSelf();
+  loaded.view = nullptr;
 }
 
 void SceneManager::finishRunningEffect() {
@@ -52,6 +67,7 @@ void SceneManager::gotoScene(const std::string& name, SceneChange change) {
   if (name == current_) return;
   Loaded* incoming = load(name, change.params);
   if (!incoming) return;
+  incoming->params = change.params;
   Loaded* outgoing = current_.empty() ? nullptr : &loaded_.at(current_);
   current_ = name;
 
@@ -131,12 +147,36 @@ void SceneManager::removeScene(const std::string& name) {
     log::warn("the shown scene cannot be removed: " + name);
     return;
   }
-  Loaded& loaded = it->second;
-  stage_.loop().guard([&] { loaded.scene->destroy(*loaded.view); });
-  // The scene first: what it built may still hold on to its view, which must outlive it.
-  loaded.scene.reset();
-  loaded.view->removeSelf();
+  unload(it->second);
   loaded_.erase(it);
+}
+
+void SceneManager::rebuildScenes() {
+  finishRunningEffect();
+  Loop& loop = stage_.loop();
+  for (auto it = loaded_.begin(); it != loaded_.end();) {
+    const std::string& name = it->first;
+    Loaded& loaded = it->second;
+    const bool shown = name == current_;
+    if (shown) {
+      loop.guard([&] { loaded.scene->hide(ScenePhase::Will, *loaded.view); });
+      loop.guard([&] { loaded.scene->hide(ScenePhase::Did, *loaded.view); });
+    }
+    unload(loaded);
+    if (!build(name, loaded)) {
+      if (shown) current_.clear();
+      it = loaded_.erase(it);
+      continue;
+    }
+    if (shown) {
+      Group& view = *loaded.view;
+      view.setVisible(true);
+      view.toFront();
+      loop.guard([&] { loaded.scene->show(ScenePhase::Will, view, loaded.params); });
+      loop.guard([&] { loaded.scene->show(ScenePhase::Did, view, loaded.params); });
+    }
+    ++it;
+  }
 }
 
 }  // namespace qmv::engine

@@ -53,6 +53,11 @@ class SceneManager {
   void gotoScene(const std::string& name, SceneChange change = {});
   // Destroys a screen that is not shown; the next visit builds it anew.
   void removeScene(const std::string& name);
+  // Builds every loaded screen anew, with the parameters it was last opened with, each keeping
+  // its name and place: the shown one is hidden, built and shown again at once, the others stay
+  // hidden. What a screen lays out once when it is built (a new text size) so reaches all of them.
+  // Call it from a turn of its own, never from inside a screen's handler: that screen goes.
+  void rebuildScenes();
 
   const std::string& currentScene() const { return current_; }
   Scene* loadedScene(const std::string& name) const;
@@ -62,10 +67,13 @@ class SceneManager {
   struct Loaded {
     std::unique_ptr<Scene> scene;
     Group* view = nullptr;
+    std::any params;  // as last opened with
   };
 
   void finishRunningEffect();
   Loaded* load(const std::string& name, const std::any& params);
+  bool build(const std::string& name, Loaded& loaded);
+  void unload(Loaded& loaded);
   void runEffect(Loaded* outgoing, Loaded& incoming, const SceneChange& change);
   void finishChange(Loaded* outgoing, Loaded& incoming, const std::any& params);
 

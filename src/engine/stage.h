@@ -10,6 +10,7 @@
 #include "engine/device_profile.h"
 #include "engine/display_object.h"
 #include "engine/graphics.h"
+#include "engine/text_scale.h"
 
 namespace qmv::engine {
 
@@ -30,6 +31,12 @@ class Stage {
   double contentWidth() const { return profile_.contentWidth; }
   double contentHeight() const { return profile_.contentHeight; }
   Graphics& graphics() const { return graphics_; }
+  // The reader's text size, a step of kTextSizeSteps. Screens multiply their font sizes, and the
+  // room their texts need, by textScale() when they lay out; a change reaches a screen when it
+  // is built again.
+  int textSize() const { return textSize_; }
+  double textScale() const { return textScaleOf(textSize_); }
+  void setTextSize(int percent) { textSize_ = isTextSizeStep(percent) ? percent : kPlainTextSize; }
   Loop& loop() const { return loop_; }
 
   Group& root() const { return *root_; }
@@ -76,6 +83,7 @@ class Stage {
   std::shared_ptr<Group> root_;
   std::shared_ptr<Group> overlay_;
   Color background_ = colors::white;
+  int textSize_ = kPlainTextSize;
   std::map<int, ActiveTouch> touches_;
   std::weak_ptr<DisplayObject> keyboardFocus_;
   std::function<void()> changeListener_;

@@ -7,6 +7,8 @@ the records the backend then holds, read with the master key.
 """
 
 import os
+import random
+import string
 import sys
 import time
 import unittest
@@ -21,8 +23,6 @@ WAIT_SECONDS = 60
 PARENT = 501
 THERAPIST = 12  # Lucía Ramírez
 APPOINTMENT = "Friday 5:15 PM"
-
-
 
 
 def fresh_reminder(backend, mark):
@@ -45,6 +45,9 @@ class ConversationTest(unittest.TestCase):
         self.addCleanup(app.close)
         app.press("English", role="push button")
         app.wait_until_gone(name="Language/Idioma", role="alert")
+        app.wait_for_element(name="Text size", role="alert")
+        app.press("100 %", role="push button")
+        app.wait_until_gone(name="Text size", role="alert")
         app.set_text("username", "ana.pena")
         app.set_text("password", "demo1234")
         app.press("Log In")
@@ -53,7 +56,8 @@ class ConversationTest(unittest.TestCase):
     def test_a_parent_texts_and_confirms_a_reminder_by_accessible_actions_alone(self):
         backend = Backend()
         started = iso_now()
-        mark = "run %d" % int(time.time() * 1000)
+        # Letters only: a long number in a text is drawn as a phone number.
+        mark = "run " + "".join(random.choice(string.ascii_lowercase) for _ in range(10))
         reminder_id = fresh_reminder(backend, mark)
         backend.fresh_broadcast(PARENT, mark)
         app = self.sign_in()

@@ -46,6 +46,11 @@ class LoginScreenTest(unittest.TestCase):
                          [("push button", "English"), ("push button", "Español")])
         app.press(language, role="push button")
         app.wait_until_gone(name="Language/Idioma", role="alert")
+        # The text size follows, asked in the language chosen.
+        size = "Text size" if language == "English" else "Tamaño del texto"
+        app.wait_for_element(name=size, role="alert")
+        app.press("100 %", role="push button")
+        app.wait_until_gone(name=size, role="alert")
 
     def test_every_control_has_a_role_and_a_name_in_english_and_in_spanish(self):
         for language in ("English", "Español"):

@@ -49,6 +49,12 @@ bool E2EPhone::start(int languageButton) {
   for (const auto& alert : platform_.alerts().open()) {
     if (alert.title == "Language/Idioma") platform_.alerts().press(alert.id, languageButton);
   }
+  // The text size is asked next, in the language chosen: the plain size.
+  for (const auto& alert : platform_.alerts().open()) {
+    if (alert.title == "Text size" || alert.title == "Tamaño del texto") {
+      platform_.alerts().press(alert.id, 0);
+    }
+  }
   return true;
 }
 

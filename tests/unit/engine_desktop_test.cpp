@@ -21,15 +21,18 @@ namespace qmv::engine {
 namespace {
 
 TEST(CommandLineTest, ReadsTheShellsOptionsAndLeavesTheRest) {
-  const auto parsed = parseCommandLine({"--device", "android", "--data-dir=/tmp/phone2",
-                                        "--position", "41.8,-87.6", "--screenshot", "s.png"});
+  const auto parsed =
+      parseCommandLine({"--device", "android", "--data-dir=/tmp/phone2", "--position", "41.8,-87.6",
+                        "--screenshot", "s.png", "--text-size=175"});
   ASSERT_TRUE(parsed.options) << parsed.error;
   EXPECT_EQ(parsed.options->device, "android");
   EXPECT_EQ(parsed.options->dataDir, "/tmp/phone2");
   EXPECT_EQ(parsed.options->screenshot, "s.png");
   EXPECT_EQ(parsed.options->others, (std::vector<std::string>{"--position", "41.8,-87.6"}));
   EXPECT_FALSE(parsed.options->exitAfterFirstFrame);
+  EXPECT_EQ(parsed.options->textSize, 175);
   EXPECT_EQ(parseCommandLine({}).options->device, "iphone");
+  EXPECT_EQ(parseCommandLine({}).options->textSize, std::nullopt);
   // A switch takes no value, so what follows it is read on its own.
   const auto timed = parseCommandLine({"--exit-after-first-frame", "--device", "android"});
   ASSERT_TRUE(timed.options) << timed.error;
@@ -47,6 +50,10 @@ TEST(CommandLineTest, RefusesWhatItDoesNotKnowSayingWhat) {
       {{"-d"}, "unknown option -d"},
       {{"--device", "android", "extra"}, "unexpected argument extra"},
       {{"--exit-after-first-frame=yes"}, "--exit-after-first-frame takes no value"},
+      {{"--text-size", "120"}, "text size 120 is none of 100, 125, 150, 175, 200"},
+      {{"--text-size=200%"}, "text size 200% is none of 100, 125, 150, 175, 200"},
+      {{"--text-size", ""}, "text size  is none of 100, 125, 150, 175, 200"},
+      {{"--text-size"}, "--text-size needs a value"},
   };
   for (const auto& [arguments, error] : cases) {
     const auto parsed = parseCommandLine(arguments);
@@ -65,9 +72,9 @@ TEST(CommandLineTest, HelpAnywhereWinsAndTheUsageNamesEveryFlag) {
   }
   const std::string usage = commandLineUsage("qmv-text");
   EXPECT_EQ(usage.rfind("usage: qmv-text [OPTIONS]\n", 0), 0u) << usage;
-  for (const char* flag :
-       {"--device NAME", "iphone, android", "--data-dir DIR", "--screenshot FILE",
-        "--position LAT,LON", "--exit-after-first-frame ", "--help"}) {
+  for (const char* flag : {"--device NAME", "iphone, android", "--data-dir DIR",
+                           "--screenshot FILE", "--position LAT,LON", "--exit-after-first-frame ",
+                           "--text-size PERCENT", "100, 125, 150, 175, 200", "--help"}) {
     EXPECT_NE(usage.find(flag), std::string::npos) << flag << " in\n" << usage;
   }
 }

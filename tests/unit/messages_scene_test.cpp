@@ -138,8 +138,8 @@ class MessagesSceneTest : public ::testing::Test {
   void tapRow(std::size_t index) {
     auto& view = screen().table()->view();
     double y = view.contentBounds().y;
-    for (std::size_t i = 0; i < index; ++i) y += rowHeight(screen().allObjects()[i]);
-    y += rowHeight(screen().allObjects()[index]) / 2;
+    for (std::size_t i = 0; i < index; ++i) y += screen().table()->rowHeight(i);
+    y += screen().table()->rowHeight(index) / 2;
     phone.platform->stage().touch(engine::TouchPhase::Began, 100, y);
     phone.platform->stage().touch(engine::TouchPhase::Ended, 100, y);
     phone.run();

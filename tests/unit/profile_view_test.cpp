@@ -19,7 +19,7 @@ std::string describe(const ProfileView& v) {
       << " pids=[";
   for (const long long pid : v.pids) out << pid << ",";
   out << "] username=" << v.username << " name=" << v.name << " lang=" << v.langPreference << "/"
-      << static_cast<int>(v.language);
+      << static_cast<int>(v.language) << " textSize=" << v.textSize;
   return out.str();
 }
 
@@ -92,6 +92,22 @@ TEST(ProfileView, ReadsEveryFieldTolerantly) {
   EXPECT_TRUE(profileView({{"therapistID", 12}}).isSignedIn());
   EXPECT_FALSE(profileView({{"therapistID", 12}}).isParent());
   EXPECT_FALSE(profileView({{"parentID", -3}, {"therapistID", 0}}).isSignedIn());
+}
+
+TEST(ProfileView, TextSizeIsAStepOrThePlainSize) {
+  const struct {
+    json value;
+    int expected;
+  } cases[] = {
+      {100, 100},   {125, 125},   {150, 150},  {175, 175},     {200, 200},
+      {150.0, 150}, {150.5, 100}, {120, 100},  {0, 100},       {-150, 100},
+      {250, 100},   {"150", 100}, {true, 100}, {nullptr, 100}, {json::array({150}), 100},
+      {1e12, 100},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(profileView({{"textSize", c.value}}).textSize, c.expected) << c.value.dump();
+  }
+  EXPECT_EQ(profileView(json::object()).textSize, 100);
 }
 
 TEST(RecordFields, FlagIsTrueOnlyInTheFormsThatSayYes) {

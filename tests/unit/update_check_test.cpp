@@ -95,6 +95,7 @@ TEST_F(UpdateCheckTest, DismissedUpdateAlertDoesNothingAndComesBackOnTheNextChec
 TEST_F(UpdateCheckTest, AnAnswerIsKeptForAMinuteThenAskedAgain) {
   answerVersion(1.56);
   phone.platform->alerts().press(phone.alerts()[0].id, 0);  // English
+  phone.platform->alerts().press(phone.alerts()[0].id, 0);  // the text size that follows: 100 %
   const auto asked = [this] { return phone.countSent(kVersionQuery); };
   phone.advance(59 * 1000);
   phone.app->updateCheck().queryForLatestUpdate();

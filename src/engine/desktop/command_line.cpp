@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/device_profile.h"
+#include "engine/text_scale.h"
 
 namespace qmv::engine {
 
@@ -14,10 +15,11 @@ struct Flag {
   const char* meaning;
 };
 
-constexpr std::array<Flag, 5> kFlags = {{
+constexpr std::array<Flag, 6> kFlags = {{
     {"--device", "NAME", "the phone profile, one of"},
     {"--data-dir", "DIR", "a phone of its own: profile, device id, keychain, temporary files"},
     {"--screenshot", "FILE", "write the screen to FILE once it has settled, then exit"},
+    {"--text-size", "PERCENT", "every text at this size for the run, one of"},
     {"--position", "LAT,LON", "the phone's position in degrees (default: the system's source)"},
     {"--exit-after-first-frame", nullptr,
      "exit once the first screen has been drawn (to time a cold start and its memory)"},
@@ -28,6 +30,12 @@ const Flag* findFlag(const std::string& name) {
     if (name == flag.name) return &flag;
   }
   return nullptr;
+}
+
+std::string textSizeSteps() {
+  std::string steps;
+  for (const int step : kTextSizeSteps) steps += (steps.empty() ? "" : ", ") + std::to_string(step);
+  return steps;
 }
 
 std::string knownDevices() {
@@ -72,6 +80,11 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
         return {std::nullopt, false, "unknown device " + *value + "; known: " + knownDevices()};
       }
       options.device = *value;
+    } else if (name == "--text-size") {
+      options.textSize = parseTextSizeStep(*value);
+      if (!options.textSize) {
+        return {std::nullopt, false, "text size " + *value + " is none of " + textSizeSteps()};
+      }
     } else if (name == "--data-dir") {
       options.dataDir = *value;
     } else if (name == "--screenshot") {
@@ -95,6 +108,8 @@ std::string commandLineUsage(const std::string& program) {
     std::string meaning = flag.meaning;
     if (std::string(flag.name) == "--device")
       meaning += ": " + knownDevices() + " (default iphone)";
+    if (std::string(flag.name) == "--text-size")
+      meaning += " " + textSizeSteps() + " (default: the profile's, else 100)";
     usage += line(std::string("  ") + flag.name + (flag.value ? std::string(" ") + flag.value : ""),
                   meaning);
   }

@@ -12,6 +12,7 @@ struct DesktopOptions {
   std::filesystem::path dataDir;     // empty: the shell's default folder
   std::filesystem::path screenshot;  // when set: write the settled screen there, then quit
   bool exitAfterFirstFrame = false;  // quit once the window's first frame has been painted
+  std::optional<int> textSize;       // a step of kTextSizeSteps for this run, over the profile's
   std::vector<std::string> others;   // arguments left for other parts of the shell (--position)
 };
 
@@ -21,7 +22,8 @@ struct CommandLineResult {
   std::string error;  // why there are no options
 };
 
-// Reads --device NAME, --data-dir DIR, --screenshot FILE and --position LAT,LON (also written
+// Reads --device NAME, --data-dir DIR, --screenshot FILE, --text-size PERCENT and --position
+// LAT,LON (also written
 // --name=value), --exit-after-first-frame and --help. Anything else is refused: a mistyped flag
 // would otherwise start a phone that silently ignores what was asked of it.
 CommandLineResult parseCommandLine(const std::vector<std::string>& arguments);

@@ -4,6 +4,7 @@
 #include "core/language.h"
 #include "engine/image.h"
 #include "engine/platform.h"
+#include "engine/stage.h"
 
 namespace qmv::scenes {
 namespace {
@@ -12,6 +13,11 @@ constexpr double kAppsButtonShare = 1.0 / 5;
 constexpr double kEdgeMargin = 10;
 
 }  // namespace
+
+double appsButtonTop(const engine::Stage& stage) {
+  return stage.contentHeight() - stage.profile().safeBottom - kEdgeMargin -
+         stage.contentWidth() * kAppsButtonShare;
+}
 
 engine::ImageButton& newAppsButton(app::App& app, engine::Group& view) {
   auto& platform = app.platform();

@@ -1,6 +1,7 @@
 #include "scenes/conversation_view/answer_buttons.h"
 
 #include "engine/image.h"
+#include "engine/stage.h"
 #include "engine/text.h"
 #include "scenes/conversation_view/spoken_names.h"
 
@@ -40,7 +41,10 @@ AnswerButton newAnswerButton(engine::Group& row, const AnswerButtonOptions& opti
   text.style = {options.fontSize * kLabelFontScale, true, engine::TextAlign::Center};
   text.color = options.ink;
   engine::Text* label = row.newText(text);
-  const double room = options.width - 2 * kLabelInset * height;
+  // The rounded ends are as large as at the plain text size: larger letters take the room they
+  // would otherwise leave, rather than shrinking back to fit a wider inset.
+  const double plainHeight = height / row.stage().textScale();
+  const double room = options.width - 2 * kLabelInset * plainHeight;
   if (label->width() > room && label->width() > 0) {
     engine::TextStyle smaller = label->style();
     smaller.fontSize *= room / label->width();

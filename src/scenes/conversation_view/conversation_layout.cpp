@@ -11,14 +11,15 @@
 namespace qmv::scenes {
 
 ConversationLayout ConversationLayout::forScreen(const engine::DeviceProfile& profile,
-                                                 bool broadcastView) {
+                                                 bool broadcastView, double textScale) {
   ConversationLayout layout;
   layout.width = profile.contentWidth;
   layout.height = profile.contentHeight;
   layout.statusBarHeight = profile.safeTop;
   const bool tallPhone = profile.platform == "ios" && layout.height >= 2 * layout.width;
   layout.bottomInset = tallPhone ? 50 : 0;
-  layout.fontSize = (broadcastView ? 0.04375 : 0.0375) * layout.width;
+  layout.textScale = textScale;
+  layout.fontSize = (broadcastView ? 0.04375 : 0.0375) * layout.width * textScale;
   return layout;
 }
 
@@ -52,6 +53,18 @@ engine::TextStyle rowTextStyle(const ConversationLayout& layout) {
   return style;
 }
 
+// The row's header, its time stamp, is drawn in bold over the body: where larger letters make the
+// bold stamp wrap onto a line more than the measured one, the row holds that line too.
+double boldStampOverrun(const ConversationLayout& layout, engine::Graphics& graphics,
+                        const std::string& stamp) {
+  engine::TextStyle bold = rowTextStyle(layout);
+  bold.bold = true;
+  if (graphics.measureText(stamp, bold, 0).width <= layout.textWidth()) return 0;
+  const double regular =
+      graphics.measureText(stamp, rowTextStyle(layout), layout.textWidth()).height;
+  return std::max(0.0, graphics.measureText(stamp, bold, layout.textWidth()).height - regular);
+}
+
 }  // namespace
 
 double rowHeight(const ConversationLayout& layout, engine::Graphics& graphics,
@@ -59,7 +72,8 @@ double rowHeight(const ConversationLayout& layout, engine::Graphics& graphics,
   if (!message.textHeight) {
     message.textHeight =
         graphics.measureText(rowMeasureText(message), rowTextStyle(layout), layout.textWidth())
-            .height;
+            .height +
+        boldStampOverrun(layout, graphics, message.record.dateTime);
   }
   message.rowHoldsImage = message.hasDownloadedImage();
   const double image = message.rowHoldsImage

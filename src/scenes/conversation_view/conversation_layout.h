@@ -20,19 +20,24 @@ struct ConversationLayout {
   double height = 0;  // H
   double statusBarHeight = 0;
   double bottomInset = 0;  // room for the home indicator on tall iPhones
-  double fontSize = 0;
+  double fontSize = 0;     // the rows' letters, at the reader's text size
+  double textScale = 1;    // the reader's text size as a factor
 
   static ConversationLayout forScreen(const engine::DeviceProfile& profile,
-                                      bool broadcastView = false);
+                                      bool broadcastView = false, double textScale = 1);
 
   double verticalPadding() const { return 0.016420361247947456 * height; }
   double bubbleWidth() const { return 0.75 * width; }
   double textWidth() const { return bubbleWidth() - 40; }
   double cornerRadius() const { return 20; }
-  // The top bar with the back button: a sixteenth of the screen, never less than a finger needs.
-  double topBarHeight() const { return std::max(height / 16, engine::kFingerSize); }
-  // The composer's strip: a twenty-fourth of the screen, and never less than a finger needs.
-  double stripHeight() const { return std::max(height / 24, engine::kFingerSize); }
+  // The top bar with the back button: a sixteenth of the screen, never less than a finger needs,
+  // and higher as the back button's letters, which take two fifths of it, grow.
+  double topBarHeight() const { return std::max(height / 16, engine::kFingerSize) * textScale; }
+  // The composer's strip: a twenty-fourth of the screen, never less than a finger needs, and
+  // never less than a line of the field's letters with room above and below.
+  double stripHeight() const {
+    return std::max({height / 24, engine::kFingerSize, 1.5 * fontSize + 10});
+  }
   double tableTop() const { return statusBarHeight + topBarHeight() + 5; }
   double tableLeft() const { return 5; }
   double tableWidth() const { return width - 10; }

@@ -41,7 +41,8 @@ ConversationView::ConversationView(app::App& app) : ConversationView(app, false)
 
 ConversationView::ConversationView(app::App& app, bool broadcastView)
     : app_(app),
-      layout_(ConversationLayout::forScreen(app.platform().profile(), broadcastView)),
+      layout_(ConversationLayout::forScreen(app.platform().profile(), broadcastView,
+                                            app.platform().stage().textScale())),
       loader_(app.rest(), app.platform().stage().graphics(), app.platform().profile().pixelRatio,
               app.device().temporaryDir),
       delivery_(layout_, app.platform().stage().graphics()),
@@ -54,6 +55,8 @@ ConversationView::ConversationView(app::App& app, bool broadcastView)
       resumes_(app.lifecycle().onSystem([this](engine::SystemEvent event) { onSystem(event); })) {}
 
 ConversationView::~ConversationView() { loader_.drop(); }
+
+engine::Group& ConversationView::topBarGroup() const { return topBar_->group(); }
 
 void ConversationView::create(engine::Group& view, const std::any& /*params*/) {
   view_ = &view;

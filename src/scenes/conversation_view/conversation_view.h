@@ -56,6 +56,7 @@ class ConversationView : public engine::Scene {
   const ConversationLayout& layout() const { return layout_; }
   engine::TableView* table() const { return table_.get(); }
   InputPanel& inputPanel() const { return *input_; }
+  engine::Group& topBarGroup() const;
   // The rows' height, in part estimated while rows out of view wait to be measured.
   double contentHeight() const;
   bool isLoading() const { return loading_; }

@@ -10,6 +10,9 @@ namespace qmv::scenes {
 namespace {
 
 constexpr double kGap = 8;
+// Centred on the screen while that leaves the title this share of its width; with larger
+// letters the back button takes more, and the title is centred in the room right of it.
+constexpr double kLeastCentredShare = 0.45;
 constexpr double kSmallestLetters = 9;
 constexpr engine::Color kChildrenInk = engine::Color::rgb255(100, 100, 110);
 
@@ -20,6 +23,10 @@ PartnerTitle::PartnerTitle(engine::Group& bar, const ConversationLayout& layout,
       width_(layout.width - 2 * (backRight + kGap)),
       barTop_(layout.statusBarHeight),
       barHeight_(layout.topBarHeight()) {
+  if (width_ < kLeastCentredShare * layout.width) {
+    width_ = layout.width - backRight - 2 * kGap;
+    centreX_ = backRight + kGap + width_ / 2;
+  }
   engine::TextOptions title;
   title.style = {barHeight_ * 0.36, true, engine::TextAlign::Center};
   name_ = bar.newText(title);

@@ -1,10 +1,14 @@
 #include "scenes/conversation_view/row_drawing.h"
 
+#include <algorithm>
+
 #include "core/language.h"
 #include "engine/color.h"
 #include "engine/display_object.h"
+#include "engine/graphics.h"
 #include "engine/image.h"
 #include "engine/shapes.h"
+#include "engine/stage.h"
 #include "engine/text.h"
 #include "scenes/conversation_view/conversation.h"
 #include "scenes/conversation_view/conversation_layout.h"
@@ -35,6 +39,22 @@ engine::Text* newRowText(engine::Group& row, const std::string& text, double lef
   return shown;
 }
 
+// The practice's texts leave blank lines under a kind's label for the bold header to stand in.
+// With larger letters the label may wrap onto more lines than they leave: the body then moves
+// down by what the header overruns. The row was measured with the label inline in the text,
+// which holds a line more than the header and body drawn so need.
+double labelOverrun(const engine::Text& header, const std::string& body,
+                    const ConversationLayout& layout) {
+  std::size_t blankLines = 0;
+  for (std::size_t at = 0; at < body.size() && (body[at] == '\r' || body[at] == '\n'); ++at) {
+    if (body[at] == '\n') ++blankLines;
+  }
+  engine::TextStyle style;
+  style.fontSize = layout.fontSize;
+  const double line = header.stage().graphics().measureText("A", style, 0).height;
+  return std::max(0.0, header.height() - static_cast<double>(blankLines) * line);
+}
+
 }  // namespace
 
 DrawnRow drawMessageRow(engine::Group& row, double rowHeight, const ConversationLayout& layout,
@@ -57,6 +77,8 @@ DrawnRow drawMessageRow(engine::Group& row, double rowHeight, const Conversation
                                   layout.fontSize, false, ink);
   engine::Text* header = newRowText(row, content.header, textLeft, padding, layout.textWidth(),
                                     layout.fontSize, true, ink);
+  const double textTop = padding + labelOverrun(*header, content.body, layout);
+  body->setY(textTop);
   // A reader hears who wrote the row and when before what it says, the header and body as one.
   body->accessible().role = engine::AccessibleRole::None;
   header->accessible().name = spokenMessage(spokenSender(own, conversation.partnerName, language),
@@ -95,7 +117,7 @@ DrawnRow drawMessageRow(engine::Group& row, double rowHeight, const Conversation
         left, rowHeight / 2 - layout.fontSize, width, layout.fontSize * 0.8, true, kNotDelivered);
   }
   return {content,
-          {bubble, centreX, bubbleTop, rowHeight - padding / 2, bubbleWidth, padding,
+          {bubble, centreX, bubbleTop, rowHeight - padding / 2, bubbleWidth, textTop,
            layout.textWidth()}};
 }
 

@@ -1,5 +1,6 @@
 #include "scenes/conversation_view/survey_rows.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "backend/rest_client.h"
 #include "calendar/survey_questions.h"
 #include "engine/lifetime.h"
+#include "engine/stage.h"
 #include "scenes/conversation_view/answer_buttons.h"
 #include "scenes/conversation_view/answer_context.h"
 #include "scenes/conversation_view/answer_guard.h"
@@ -24,7 +26,10 @@ namespace {
 
 namespace message = backend::message;
 
+// A share of the bubble's width: a fifth, and nearly the quarter between two centres where the
+// letters are larger than plain.
 constexpr double kButtonWidth = 0.2;
+constexpr double kWidestButton = 0.24;
 // As on the confirm rows: in the line the marker takes when the row is measured.
 constexpr double kButtonsAboveBottom = 1.55;
 constexpr double kButtonHeight = 1.3;
@@ -39,6 +44,10 @@ constexpr std::array<Choice, 3> kChoices = {{
     {SurveyAnswer::No, kDeclineRedInk, 0.5},
     {SurveyAnswer::NotApplicable, kNotApplicableInk, 0.75},
 }};
+
+double buttonWidth(const engine::Group& row) {
+  return std::min(kWidestButton, kButtonWidth * row.stage().textScale());
+}
 
 class SurveyRow : public std::enable_shared_from_this<SurveyRow> {
  public:
@@ -56,8 +65,8 @@ class SurveyRow : public std::enable_shared_from_this<SurveyRow> {
       const SurveyAnswer answer = choice.answer;
       buttons_.push_back(newAnswerButton(
           row, {surveyButtonText(context_.language, answer), choice.ink,
-                bubble.left() + choice.at * bubble.width, top, kButtonWidth * bubble.width, font,
-                [self = shared_from_this(), answer] { self->press(answer); },
+                bubble.left() + choice.at * bubble.width, top, buttonWidth(row) * bubble.width,
+                font, [self = shared_from_this(), answer] { self->press(answer); },
                 message_->record.dateTime}));
       buttons_.back().setVisible(!answered);
     }

@@ -1,5 +1,7 @@
 #include "scenes/menu/menu_scene.h"
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "app/scene_names.h"
 #include "core/identity.h"
@@ -26,8 +28,15 @@ constexpr std::int64_t kConfirmTherapyFadeMs = 500;
 // Image sizes in logical units: the files hold three pixels per unit.
 constexpr double kCardWidth = 300, kCardHeight = 200;
 constexpr double kErrorWidth = 300, kErrorHeight = 80;
+// The warning sign takes the banner's left part; the line stands centred right of it.
+constexpr double kErrorSignWidth = 100, kErrorLineShift = 28;
 constexpr double kFieldWidth = 240, kFieldHeight = 38;
 constexpr double kButtonWidth = 200, kButtonHeight = 44;
+// The card's stack at the plain text size: its padding, the gap between the fields, the hint
+// line's room between the password field and Log In.
+constexpr double kCardTopPadding = 29, kCardBottomPadding = 20;
+constexpr double kFieldGap = 12;
+constexpr double kHintRoom = 19;
 constexpr double kAppsButtonSize = 44;
 
 const engine::Color kErrorRed = engine::Color::rgb255(200, 40, 40);
@@ -71,59 +80,85 @@ void MenuScene::create(engine::Group& view, const std::any& /*params*/) {
   enableDisableLogin();
 }
 
+// The card holds the fields, the hint line and Log In, stacked; the letters and what holds them
+// grow with the reader's text size, the gaps between them stay. The error banner sits above the
+// card, which moves down when the banner would not fit above it on the screen.
 void MenuScene::buildForm(engine::Group& view) {
   const auto& stage = app_.platform().stage();
+  const double scale = stage.textScale();
   const double centerX = stage.contentWidth() / 2;
-  const double cardY =
-      stage.profile().safeTop + (stage.contentHeight() - stage.profile().safeTop) * 0.42;
+  const double cardWidth = std::min(kCardWidth * scale, stage.contentWidth() - 20);
+  const double fieldWidth = std::min(kFieldWidth * scale, cardWidth - 20);
+  const double fieldHeight = kFieldHeight * scale;
+  const double buttonHeight = kButtonHeight * scale;
+  errorHeight_ = kErrorHeight * scale;
+
+  engine::TextOptions hint;
+  hint.width = fieldWidth;
+  hint.style = {11 * scale, false, engine::TextAlign::Center};
+  hint.color = kHintInk;
+  double hintHeight = 0;
+  for (const std::string& text :
+       {loginHint("", "", false), loginHint("ab", "", false), loginHint("ab", "cd", false)}) {
+    hintHeight =
+        std::max(hintHeight, stage.graphics().measureText(text, hint.style, hint.width).height);
+  }
+  const double hintRoom = std::max(kHintRoom * scale, hintHeight + 4 * scale);
+  const double cardHeight = kCardTopPadding + fieldHeight + kFieldGap + fieldHeight + hintRoom +
+                            buttonHeight + kCardBottomPadding;
+  const double top = stage.profile().safeTop;
+  const double cardY = std::max(top + (stage.contentHeight() - top) * 0.42,
+                                top + 8 + errorHeight_ + 4 + cardHeight / 2);
+  double y = cardY - cardHeight / 2;
+  cardTop_ = y;
 
   engine::ImageOptions card;
   card.file = "backsplash.png";
-  card.width = kCardWidth;
-  card.height = kCardHeight;
+  card.width = cardWidth;
+  card.height = cardHeight;
   view.newImage(card)->setPosition(centerX, cardY);
 
   engine::ImageOptions error;
   error.file = "errorSplash.png";
-  error.width = kErrorWidth;
-  error.height = kErrorHeight;
+  error.width = std::min(kErrorWidth * scale, stage.contentWidth() - 20);
+  error.height = errorHeight_;
   errorImage_ = view.newImage(error);
-  errorImage_->setPosition(centerX, cardY - kCardHeight / 2 - kErrorHeight / 2 - 4);
+  errorImage_->setPosition(centerX, cardTop_ - 4 - errorHeight_ / 2);
   errorImage_->setVisible(false);
 
   engine::TextInputOptions field;
-  field.width = kFieldWidth;
-  field.height = kFieldHeight;
+  field.width = fieldWidth;
+  field.height = fieldHeight;
   field.returnKey = engine::ReturnKey::Done;
-  field.fontSize = 16;
+  field.fontSize = 16 * scale;
   field.placeholder = "username";
   field.onEdit = [this](const engine::EditEvent& event) { onUsernameEdit(event); };
+  y += kCardTopPadding;
   usernameField_ = view.newTextInput(field);
-  usernameField_->setPosition(centerX, cardY - 52);
+  usernameField_->setPosition(centerX, y + fieldHeight / 2);
+  y += fieldHeight + kFieldGap;
 
   field.placeholder = "password";
   field.secure = true;
   field.onEdit = [this](const engine::EditEvent& event) { onPasswordEdit(event); };
   passwordField_ = view.newTextInput(field);
-  passwordField_->setPosition(centerX, cardY - 2);
+  passwordField_->setPosition(centerX, y + fieldHeight / 2);
+  y += fieldHeight;
 
-  engine::TextOptions hint;
-  hint.width = kFieldWidth;
-  hint.style = {11, false, engine::TextAlign::Center};
-  hint.color = kHintInk;
   hintLine_ = view.newText(hint);
-  hintLine_->setPosition(centerX, cardY + 27);
+  hintLine_->setPosition(centerX, y + hintRoom / 2);
+  y += hintRoom;
 
   engine::ImageButtonOptions login;
   login.defaultFile = "solid_button.png";
-  login.width = kButtonWidth;
-  login.height = kButtonHeight;
+  login.width = std::min(kButtonWidth * scale, fieldWidth);
+  login.height = buttonHeight;
   login.onRelease = [this] { onLoginBtnRelease(); };
   loginButton_ = view.newImageButton(login);
-  loginButton_->setPosition(centerX, cardY + 58);
+  loginButton_->setPosition(centerX, y + buttonHeight / 2);
   engine::TextOptions label;
   label.text = "Log In";
-  label.style = {18, true, engine::TextAlign::Center};
+  label.style = {18 * scale, true, engine::TextAlign::Center};
   label.color = kButtonText;
   loginLabel_ = view.newText(label);
   loginLabel_->setPosition(loginButton_->x(), loginButton_->y());
@@ -243,19 +278,27 @@ void MenuScene::clearPassword() {
 
 void MenuScene::setErrorLine(const std::string& text) {
   if (!errorImage_) return;
+  const double scale = app_.platform().stage().textScale();
+  // The banner stretches across: its warning sign keeps its share of the width.
+  const double stretch = errorImage_->width() / kErrorWidth;
   // Made with the first error: its letters are a font of their own, which a first frame without
   // an error would load for nothing.
   if (!errorLine_) {
     if (text.empty()) return;
     engine::TextOptions line;
     line.text = text;
-    line.width = kErrorWidth - 100;  // the warning sign takes the left part of the image
-    line.style = {13, true, engine::TextAlign::Center};
+    line.width = errorImage_->width() - kErrorSignWidth * stretch;
+    line.style = {13 * scale, true, engine::TextAlign::Center};
     line.color = kErrorRed;
     errorLine_ = errorImage_->parent()->newText(line);
-    errorLine_->setPosition(errorImage_->x() + 28, errorImage_->y());
+    errorLine_->setX(errorImage_->x() + kErrorLineShift * stretch);
   }
   errorLine_->setText(text);
+  // A longer line makes the banner higher, upwards from the card.
+  const double bannerHeight = std::max(errorHeight_, errorLine_->height() + 16 * scale);
+  errorImage_->setSize(errorImage_->width(), bannerHeight);
+  errorImage_->setY(cardTop_ - 4 - bannerHeight / 2);
+  errorLine_->setY(errorImage_->y());
   // An attempt under way empties the line; a banner without its words would read as an error.
   errorImage_->setVisible(!text.empty());
 }

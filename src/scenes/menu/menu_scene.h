@@ -66,6 +66,8 @@ class MenuScene : public engine::Scene, private SignInFields {
   engine::Text* loginLabel_ = nullptr;
   engine::Image* errorImage_ = nullptr;
   engine::Text* errorLine_ = nullptr;
+  double errorHeight_ = 0;  // the banner's least height
+  double cardTop_ = 0;      // the banner's bottom edge stands just above it
   engine::Text* hintLine_ = nullptr;
   bool loginEnabled_ = true;
   bool sceneHidden_ = false;

@@ -17,8 +17,9 @@ namespace {
 
 constexpr double kToolbarShare = 1.0 / 16;
 // A sixteenth of the screen, and never less than a finger needs for "Group".
-double toolbarStripHeight(double screenHeight) {
-  return std::max(screenHeight * kToolbarShare, engine::kFingerSize);
+// Its letters take a share of it, so it grows with the reader's text size.
+double toolbarStripHeight(double screenHeight, double textScale) {
+  return std::max(screenHeight * kToolbarShare, engine::kFingerSize) * textScale;
 }
 constexpr double kMargin = 12;
 constexpr std::int64_t kSlideMs = 500;
@@ -54,9 +55,9 @@ GroupPanel::GroupPanel(app::App& app, engine::Group& view, double top, double bo
     : app_(app),
       width_(app.platform().stage().contentWidth()),
       height_(app.platform().stage().contentHeight()),
-      bottom_(top + toolbarStripHeight(height_)),
+      bottom_(top + toolbarStripHeight(height_, app.platform().stage().textScale())),
       collection_(app.rest()) {
-  buildToolbar(view, top, toolbarStripHeight(height_));
+  buildToolbar(view, top, bottom_ - top);
   buildPanel(view, bottomMargin);
 }
 
@@ -123,7 +124,8 @@ void GroupPanel::buildPanel(engine::Group& view, double bottomMargin) {
   engine::TextInputOptions box;
   box.multiline = true;
   box.placeholder = "message";
-  box.fontSize = kBoxFontSize;
+  const double scale = app_.platform().stage().textScale();
+  box.fontSize = kBoxFontSize * scale;
   box.width = width_ - 2 * kMargin;
   box.height = panelHeight * kBoxShare;
   box.x = width_ / 2;
@@ -131,9 +133,10 @@ void GroupPanel::buildPanel(engine::Group& view, double bottomMargin) {
   box.onEdit = lifetime_.bind([this](const engine::EditEvent&) { updateSendButton(); });
   messageBox_ = group.newTextInput(box);
 
-  sendButton_ =
-      labelButton(group, "Send", kSendFontSize, lifetime_.bind([this] { onSendBtnRelease(); }));
-  sendButton_->setPosition(width_ - kMargin, kMargin + box.height + kMargin + kSendFontSize);
+  sendButton_ = labelButton(group, "Send", kSendFontSize * scale,
+                            lifetime_.bind([this] { onSendBtnRelease(); }));
+  sendButton_->setPosition(width_ - kMargin,
+                           kMargin + box.height + kMargin + kSendFontSize * scale);
   updateSendButton();
 }
 

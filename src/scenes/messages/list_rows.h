@@ -8,7 +8,8 @@
 
 namespace qmv::engine {
 struct RowRenderEvent;
-}
+class Stage;
+}  // namespace qmv::engine
 
 namespace qmv::scenes {
 
@@ -16,7 +17,11 @@ namespace qmv::scenes {
 // and for green numbers on white (4.5:1).
 inline constexpr engine::Color kPracticeGreen = engine::Color::rgb255(0, 122, 51);
 
-double rowHeight(const ListEntry& entry);
+// A row's height at the reader's text size: its plain height grown with the letters, and higher
+// still where its texts wrap onto more lines than that holds. `note` as drawListRow takes it.
+double rowHeight(const ListEntry& entry, const engine::Stage& stage, double width,
+                 const std::string& staffName, core::Language language,
+                 const std::string& note = {});
 
 // Office and developer rows stand out; on a therapist's list the practice's own staff member too.
 bool isBoldName(const ListEntry& entry, const std::string& staffName);

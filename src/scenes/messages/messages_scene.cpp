@@ -13,6 +13,7 @@
 #include "core/record_fields.h"
 #include "engine/platform.h"
 #include "engine/table_view.h"
+#include "scenes/apps_button/apps_button.h"
 #include "scenes/messages/former_partners.h"
 #include "scenes/messages/list_rows.h"
 #include "scenes/messages/list_unavailable.h"
@@ -61,6 +62,8 @@ void MessagesScene::create(engine::Group& view, const std::any& /*params*/) {
   options.top = top;
   options.width = stage.contentWidth();
   options.height = stage.contentHeight() - top - bottom;
+  // Scrolled to its end, the last row stands clear of the apps button.
+  options.endInset = std::max(0.0, top + options.height - appsButtonTop(stage));
   options.onRowRender = [this](const engine::RowRenderEvent& event) { onRowRender(event); };
   options.onRowTouch = [this](const engine::RowTouchEvent& event) { onRowTouch(event); };
   table_ = std::make_unique<engine::TableView>(view, app_.platform().transitions(), options);
@@ -161,9 +164,11 @@ void MessagesScene::getUnreadMessages(bool onReturn) {
 
 void MessagesScene::insertRows() {
   table_->deleteAllRows();
+  const core::Language language = app_.profiles().view().language;
   for (const auto& entry : allObjects_) {
     engine::RowOptions row;
-    row.height = rowHeight(entry);
+    row.height = rowHeight(entry, app_.platform().stage(), app_.platform().stage().contentWidth(),
+                           app_.settings().staffName, language, rowNote(entry, language));
     row.isCategory = entry.type == ListEntry::Type::Divider;
     if (entry.type == ListEntry::Type::Button) row.rowColor = kPracticeGreen;
     table_->insertRow(std::move(row));
@@ -229,10 +234,13 @@ void MessagesScene::onRowRender(const engine::RowRenderEvent& event) {
     drawSignatureRow(event, user.language, signedToday);
     return;
   }
-  const std::string note =
-      entry.former ? formerPartnerNote(app_.profiles().view().language, entry.type) : "";
+  const core::Language language = app_.profiles().view().language;
   drawListRow(event, entry, unreadCount(entry, unread_.messages()), app_.settings().staffName,
-              app_.profiles().view().language, note);
+              language, rowNote(entry, language));
+}
+
+std::string MessagesScene::rowNote(const ListEntry& entry, core::Language language) {
+  return entry.former ? formerPartnerNote(language, entry.type) : "";
 }
 
 void MessagesScene::onRowTouch(const engine::RowTouchEvent& event) {

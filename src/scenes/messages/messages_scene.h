@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/language.h"
 #include "engine/alerts.h"
 #include "engine/lifetime.h"
 #include "engine/scenes.h"
@@ -65,6 +66,8 @@ class MessagesScene : public engine::Scene {
 
   void onRowRender(const engine::RowRenderEvent& event);
   void onRowTouch(const engine::RowTouchEvent& event);
+  // What a row shows under its name: that the partner is a former one.
+  static std::string rowNote(const ListEntry& entry, core::Language language);
   void openConversation(const ListEntry& entry);
   void openSignature();
 

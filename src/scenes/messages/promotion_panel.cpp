@@ -6,9 +6,11 @@
 #include "app/daily_promotion.h"
 #include "app/panel.h"
 #include "core/language.h"
+#include "engine/graphics.h"
 #include "engine/image.h"
 #include "engine/platform.h"
 #include "engine/shapes.h"
+#include "engine/stage.h"
 #include "engine/text.h"
 #include "scenes/apps_button/apps_button.h"
 #include "scenes/messages/list_rows.h"
@@ -31,8 +33,10 @@ constexpr double kStoreButtonHeight = 44;
 constexpr double kHairline = 1;
 const engine::Color kEdgeInk = engine::Color::rgb255(205, 205, 210);
 
-// The longer language's paragraph must still fit its box on the narrowest phone.
+// The longer language's paragraph must still fit its box on the narrowest phone at the plain
+// text size. A reader who asked for larger letters keeps them, and scrolls the paragraph instead.
 void fitToHeight(engine::Text& text, double height) {
+  if (text.stage().textSize() != engine::kPlainTextSize) return;
   engine::TextStyle style = text.style();
   while (text.height() > height && style.fontSize > kSmallestFont) {
     style.fontSize -= 0.5;
@@ -86,34 +90,51 @@ void PromotionPanel::buildContents(double width, double height) {
   picture_ = group.newImage(picture);
   picture_->setPosition(width / 2, pictureTop + pictureHeight / 2);
 
-  engine::TextOptions paragraph;
-  paragraph.width = width * kParagraphShare;
-  paragraph.style.fontSize = width * kParagraphFontShare;
-  paragraph.color = engine::colors::black;
-  paragraph_ = group.newText(paragraph);
-  paragraph_->setAnchor(0.5, 0);
-  const double paragraphTop = pictureTop + pictureHeight + 2 * kEdgeMargin;
-  paragraph_->setPosition(width / 2, paragraphTop);
-
+  const engine::Stage& stage = app_.platform().stage();
+  const double scale = stage.textScale();
   const double buttonWidth = width * kStoreButtonShare;
+  engine::TextOptions label;
+  label.width = buttonWidth - 2 * kEdgeMargin;
+  label.style = {kStoreButtonHeight * 0.36 * scale, true, engine::TextAlign::Center};
+  label.color = engine::colors::white;
+  // As high as the longer label of the two languages needs.
+  double labelHeight = 0;
+  for (const core::Language language : {core::Language::English, core::Language::Spanish}) {
+    labelHeight = std::max(
+        labelHeight,
+        stage.graphics().measureText(storeButtonLabel(language), label.style, label.width).height);
+  }
+  const double buttonHeight =
+      std::max(kStoreButtonHeight * std::min(scale, 1.5), labelHeight + kEdgeMargin);
   const double buttonY =
-      height - app_.platform().profile().safeBottom - kStoreButtonHeight / 2 - 2 * kEdgeMargin;
+      height - app_.platform().profile().safeBottom - buttonHeight / 2 - 2 * kEdgeMargin;
+  const double paragraphTop = pictureTop + pictureHeight + 2 * kEdgeMargin;
   // Half the panel, as far as a short phone leaves room above the store button.
-  paragraphHeight_ =
-      std::min(height / 2, buttonY - kStoreButtonHeight / 2 - kEdgeMargin - paragraphTop);
-  engine::Rect* face =
-      group.newRect(width / 2, buttonY, buttonWidth, kStoreButtonHeight, kStoreButtonHeight / 2);
+  paragraphHeight_ = std::min(height / 2, buttonY - buttonHeight / 2 - kEdgeMargin - paragraphTop);
+
+  const double paragraphWidth = width * kParagraphShare;
+  paragraphBox_ = group.newGroup();
+  paragraphBox_->setPosition((width - paragraphWidth) / 2, paragraphTop);
+  paragraphBox_->setClip(engine::Bounds{0, 0, paragraphWidth, paragraphHeight_});
+  engine::TextOptions paragraph;
+  paragraph.width = paragraphWidth;
+  paragraph.style.fontSize = width * kParagraphFontShare * scale;
+  paragraph.color = engine::colors::black;
+  paragraph_ = paragraphBox_->newText(paragraph);
+  paragraph_->setAnchor(0.5, 0);
+  paragraph_->setPosition(paragraphWidth / 2, 0);
+  scrollParagraphWithFinger();
+
+  engine::Rect* face = group.newRect(width / 2, buttonY, buttonWidth, buttonHeight,
+                                     std::min(buttonHeight, kStoreButtonHeight) / 2);
   face->setFillColor(kPracticeGreen);
   engine::ImageButtonOptions store;
   store.defaultFile = "empty.png";
   store.width = buttonWidth;
-  store.height = kStoreButtonHeight;
+  store.height = buttonHeight;
   store.onRelease = lifetime_.bind([this] { openStorePage(); });
   storeButton_ = group.newImageButton(store);
   storeButton_->setPosition(width / 2, buttonY);
-  engine::TextOptions label;
-  label.style = {kStoreButtonHeight * 0.36, true, engine::TextAlign::Center};
-  label.color = engine::colors::white;
   storeLabel_ = group.newText(label);
   storeLabel_->setPosition(width / 2, buttonY);
 
@@ -125,6 +146,27 @@ void PromotionPanel::buildContents(double width, double height) {
   closeButton_ = group.newImageButton(closer);
   closeButton_->setPosition(width - kCloseButtonSize / 2 - kEdgeMargin,
                             kCloseButtonSize / 2 + kEdgeMargin);
+}
+
+// A paragraph longer than its box (larger letters) follows a finger or the wheel, within its ends.
+void PromotionPanel::scrollParagraphWithFinger() {
+  const auto scrollBy = [this](double delta) {
+    const double lowest = std::min(0.0, paragraphHeight_ - paragraph_->height());
+    paragraph_->setY(std::clamp(paragraph_->y() + delta, lowest, 0.0));
+  };
+  paragraphBox_->setTouchListener([this, scrollBy](const engine::TouchEvent& event) {
+    if (event.phase == engine::TouchPhase::Began) {
+      dragY_ = event.y;
+    } else if (event.phase == engine::TouchPhase::Moved) {
+      scrollBy(event.y - dragY_);
+      dragY_ = event.y;
+    }
+    return true;
+  });
+  paragraphBox_->setWheelListener([scrollBy](double deltaY) {
+    scrollBy(-deltaY);
+    return true;
+  });
 }
 
 void PromotionPanel::checkToShow() {
@@ -139,8 +181,10 @@ void PromotionPanel::show() {
   const core::Language language = app_.profiles().view().language;
   paragraph_->setText(promotionParagraph(language));
   engine::TextStyle style = paragraph_->style();
-  style.fontSize = app_.platform().stage().contentWidth() * kParagraphFontShare;
+  style.fontSize = app_.platform().stage().contentWidth() * kParagraphFontShare *
+                   app_.platform().stage().textScale();
   paragraph_->setStyle(style);
+  paragraph_->setY(0);
   fitToHeight(*paragraph_, paragraphHeight_);
   storeLabel_->setText(storeButtonLabel(language));
   closeButton_->accessible().name =

@@ -41,11 +41,14 @@ class PromotionPanel {
   engine::ImageButton& storeButton() const { return *storeButton_; }
   engine::ImageButton& closeButton() const { return *closeButton_; }
   engine::Text& paragraph() const { return *paragraph_; }
+  // The paragraph's box, which clips it and scrolls it when it is longer.
+  engine::Group& paragraphBox() const { return *paragraphBox_; }
   engine::Text& storeLabel() const { return *storeLabel_; }
   engine::Group& group() const;
 
  private:
   void buildContents(double width, double height);
+  void scrollParagraphWithFinger();
   void show();
   void close();
   void openStorePage();
@@ -55,7 +58,9 @@ class PromotionPanel {
   engine::ImageButton* appsButton_ = nullptr;
   engine::ImageButton* storeButton_ = nullptr;
   engine::ImageButton* closeButton_ = nullptr;
+  engine::Group* paragraphBox_ = nullptr;
   engine::Text* paragraph_ = nullptr;
+  double dragY_ = 0;
   engine::Image* picture_ = nullptr;
   engine::Text* storeLabel_ = nullptr;
   double paragraphHeight_ = 0;

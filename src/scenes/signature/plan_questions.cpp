@@ -1,6 +1,10 @@
 #include "scenes/signature/plan_questions.h"
 
+#include <algorithm>
+
+#include "engine/graphics.h"
 #include "engine/image.h"
+#include "engine/stage.h"
 #include "engine/text.h"
 #include "scenes/signature/boxes.h"
 
@@ -12,6 +16,11 @@ constexpr double kTextShare = 0.8;
 constexpr double kTextInset = 8;
 constexpr double kBoxSize = 30;
 constexpr double kFontSize = 13;
+constexpr double kRowPadding = 8;
+
+double textWidth(double rowWidth, bool withBox) {
+  return (withBox ? rowWidth * kTextShare : rowWidth) - kTextInset;
+}
 
 }  // namespace
 
@@ -28,9 +37,16 @@ PlanQuestions::PlanQuestions(engine::Group& parent, engine::Transitions& transit
   options.backgroundColor = engine::colors::transparent;
   options.onRowRender = [this](const engine::RowRenderEvent& event) { renderRow(event); };
   list_ = std::make_unique<engine::TableView>(parent, transitions, options);
+  // A quarter of the area each, or what a question's lines need at the reader's text size; the
+  // list scrolls when they need more than the area.
+  const engine::Stage& stage = parent.stage();
+  const engine::TextStyle style = textStyle(stage);
   for (std::size_t row = 0; row < kRows; ++row) {
+    const double lines =
+        stage.graphics().measureText(texts_.at(row), style, textWidth(area.width, row > 0)).height;
     engine::RowOptions rowOptions;
-    rowOptions.height = area.height / kRows;
+    rowOptions.height =
+        std::max({area.height / kRows, lines + 2 * kRowPadding, kBoxSize * stage.textScale()});
     rowOptions.rowColor = engine::colors::transparent;
     list_->insertRow(rowOptions);
   }
@@ -55,8 +71,8 @@ void PlanQuestions::renderRow(const engine::RowRenderEvent& event) {
   engine::TextOptions text;
   text.text = texts_.at(event.index);
   text.x = kTextInset;
-  text.width = (withBox ? event.width * kTextShare : event.width) - kTextInset;
-  text.style.fontSize = kFontSize;
+  text.width = textWidth(event.width, withBox);
+  text.style = textStyle(event.row.stage());
   engine::Text* label = event.row.newText(text);
   label->setAnchor(0, 0.5);
   label->setY(event.height / 2);
@@ -69,12 +85,16 @@ void PlanQuestions::renderRow(const engine::RowRenderEvent& event) {
   box.offFrame = boxes::kUncheckBox;
   box.x = event.width * (1 + kTextShare) / 2;
   box.y = event.height / 2;
-  box.width = kBoxSize;
-  box.height = kBoxSize;
+  box.width = kBoxSize * event.row.stage().textScale();
+  box.height = box.width;
   box.onPress = [this, tag](bool) { pressed(tag); };
   allSwitches_.push_back({tag, std::make_unique<engine::CheckBox>(event.row, box)});
   // The box answers the question beside it.
   allSwitches_.back().box->image().accessible().name = texts_.at(event.index);
+}
+
+engine::TextStyle PlanQuestions::textStyle(const engine::Stage& stage) {
+  return {kFontSize * stage.textScale(), false, engine::TextAlign::Left};
 }
 
 void PlanQuestions::pressed(int tag) {

@@ -9,6 +9,11 @@
 #include "engine/check_box.h"
 #include "engine/geometry.h"
 #include "engine/table_view.h"
+#include "engine/text.h"
+
+namespace qmv::engine {
+class Stage;
+}  // namespace qmv::engine
 
 namespace qmv::scenes::signature {
 
@@ -38,6 +43,7 @@ class PlanQuestions {
   };
   // The boxes of rows 2 to 4, in row order.
   const std::vector<Switch>& allSwitches() const { return allSwitches_; }
+  engine::TableView& list() const { return *list_; }
 
  private:
   void renderRow(const engine::RowRenderEvent& event);
@@ -45,6 +51,8 @@ class PlanQuestions {
 
   std::array<std::string, kRows> texts_;
   OnChoice onChoice_;
+  static engine::TextStyle textStyle(const engine::Stage& stage);
+
   std::unique_ptr<engine::TableView> list_;
   std::vector<Switch> allSwitches_;
 };

@@ -1,5 +1,6 @@
 #include "scenes/signature/signature_scene.h"
 
+#include <algorithm>
 #include <array>
 
 #include "app/app.h"
@@ -12,6 +13,7 @@
 #include "core/profile_view.h"
 #include "core/record_fields.h"
 #include "engine/events.h"
+#include "engine/graphics.h"
 #include "engine/image.h"
 #include "engine/platform.h"
 #include "engine/shapes.h"
@@ -67,9 +69,17 @@ void SignatureScene::create(engine::Group& view, const std::any& /*params*/) {
   backdrop->setAnchor(0, 0);
   backdrop->setFillColor(kBackdrop);
 
+  const double scale = stage.textScale();
   const double canvasWidth = width * kCanvasShare;
   const double canvasHeight = canvasWidth * kCanvasAspect;
-  const double buttonHeight = canvasHeight / 4;
+  engine::TextOptions okLabel;
+  okLabel.text = "OK";
+  okLabel.style = {kButtonFontSize * scale, true, engine::TextAlign::Center};
+  okLabel.color = kButtonText;
+  // A quarter of the canvas, or higher when its letters need it.
+  const double okHeight = stage.graphics().measureText(okLabel.text, okLabel.style, 0).height;
+  const double buttonHeight = std::max(canvasHeight / 4, okHeight + kMargin);
+  const double backRowHeight = kBackRowHeight * scale;
   const double buttonY = height - device.safeBottom - kMargin - buttonHeight / 2;
   const double canvasY = buttonY - buttonHeight / 2 - kMargin - canvasHeight / 2;
 
@@ -82,7 +92,8 @@ void SignatureScene::create(engine::Group& view, const std::any& /*params*/) {
 
   engine::TextOptions label;
   label.text = lang == core::Language::English ? "***Sign Below***" : "***Firme Abajo***";
-  label.style = {kLabelFontSize, true, engine::TextAlign::Center};
+  label.width = width - 2 * kMargin;
+  label.style = {kLabelFontSize * scale, true, engine::TextAlign::Center};
   engine::Text* signBelow = view.newText(label);
   const double labelY = canvasY - canvasHeight / 2 - kMargin - signBelow->height() / 2;
   signBelow->setPosition(width / 2, labelY);
@@ -95,27 +106,23 @@ void SignatureScene::create(engine::Group& view, const std::any& /*params*/) {
   ok.onRelease = [this] { saveButtonPressed(); };
   saveButton_ = saveGroup_->newImageButton(ok);
   saveButton_->setPosition(width / 2, buttonY);
-  engine::TextOptions okLabel;
-  okLabel.text = "OK";
-  okLabel.style = {kButtonFontSize, true, engine::TextAlign::Center};
-  okLabel.color = kButtonText;
   saveGroup_->newText(okLabel)->setPosition(width / 2, buttonY);
   saveGroup_->setVisible(false);
 
   engine::TextOptions back;
   back.text = "< " + core::localized(lang, "Back", "Atrás", core::Joiner::Label);
-  back.style.fontSize = kBackFontSize;
+  back.style.fontSize = kBackFontSize * scale;
   back.color = kBackInk;
   backButton_ = view.newText(back);
   backButton_->setAnchor(0, 0.5);
-  backButton_->setPosition(kMargin, device.safeTop + kBackRowHeight / 2);
+  backButton_->setPosition(kMargin, device.safeTop + backRowHeight / 2);
   backButton_->setTapListener([this](const engine::TapEvent&) {
     goBack();
     return true;
   });
 
   peChoice_ = -1;
-  const double listTop = device.safeTop + kBackRowHeight + kMargin / 2;
+  const double listTop = device.safeTop + backRowHeight + kMargin / 2;
   const double listBottom = labelY - signBelow->height() / 2 - kMargin / 2;
   buildQuestions(view, {0, listTop, width, listBottom - listTop}, lang);
 }

@@ -62,9 +62,8 @@ MeasuredText measureText(const QImage& image, int x, int y, int width, int heigh
 
 double neededContrast(double points) { return points >= kLargeTextPoints ? 3.0 : 4.5; }
 
-std::vector<ContrastMiss> contrastMisses(const std::string& folder, int& checked) {
-  std::vector<ContrastMiss> misses;
-  checked = 0;
+ContrastReport contrastReport(const std::string& folder) {
+  ContrastReport report;
   std::vector<std::filesystem::path> lists;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
@@ -77,7 +76,7 @@ std::vector<ContrastMiss> contrastMisses(const std::string& folder, int& checked
         stem.substr(0, stem.size() - std::string(".texts.json").size()) + ".png";
     const QImage image(QString::fromStdString((list.parent_path() / screenshot).string()));
     if (image.isNull()) continue;
-    ++checked;
+    ++report.screenshots;
     const auto texts = nlohmann::json::parse(std::ifstream(list)).at("texts");
     for (const auto& text : texts) {
       if (text.value("disabled", false)) continue;
@@ -86,15 +85,16 @@ std::vector<ContrastMiss> contrastMisses(const std::string& folder, int& checked
           QRect(box[0].get<int>(), box[1].get<int>(), box[2].get<int>(), box[3].get<int>())
               .intersected(image.rect());
       if (drawn.isEmpty()) continue;
+      ++report.texts;
       const double points = text.at("points").get<double>();
       const MeasuredText measured =
           measureText(image, drawn.x(), drawn.y(), drawn.width(), drawn.height());
       if (measured.ratio < neededContrast(points)) {
-        misses.push_back({screenshot, text.at("text").get<std::string>(), points, measured});
+        report.misses.push_back({screenshot, text.at("text").get<std::string>(), points, measured});
       }
     }
   }
-  return misses;
+  return report;
 }
 
 }  // namespace qmv::testing

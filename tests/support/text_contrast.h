@@ -39,7 +39,12 @@ struct ContrastMiss {
   MeasuredText measured;
 };
 // Every text listed beside the tour's screenshots in the folder (NN-name.texts.json beside
-// NN-name.png) measured against its need; the folder's screenshots counted in `checked`.
-std::vector<ContrastMiss> contrastMisses(const std::string& folder, int& checked);
+// NN-name.png) measured against its need.
+struct ContrastReport {
+  int screenshots = 0;
+  int texts = 0;
+  std::vector<ContrastMiss> misses;
+};
+ContrastReport contrastReport(const std::string& folder);
 
 }  // namespace qmv::testing

@@ -15,7 +15,8 @@ constexpr double kBoxWidth = 270;
 constexpr double kPadding = 16;
 constexpr double kButtonHeight = 44;
 constexpr double kScreenMargin = 10;
-const Color kButtonText = Color::rgb255(0, 122, 255);
+// The system's blue, deep enough for its labels to read on the alert's white (4.5:1).
+const Color kButtonText = Color::rgb255(0, 98, 214);
 const Color kDivider = Color::rgb255(200, 200, 204);
 
 }  // namespace

@@ -231,21 +231,41 @@ class App:
         for index in element["path"]:
             node = node.getChildAtIndex(index)
         if node is None or node.name != element["name"]:
-            raise ReaderError("element %r moved" % element["name"])
+            raise ReaderError("element %r moved (%r stands there now)" % (
+                element["name"], node.name if node is not None else None))
         return node
 
     def act(self, name, action, role=None):
         """Does the named action (as the app names it: Press, SetFocus, Scroll Down...)."""
         element = self.wait_for_element(name=name, role=role,
                                         where=lambda e: action in e["actions"])
+        self.act_on(element, action)
+
+    def act_on(self, element, action):
+        """Does the action on an element of a tree read before, where it still stands."""
         node = self._live(element)
         actions = node.queryAction()
         for index in range(actions.nActions):
             if actions.getName(index) == action:
                 if not actions.doAction(index):
-                    raise ReaderError("%s on %r refused" % (action, name))
+                    raise ReaderError("%s on %r refused" % (action, element["name"]))
                 return
-        raise ReaderError("%r has no action %s" % (name, action))
+        raise ReaderError("%r has no action %s" % (element["name"], action))
+
+    def scroll_into_view(self, locate, timeout=None):
+        """The element that locate(tree) finds, once it is in view: the list scrolled up a page at
+        a time until it is."""
+        def probe():
+            tree = self.tree()
+            element = locate(tree)
+            if element is not None and in_view(element):
+                return element
+            scrolling = find(tree, where=lambda e: "Scroll Up" in e["actions"])
+            if scrolling is None:
+                raise ReaderError("nothing to scroll")
+            self.act_on(scrolling, "Scroll Up")
+            return None
+        return wait_for("an element in view", probe, timeout or self.timeout)
 
     def press(self, name, role=None):
         self.act(name, "Press", role)
@@ -277,6 +297,11 @@ def describe(node, path=()):
     return {"role": node.getRoleName(), "name": node.name, "description": node.description,
             "states": states, "extents": box, "actions": actions, "path": list(path),
             "children": children}
+
+
+def in_view(element):
+    box = element["extents"]
+    return box is not None and box[2] > 0 and box[3] > 0
 
 
 def walk(tree):

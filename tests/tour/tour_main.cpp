@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scene_names.h"
 #include "engine/log.h"
 #include "engine/table_view.h"
 #include "support/e2e_phone.h"
@@ -19,6 +20,7 @@
 #include "tour/screens_tour.h"
 #include "tour/settings_tour.h"
 #include "tour/signature_tour.h"
+#include "tour/text_boxes.h"
 #include "unit/menu_screen_driver.h"
 
 namespace qmv::testing {
@@ -389,6 +391,31 @@ int runTour(const std::filesystem::path& dir) {
   };
   steps.insert(steps.end(), settingsSteps.begin(), settingsSteps.end());
 
+  // The list and Lucía's conversation, with the delivery line, in the other two forms: every text
+  // of the tour is then measured for its contrast in each form.
+  for (const std::string lang : {"spanish", "both"}) {
+    const std::string in = lang == "both" ? "in both languages" : "in Spanish";
+    steps.push_back({"parent-list-" + lang,
+                     "Ana's list " + in + ": the signature row and the apps button in that form.",
+                     &parent, [&live, &parent, lang] {
+                       auto profile = parent.profile();
+                       profile["langPreference"] = lang;
+                       parent.app().profiles().saveGameData(profile);
+                       auto& scenes = parent.platform().scenes();
+                       scenes.gotoScene(app::scene::kMessages, {engine::SceneEffect::None, 0});
+                       return live.waitUntil([&] {
+                         return !scenes.changing() && !parent.platform().activity().isOn();
+                       });
+                     }});
+    steps.push_back({"parent-conversation-" + lang,
+                     "Her conversation with Lucía " + in +
+                         ": Back and the delivery line under her newest bubble in that form.",
+                     &parent, [&parent, &settled] {
+                       return parent.openConversation(ListEntry::Type::Therapist, kTherapist) &&
+                              settled(parent);
+                     }});
+  }
+
   std::ofstream notes(dir / "tour.txt");
   int failures = 0;
   for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -398,6 +425,8 @@ int runTour(const std::filesystem::path& dir) {
     const std::string file = std::string(number) + "-" + step.name + ".png";
     const bool reached = step.run();
     step.phone->shoot(dir / file);
+    TextBoxes(step.phone->platform().stage())
+        .write(dir / (std::string(number) + "-" + step.name + ".texts.json"));
     notes << file << ": " << step.shows << (reached ? "" : " (NOT REACHED)") << "\n";
     std::printf("%s %s\n", reached ? "ok  " : "FAIL", file.c_str());
     failures += !reached;

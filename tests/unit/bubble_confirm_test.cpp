@@ -145,7 +145,7 @@ TEST(ConfirmRows, ConfirmAndDeclineLabelsCarryTheirColours) {
   ana.yes();
   ana.rows.press(2, "Decline", 1);
   ana.yes();
-  EXPECT_EQ(ana.rows.shownStatus(0).at(0)->color(), engine::Color::rgb255(128, 128, 128));
+  EXPECT_EQ(ana.rows.shownStatus(0).at(0)->color(), kStatusGrey);
   const auto several = ana.rows.shownStatus(2);
   ASSERT_EQ(several.size(), 2u);
   EXPECT_EQ(several[0]->color(), kReminderGreenInk) << "confirmed, Confirm colour";

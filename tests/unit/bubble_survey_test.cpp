@@ -49,7 +49,7 @@ TEST(SurveyRows, ButtonsAndLabelInTheThreeFormsWithTheirColours) {
     ana.phone.backend.serve(Match::writes());
     EXPECT_TRUE(ana.rows.shownButtons(0).empty());
     EXPECT_EQ(ana.rows.shownStatusTexts(0), std::vector<std::string>{"Answered/Contestado"});
-    EXPECT_EQ(ana.rows.shownStatus(0).at(0)->color(), engine::Color::rgb255(128, 128, 128));
+    EXPECT_EQ(ana.rows.shownStatus(0).at(0)->color(), kStatusGrey);
     ana.phone.table().reloadData();
     EXPECT_EQ(ana.rows.shownStatusTexts(0), std::vector<std::string>{"Answered/Contestado"})
         << "drawn again, the row shows its answer";

@@ -159,7 +159,7 @@ TEST_F(TextLayoutTest, AShortFieldShowsItsWholeLine) {
     alone.x = 10 + 6;
     alone.y = y + 40;
     alone.style = input->textStyle();
-    alone.color = text.empty() ? Color::rgb255(160, 160, 160) : colors::black;  // placeholder grey
+    alone.color = text.empty() ? Color::rgb255(117, 117, 117) : colors::black;  // placeholder grey
     Text* free = root.newText(alone);
     free->setAnchor(0, 0);
     y += 100;

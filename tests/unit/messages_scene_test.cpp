@@ -446,7 +446,7 @@ TEST_F(MessagesSceneTest, TherapistListGreysTheIdZeroParentAndNeverWelcomes) {
   EXPECT_EQ(entries[0].name, "Patients");
   EXPECT_EQ(badgeOf(1), "1");
   EXPECT_EQ(badgeOf(3), "");
-  EXPECT_DOUBLE_EQ(titleOf(3)->alpha(), 0.25);
+  EXPECT_DOUBLE_EQ(titleOf(3)->alpha(), 0.65);
   EXPECT_TRUE(titleOf(3)->style().bold);  // the practice's staff name
   EXPECT_FALSE(titleOf(1)->style().bold);
   EXPECT_TRUE(phone.alerts().empty());

@@ -444,7 +444,8 @@ void QtGraphics::paintTextInput(QPainter& painter, const TextInput& input) {
   const Point origin = input.textOrigin();
   const QtTextLayout layout(empty ? input.placeholder() : input.displayText(), input.textStyle(),
                             input.wrapWidth());
-  painter.setPen(empty ? QColor(160, 160, 160) : toQColor(input.textColor()));
+  // The hint is grey, and still dark enough to read (4.5:1 on white).
+  painter.setPen(empty ? QColor(117, 117, 117) : toQColor(input.textColor()));
   layout.draw(painter, origin);
   if (!input.hasFocus()) return;
 

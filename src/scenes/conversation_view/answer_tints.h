@@ -21,7 +21,8 @@ inline constexpr engine::Color kReminderGreenInk = engine::Color::rgb255(0, 112,
 inline constexpr engine::Color kDeclineRedInk = engine::Color::rgb255(196, 0, 0);
 inline constexpr engine::Color kConfirmBlueInk = engine::Color::rgb255(0, 82, 204);
 inline constexpr engine::Color kNotApplicableInk = engine::Color::rgb255(26, 26, 26);
-inline constexpr engine::Color kStatusGrey = engine::Color::rgb255(128, 128, 128);
+// Dark enough to read on the lightest bubble and on every tint of an answered one (4.5:1).
+inline constexpr engine::Color kStatusGrey = engine::Color::rgb255(60, 60, 60);
 
 // The Confirm label's ink: green on a reminder, blue on anything else.
 engine::Color confirmInk(const backend::message::Message& message);

@@ -11,7 +11,7 @@ namespace qmv::scenes {
 
 namespace {
 
-constexpr engine::Color kNoteInk = engine::Color::rgb255(120, 120, 128);
+constexpr engine::Color kNoteInk = engine::Color::rgb255(100, 100, 108);
 constexpr engine::Color kRetryInk = engine::Color::rgb255(255, 255, 255);
 constexpr double kRetryWidthShare = 0.5;
 constexpr double kRetryGapInFontSizes = 1.2;

@@ -113,8 +113,7 @@ void ConversationView::show(engine::ScenePhase phase, engine::Group& /*view*/,
   language_ = user.language;
   pids_ = user.pids;
   backButton_->setText(language_ == core::Language::Spanish ? "< Atrás" : "< Back");
-  input_->sendButton().accessible().name =
-      core::localized(language_, "Send", "Enviar", core::Joiner::Label);
+  input_->nameIn(language_);
   title_->show(params);
   conversation_ = openConversation(user, params);
   buildTable();

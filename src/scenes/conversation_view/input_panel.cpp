@@ -24,7 +24,7 @@ constexpr const char* kPlaceholder = "Text message";
 constexpr int kMostBoxLines = 5;
 // The closed conversation's note fits two lines into the field's strip.
 constexpr double kClosedNoteScale = 0.75;
-constexpr engine::Color kClosedNoteInk = engine::Color::rgb255(120, 120, 128);
+constexpr engine::Color kClosedNoteInk = engine::Color::rgb255(100, 100, 108);
 
 app::PanelOptions panelOptions(const ConversationLayout& layout) {
   app::PanelOptions options;
@@ -75,7 +75,7 @@ InputPanel::InputPanel(engine::Platform& platform, engine::Group& parent,
   button.y = 5 + layout_.fieldHeight() / 2;
   sendButton_ = group.newImage(button);
   sendButton_->setTint(kSendBlue);
-  sendButton_->accessible().role = engine::AccessibleRole::Button;  // named in the screen's form
+  sendButton_->accessible().role = engine::AccessibleRole::Button;
   sendButton_->setTouchListener(
       [this](const engine::TouchEvent& event) { return sendMessage(event); });
 
@@ -86,6 +86,14 @@ InputPanel::InputPanel(engine::Platform& platform, engine::Group& parent,
   closedNote_ = group.newText(note);
   closedNote_->setPosition(layout_.width / 2, 5 + layout_.fieldHeight() / 2);
   closedNote_->setVisible(false);
+}
+
+void InputPanel::nameIn(core::Language language) {
+  const std::string field =
+      core::localized(language, kPlaceholder, "Mensaje de texto", core::Joiner::Label);
+  field_->accessible().name = field;
+  box_->accessible().name = field;
+  sendButton_->accessible().name = core::localized(language, "Send", "Enviar", core::Joiner::Label);
 }
 
 InputPanel::~InputPanel() {

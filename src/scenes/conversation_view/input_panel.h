@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/panel.h"
+#include "core/language.h"
 #include "engine/loop.h"
 #include "scenes/conversation_view/conversation_layout.h"
 
@@ -53,6 +54,9 @@ class InputPanel {
   // send button; an empty note gives them back.
   void setClosedNote(const std::string& note);
   const engine::Text& closedNote() const { return *closedNote_; }
+  // What a screen reader calls the field, the box and the send button, in the viewer's form; the
+  // drawn placeholder stays the platform's English one.
+  void nameIn(core::Language language);
 
   void textListener(const engine::EditEvent& event);
   bool sendMessage(const engine::TouchEvent& event);

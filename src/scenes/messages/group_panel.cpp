@@ -30,7 +30,7 @@ const engine::Color kLightGrey = engine::Color::rgb255(240, 240, 240);
 const engine::Color kStatusInk = engine::Color::rgb255(70, 70, 70);
 const engine::Color kEdgeInk = engine::Color::rgb255(200, 200, 200);
 // A disabled Send: grey as the box's placeholder.
-const engine::Color kDisabledInk = engine::Color::rgb255(150, 150, 150);
+const engine::Color kDisabledInk = engine::Color::rgb255(117, 117, 117);
 constexpr double kHairline = 0.5;
 constexpr const char* kResultTitle = "Group message";
 

@@ -16,10 +16,11 @@ constexpr double kDividerHeight = kRowHeight / 2;
 constexpr double kSignatureRowHeight = 68;
 constexpr double kSideMargin = 20;
 constexpr double kBadgeSize = 30;
-constexpr double kIdZeroAlpha = 0.25;
+// Faded, yet still readable on the white row (4.5:1).
+constexpr double kIdZeroAlpha = 0.65;
 // Above and below a row's texts, at the plain text size.
 constexpr double kRowPadding = 6;
-constexpr engine::Color kNoteInk = engine::Color::rgb255(120, 120, 128);
+constexpr engine::Color kNoteInk = engine::Color::rgb255(100, 100, 108);
 constexpr double kNameFont = 17, kNoteFont = 12, kDividerFont = 14, kSignatureFont = 15;
 constexpr double kBadgeFont = 14;
 

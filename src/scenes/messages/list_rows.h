@@ -13,8 +13,9 @@ class Stage;
 
 namespace qmv::scenes {
 
-// The practice's green, of the signature row and the badges.
-inline constexpr engine::Color kPracticeGreen = engine::Color::rgb255(15, 162, 73);
+// The practice's green, of the signature row and the badges: deep enough for white words on it
+// and for green numbers on white (4.5:1).
+inline constexpr engine::Color kPracticeGreen = engine::Color::rgb255(0, 122, 51);
 
 // A row's height at the reader's text size: its plain height grown with the letters, and higher
 // still where its texts wrap onto more lines than that holds. `note` as drawListRow takes it.

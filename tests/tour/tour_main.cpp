@@ -389,7 +389,6 @@ int runTour(const std::filesystem::path& dir) {
        "fields empty, asking for the language as a new phone does.",
        &parent, [&] { return settings.signOut("Sign out", "YES"); }},
   };
-  steps.insert(steps.end(), settingsSteps.begin(), settingsSteps.end());
 
   // The list and Lucía's conversation, with the delivery line, in the other two forms: every text
   // of the tour is then measured for its contrast in each form.
@@ -415,6 +414,9 @@ int runTour(const std::filesystem::path& dir) {
                               settled(parent);
                      }});
   }
+
+  // Signing out ends Ana's session: the tour's last steps.
+  steps.insert(steps.end(), settingsSteps.begin(), settingsSteps.end());
 
   std::ofstream notes(dir / "tour.txt");
   int failures = 0;

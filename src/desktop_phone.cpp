@@ -23,6 +23,7 @@ int runDesktopPhone(int argc, char** argv, core::Settings settings) {
   engine::DesktopApp desktop;
   desktop.name = core::kAppName;
   desktop.assetDir = QMV_ASSET_DIR;
+  desktop.preparedImageDir = QMV_PREPARED_IMAGE_DIR;
   desktop.start = [&settings](engine::Platform& platform, const engine::DesktopOptions& options) {
     const auto dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
     auto phone = std::make_shared<Phone>(platform, dataDir, std::move(settings));

@@ -104,6 +104,49 @@ TEST_F(DecodedImageCacheTest, IgnoresADamagedEntryAndKeepsNoColourTable) {
   EXPECT_TRUE(cache.kept(palette).isNull());
 }
 
+// What the build prepares is read before the cache, and only while the file is as it was then:
+// a marker in place of the prepared pixels shows which were drawn.
+TEST_F(DecodedImageCacheTest, DrawsThePreparedPixelsOfAFileAsItWasPrepared) {
+  const auto file = save("photo.jpg", gradient(90, 60, QImage::Format_RGB32));
+  QImage marker(90, 60, QImage::Format_ARGB32_Premultiplied);
+  marker.fill(Qt::red);
+  DecodedImageCache(assets.dir() / "prepared").keep(file, marker);
+  const auto centre = [&](const std::string& shot) {
+    HeadlessPlatform phone(assets.dir());
+    phone.graphics().readPreparedImagesFrom(assets.dir() / "prepared");
+    phone.graphics().keepDecodedImagesIn(assets.dir() / "cache");
+    ImageOptions options;
+    options.file = "photo.jpg";
+    options.width = 200;
+    options.height = 130;
+    phone.stage().root().newImage(options)->setPosition(150, 150);
+    EXPECT_TRUE(phone.stage().saveScreenshot(assets.output(shot)));
+    QThreadPool::globalInstance()->waitForDone();
+    return testing::loadPicture(assets.output(shot)).pixelColor(450, 450);
+  };
+  EXPECT_EQ(centre("prepared.png"), QColor(Qt::red));
+  EXPECT_TRUE(cache.kept(file).isNull()) << "nothing decoded, so nothing kept";
+
+  save("photo.jpg", gradient(90, 60, QImage::Format_RGB32).mirrored());
+  EXPECT_NE(centre("changed.png"), QColor(Qt::red)) << "the file changed since it was prepared";
+  EXPECT_FALSE(cache.kept(file).isNull()) << "decoded, and kept in the cache";
+}
+
+// The build's own preparation: every asset of the app, as its start would decode it.
+TEST_F(DecodedImageCacheTest, TheBuildPreparesEveryAssetAsDecoded) {
+  const DecodedImageCache prepared(QMV_PREPARED_IMAGE_DIR);
+  int images = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(QMV_SOURCE_DIR) / "assets")) {
+    const QImage decoded(QString::fromStdString(entry.path().string()));
+    const QImage kept = prepared.kept(entry.path());
+    ASSERT_FALSE(kept.isNull()) << entry.path().filename();
+    EXPECT_EQ(kept, decoded.convertToFormat(kept.format())) << entry.path().filename();
+    ++images;
+  }
+  EXPECT_GT(images, 0);
+}
+
 // The stage drawn with an image read every way the graphics may read it: at once, decoded on the
 // pool after being prepared, mapped from what an earlier run kept, and blitted from the pixels an
 // earlier run kept as drawn; each time as the picture scaled straight onto the screen looks.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,46 +20,6 @@ struct ConfigRelease {
 };
 using Config = std::unique_ptr<FcConfig, ConfigRelease>;
 
-// Every font the configuration offers for the pattern, best first, each with everything the
-// configuration's rules set on it for drawing (hinting, antialiasing, subpixel order...).
-std::vector<std::string> fontsFor(FcConfig* config, const char* name) {
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcFontSet* sorted = FcFontSort(config, pattern, FcTrue, nullptr, &result);
-  std::vector<std::string> fonts;
-  for (int i = 0; sorted && i < sorted->nfont; ++i) {
-    FcPattern* prepared = FcFontRenderPrepare(config, pattern, sorted->fonts[i]);
-    // Which characters and languages a font covers is the font's, not the configuration's.
-    FcPatternDel(prepared, FC_CHARSET);
-    FcPatternDel(prepared, FC_LANG);
-    FcChar8* text = FcNameUnparse(prepared);
-    fonts.emplace_back(reinterpret_cast<const char*>(text));
-    FcStrFree(text);
-    FcPatternDestroy(prepared);
-  }
-  if (sorted) FcFontSetDestroy(sorted);
-  FcPatternDestroy(pattern);
-  return fonts;
-}
-
-TEST(SystemFontConfigTest, MatchesEveryFontAsFontconfigsOwnStart) {
-  const Config own(FcInitLoadConfigAndFonts());
-  const Config loaded(loadSystemFontConfig());
-  ASSERT_TRUE(own);
-  ASSERT_TRUE(loaded);
-  // The app's text and emoji, the generic families, a weight, a size and the texts' languages.
-  for (const char* name :
-       {"sans-serif", "serif", "monospace", "Noto Color Emoji", "emoji", "DejaVu Sans:bold",
-        "sans-serif:pixelsize=16", "sans-serif:lang=es", "Helvetica", "a family nobody has"}) {
-    SCOPED_TRACE(name);
-    const auto expected = fontsFor(own.get(), name);
-    EXPECT_FALSE(expected.empty());
-    EXPECT_EQ(fontsFor(loaded.get(), name), expected);
-  }
-}
-
 class ScopedVariable {
  public:
   ScopedVariable(const char* name, const char* value) : name_(name) {
@@ -72,16 +33,94 @@ class ScopedVariable {
   std::optional<std::string> was_;
 };
 
-TEST(SystemFontConfigTest, LeavesAConfigurationThatDoesNotLoadToFontconfigsFallbacks) {
-  const ScopedVariable missing("FONTCONFIG_FILE", "/nonexistent/fonts.conf");
-  EXPECT_EQ(Config(loadSystemFontConfig()), nullptr);
+// What the phone's text is drawn with, best match first, as fontconfig hands it to Qt: the
+// file and what its rules set for drawing.
+struct Drawn {
+  std::string file;
+  bool antialias = false;
+  int hintStyle = -1;
+  int lcdFilter = -1;
+};
+
+Drawn drawnFor(FcConfig* config, const char* name) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(config, pattern, &result);
+  Drawn drawn;
+  FcChar8* file = nullptr;
+  FcBool antialias = FcFalse;
+  if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+    drawn.file = std::filesystem::path(reinterpret_cast<const char*>(file)).filename().string();
+  }
+  if (match && FcPatternGetBool(match, FC_ANTIALIAS, 0, &antialias) == FcResultMatch) {
+    drawn.antialias = antialias;
+  }
+  if (match) FcPatternGetInteger(match, FC_HINT_STYLE, 0, &drawn.hintStyle);
+  if (match) FcPatternGetInteger(match, FC_LCD_FILTER, 0, &drawn.lcdFilter);
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return drawn;
+}
+
+// The families the app asks for (Qt's name of the system font among them), whatever the
+// desktop's own configuration says: a desktop whose sans-serif is another font draws the
+// phone's text as every other does.
+TEST(SystemFontConfigTest, DrawsThePhonesFamiliesWhateverTheDesktopConfigures) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("qmv_desktop_fonts_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "fonts.conf")
+      << "<fontconfig><dir>/usr/share/fonts</dir><cachedir>/var/cache/fontconfig</cachedir>"
+         "<alias binding=\"strong\"><family>sans-serif</family><prefer><family>DejaVu Serif"
+         "</family></prefer></alias></fontconfig>";
+  const ScopedVariable desktop("FONTCONFIG_FILE", (folder / "fonts.conf").c_str());
+  const Config phone(loadPhoneFontConfig());
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(phone);
+  const struct {
+    const char* asked;
+    const char* file;
+    bool antialias;  // colour emoji are pictures, drawn as they are
+  } cases[] = {
+      {"Sans Serif", "DejaVuSans.ttf", true},
+      {"sans-serif:pixelsize=16", "DejaVuSans.ttf", true},
+      {"Sans Serif:bold", "DejaVuSans-Bold.ttf", true},
+      {"sans-serif:lang=es", "DejaVuSans.ttf", true},
+      {"a family nobody has", "DejaVuSans.ttf", true},
+      {"Noto Color Emoji", "NotoColorEmoji.ttf", false},
+      {"emoji", "NotoColorEmoji.ttf", false},
+      {"serif", "DejaVuSerif.ttf", true},
+      {"monospace", "DejaVuSansMono.ttf", true},
+  };
+  for (const auto& expected : cases) {
+    SCOPED_TRACE(expected.asked);
+    const Drawn drawn = drawnFor(phone.get(), expected.asked);
+    EXPECT_EQ(drawn.file, expected.file);
+    EXPECT_EQ(drawn.antialias, expected.antialias);
+    EXPECT_EQ(drawn.hintStyle, FC_HINT_SLIGHT);
+    EXPECT_EQ(drawn.lcdFilter, FC_LCD_DEFAULT);
+  }
+}
+
+// The phone has the fonts the system offers, no fewer.
+TEST(SystemFontConfigTest, ListsTheFontsOfTheSystemsFolders) {
+  const Config system(FcInitLoadConfigAndFonts());
+  const Config phone(loadPhoneFontConfig());
+  ASSERT_TRUE(system);
+  ASSERT_TRUE(phone);
+  const auto phoneFonts = fontsOf(phone.get());
+  for (const std::string& font : fontsOf(system.get())) {
+    if (font.rfind("/usr/", 0) != 0) continue;  // a desktop user's own
+    EXPECT_TRUE(std::binary_search(phoneFonts.begin(), phoneFonts.end(), font)) << font;
+  }
 }
 
 TEST(KeptFontListTest, ListsTheSystemsFontsFromJustTheFoldersItNamed) {
-  const Config system(loadSystemFontConfig());
+  const Config system(loadPhoneFontConfig());
   ASSERT_TRUE(system);
   const KeptFontList kept = KeptFontList::of(system.get());
-  EXPECT_FALSE(kept.sources.empty());
   ASSERT_TRUE(kept.text());
   const auto read = KeptFontList::read(*kept.text());
   ASSERT_TRUE(read);
@@ -93,7 +132,7 @@ TEST(KeptFontListTest, ListsTheSystemsFontsFromJustTheFoldersItNamed) {
 }
 
 TEST(KeptFontListTest, IsNotUsedOnceItNoLongerHolds) {
-  const Config system(loadSystemFontConfig());
+  const Config system(loadPhoneFontConfig());
   ASSERT_TRUE(system);
   const KeptFontList kept = KeptFontList::of(system.get());
   const auto folder =

@@ -92,6 +92,7 @@ int runDesktop(int argc, char** argv, const DesktopApp& app) {
 
   QtLoop loop;
   QtGraphics graphics(app.assetDir);
+  if (!app.preparedImageDir.empty()) graphics.readPreparedImagesFrom(app.preparedImageDir);
   graphics.keepDecodedImagesIn(cacheDir / "decoded-images");
   Platform platform(loop, graphics, *findDeviceProfile(options.device));
   std::string locationError;

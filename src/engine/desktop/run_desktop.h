@@ -14,6 +14,8 @@ class Platform;
 struct DesktopApp {
   std::string name;                // shown in the window title
   std::filesystem::path assetDir;  // where images are found by file name
+  // Where the build keeps the asset folder's images decoded; none when empty.
+  std::filesystem::path preparedImageDir;
   // Builds the app on the platform; runs once, on the loop, before the window shows. The run
   // keeps what it returns and ends it before the window, the platform and the loop that it
   // stands on: its timers and requests are cancelled on a loop that still exists.

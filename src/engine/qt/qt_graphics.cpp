@@ -107,6 +107,10 @@ void QtGraphics::keepDecodedImagesIn(std::filesystem::path folder) {
   decodedImages_.emplace(std::move(folder));
 }
 
+void QtGraphics::readPreparedImagesFrom(std::filesystem::path folder) {
+  preparedImages_.emplace(std::move(folder));
+}
+
 Size QtGraphics::measureText(const std::string& text, const TextStyle& style, double wrapWidth) {
   return QtTextLayout(text, style, wrapWidth).size();
 }
@@ -154,7 +158,10 @@ bool QtGraphics::keepsDecoded(const std::string& file) const {
 }
 
 QImage QtGraphics::keptImage(const std::string& file) const {
-  return keepsDecoded(file) ? decodedImages_->kept(assetDir_ / file) : QImage();
+  if (!std::filesystem::path(file).is_relative()) return {};
+  QImage kept = preparedImages_ ? preparedImages_->kept(assetDir_ / file) : QImage();
+  if (kept.isNull() && keepsDecoded(file)) kept = decodedImages_->kept(assetDir_ / file);
+  return kept;
 }
 
 std::function<QImage()> QtGraphics::decoding(const std::string& file) const {
@@ -205,6 +212,7 @@ PngJob QtGraphics::pngJob(std::shared_ptr<const DisplayObject> object, Point ori
   // object's kept ink has on the loop, which then needs no painting again.
   auto own = std::make_shared<QtGraphics>(assetDir_);
   own->decodedImages_ = decodedImages_;
+  own->preparedImages_ = preparedImages_;
   own->images_ = images_;
   own->missing_ = missing_;
   own->tinted_ = tinted_;

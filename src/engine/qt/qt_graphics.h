@@ -32,6 +32,9 @@ class QtGraphics : public Graphics {
   ~QtGraphics() override;
   // From now on the asset folder's images are kept decoded in `folder` and read from there.
   void keepDecodedImagesIn(std::filesystem::path folder);
+  // The asset folder's images as the build decoded them into `folder` (tools/prepare_images),
+  // read before any kept in the cache, so that a start with an empty cache maps them as well.
+  void readPreparedImagesFrom(std::filesystem::path folder);
 
   Size measureText(const std::string& text, const TextStyle& style, double wrapWidth) override;
   std::unique_ptr<TextLayout> layoutText(const std::string& text, const TextStyle& style,
@@ -63,7 +66,7 @@ class QtGraphics : public Graphics {
  private:
   const QImage* image(const std::string& file);
   bool keepsDecoded(const std::string& file) const;
-  // The asset's pixels kept decoded from an earlier run, or a null image.
+  // The asset's pixels as the build prepared them or as an earlier run kept them, or a null image.
   QImage keptImage(const std::string& file) const;
   // The file decoded as it stands (and kept, for an asset), on whatever thread calls it.
   std::function<QImage()> decoding(const std::string& file) const;
@@ -88,6 +91,7 @@ class QtGraphics : public Graphics {
 
   std::filesystem::path assetDir_;
   std::optional<DecodedImageCache> decodedImages_;
+  std::optional<DecodedImageCache> preparedImages_;
   std::map<std::string, QImage> images_;
   std::map<std::string, std::future<QImage>> decoding_;
   std::set<std::string> missing_;

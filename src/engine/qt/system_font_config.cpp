@@ -20,11 +20,41 @@ namespace {
 
 constexpr std::string_view kHeader = "qmv kept font list 1";
 
-// What fontconfig reads besides the files a configuration names: where its files are, and the
-// folders its user configuration and `xdg` prefixes stand for.
-constexpr const char* kEnvironment[] = {
-    "FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",
-    "XDG_CONFIG_HOME", "XDG_DATA_HOME",   "XDG_CACHE_HOME"};
+// What fontconfig reads besides the configuration: the root its folders are under, and the
+// folders its `xdg` prefixes stand for.
+constexpr const char* kEnvironment[] = {"FONTCONFIG_SYSROOT", "HOME", "XDG_CACHE_HOME"};
+
+// A phone's fonts: the system's font folders (not a desktop user's own), the caches that
+// fontconfig keeps of them, and what the desktop's configuration on Debian with the fonts the
+// build installs applies to a phone's text: any family the phone does not have is its
+// sans-serif, the generic families are DejaVu's, emoji are Noto Color Emoji, scalable fonts only,
+// antialiased, with slight hinting and the default LCD filter.
+constexpr const char* kPhoneFontConfig = R"(<?xml version="1.0"?>
+<fontconfig>
+  <dir>/usr/share/fonts</dir>
+  <dir>/usr/local/share/fonts</dir>
+  <cachedir>/var/cache/fontconfig</cachedir>
+  <cachedir prefix="xdg">fontconfig</cachedir>
+  <selectfont>
+    <rejectfont><pattern><patelt name="scalable"><bool>false</bool></patelt></pattern></rejectfont>
+  </selectfont>
+  <match target="pattern">
+    <test qual="all" name="family" compare="not_eq"><string>sans-serif</string></test>
+    <test qual="all" name="family" compare="not_eq"><string>serif</string></test>
+    <test qual="all" name="family" compare="not_eq"><string>monospace</string></test>
+    <edit name="family" mode="append_last"><string>sans-serif</string></edit>
+  </match>
+  <alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
+  <alias><family>serif</family><prefer><family>DejaVu Serif</family></prefer></alias>
+  <alias><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
+  <alias binding="same"><family>emoji</family><prefer><family>Noto Color Emoji</family></prefer></alias>
+  <match target="pattern">
+    <edit name="antialias" mode="append"><bool>true</bool></edit>
+    <edit name="hintstyle" mode="append"><const>hintslight</const></edit>
+    <edit name="lcdfilter" mode="append"><const>lcddefault</const></edit>
+  </match>
+</fontconfig>
+)";
 
 std::vector<std::string> listed(FcStrList* list) {
   std::vector<std::string> items;
@@ -32,26 +62,6 @@ std::vector<std::string> listed(FcStrList* list) {
   while (FcChar8* item = FcStrListNext(list)) items.emplace_back(reinterpret_cast<char*>(item));
   FcStrListDone(list);
   return items;
-}
-
-// The user's own configuration, which the system's reads when it is there: a file or folder
-// that appears later is a change too.
-std::vector<std::string> userConfigPaths() {
-  const char* home = std::getenv("HOME");
-  const char* configHome = std::getenv("XDG_CONFIG_HOME");
-  std::vector<std::string> paths;
-  const std::string config = configHome && *configHome ? std::string(configHome)
-                             : home                    ? std::string(home) + "/.config"
-                                                       : std::string();
-  if (!config.empty()) {
-    paths.push_back(config + "/fontconfig/fonts.conf");
-    paths.push_back(config + "/fontconfig/conf.d");
-  }
-  if (home) {
-    paths.push_back(std::string(home) + "/.fonts.conf");
-    paths.push_back(std::string(home) + "/.fonts.conf.d");
-  }
-  return paths;
 }
 
 std::string escapedForXml(const std::string& text) {
@@ -83,10 +93,10 @@ bool namesACache(FcConfig* config) { return !listed(FcConfigGetCacheDirs(config)
 struct Loading {
   std::mutex mutex;
   std::condition_variable changed;
-  bool reading = false;      // somebody reads the system's configuration
+  bool reading = false;      // somebody reads the phone's configuration
   bool keptRead = false;     // its reader has read the kept list
   bool listCurrent = false;  // a configuration that lists the system's fonts is current
-  // The system's configuration is current; read without the lock by every font lookup.
+  // The phone's configuration is current; read without the lock by every font lookup.
   std::atomic<bool> systemCurrent = false;
   std::optional<KeptFontList> kept;
   // The kept list's configuration, when it was made current. It is kept for good: what Qt took
@@ -99,17 +109,17 @@ Loading& loading() {
   return state;
 }
 
-// Claims the reading of the system's configuration; false when somebody has claimed it.
+// Claims the reading of the phone's configuration; false when somebody has claimed it.
 bool claimReading() {
   Loading& state = loading();
   const std::lock_guard lock(state.mutex);
   return !std::exchange(state.reading, true);
 }
 
-// Reads the system's configuration and makes it current; returns it (the caller's reference),
+// Reads the phone's configuration and makes it current; returns it (the caller's reference),
 // or nothing when it does not load.
 FcConfig* makeSystemCurrent() {
-  FcConfig* config = loadSystemFontConfig();
+  FcConfig* config = loadPhoneFontConfig();
   Loading& state = loading();
   const std::lock_guard lock(state.mutex);
   if (config) FcConfigSetCurrent(config);
@@ -121,12 +131,12 @@ FcConfig* makeSystemCurrent() {
 
 }  // namespace
 
-FcConfig* loadSystemFontConfig() {
+FcConfig* loadPhoneFontConfig() {
   FcConfig* config = FcConfigCreate();
   if (!config) return nullptr;
-  // The file fontconfig's own start reads: FONTCONFIG_FILE, or the system's fonts.conf.
-  if (FcConfigParseAndLoad(config, nullptr, FcTrue) && namesACache(config) &&
-      FcConfigBuildFonts(config)) {
+  if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kPhoneFontConfig),
+                                     FcTrue) &&
+      namesACache(config) && FcConfigBuildFonts(config)) {
     return config;
   }
   FcConfigDestroy(config);
@@ -178,7 +188,6 @@ KeptFontList KeptFontList::of(FcConfig* config) {
     // A file added beside the others changes their folder.
     sources.insert(std::filesystem::path(file).parent_path().string());
   }
-  for (const std::string& path : userConfigPaths()) sources.insert(path);
   kept.sources.assign(sources.begin(), sources.end());
   kept.stamp = stampOf(kept.sources);
   kept.fontDirs = listed(FcConfigGetFontDirs(config));
@@ -302,7 +311,7 @@ void awaitFontList() {
   lock.unlock();
   FcConfig* early = configListingKept(kept);
   lock.lock();
-  // The system's configuration, once current, stays so.
+  // The phone's configuration, once current, stays so.
   if (early && !state.listCurrent) {
     FcConfigSetCurrent(early);
     state.early = early;

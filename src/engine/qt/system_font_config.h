@@ -10,17 +10,18 @@
 
 namespace qmv::engine {
 
-// The system's font configuration, its fonts built: the same files read and applied as
-// fontconfig's own start reads and applies, without the reading of every available
-// configuration template that its start does as well, which only tools that list the templates
-// use. Nothing when the system's configuration does not load or names no cache: fontconfig's
-// own start has fallbacks for those. The caller owns the reference.
-FcConfig* loadSystemFontConfig();
+// The phone's font configuration, its fonts built: the system's font folders and caches, with a
+// phone's families and rendering (its sans-serif is DejaVu Sans, drawn antialiased with slight
+// hinting) in place of the desktop's configuration. The desktop's is dozens of files, whose
+// reading took a start 1.5 ms, and its choices are the desktop's, which a phone's screen does not
+// follow. Nothing when it does not load. The caller owns the reference.
+FcConfig* loadPhoneFontConfig();
 
 // Every font a configuration lists, as "file#index", sorted.
 std::vector<std::string> fontsOf(FcConfig* config);
 
-// Reading the system's configuration takes milliseconds, and listing its fonts, which is all Qt's
+// Reading the phone's configuration and building its fonts takes tenths of a millisecond that the
+// start has other work for, and listing its fonts, which is all Qt's
 // font database needs to be built, waits for it. The fonts rarely change, so a start keeps what
 // the configuration named and listed, for the next start to list the same fonts at once: from
 // just the folders it named, when the files it was read from are as they were and those folders
@@ -48,17 +49,17 @@ std::string stampOf(const std::vector<std::string>& sources);
 // exactly the kept fonts; else nothing. The caller owns the reference.
 FcConfig* configListingKept(const KeptFontList& kept);
 
-// Reads the system's configuration for this process, on the calling thread: first the list kept
-// in `keptIn`, for `awaitFontList`, then the system's configuration, which it makes current and
+// Reads the phone's configuration for this process, on the calling thread: first the list kept
+// in `keptIn`, for `awaitFontList`, then the phone's configuration, which it makes current and
 // whose list it keeps for the next start.
 void loadFontConfigs(const std::filesystem::path& keptIn);
 
-// Waits until a configuration that lists the system's fonts is current. While the system's is
+// Waits until a configuration that lists the system's fonts is current. While the phone's is
 // being read, that is the configuration of the kept list when it holds, made current at once;
-// when nothing reads the system's, reads it.
+// when nothing reads the phone's, reads it.
 void awaitFontList();
 
-// Waits until the system's configuration is current, which matching a font needs; when nothing
+// Waits until the phone's configuration is current, which matching a font needs; when nothing
 // is reading it, reads it.
 void useSystemFontConfig();
 

@@ -6,6 +6,7 @@
 
 #include "bubble_test_phone.h"
 #include "scenes/conversation_view/conversation_query.h"
+#include "scenes/conversation_view/day_separators.h"
 #include "scenes/conversation_view/mark_read.h"
 #include "scenes/conversation_view/shown_text.h"
 
@@ -109,7 +110,7 @@ TEST(BubbleLoading, SortsBothHalvesTogetherByCreationTime) {
     order += message->record.objectId;
   }
   EXPECT_EQ(order, "abcd");
-  EXPECT_EQ(phone.table().numRows(), 4u);
+  EXPECT_EQ(phone.table().numRows(), 5u) << "the four and their day's separator";
 }
 
 // A half that did not answer would leave a conversation that passes for the whole one: the load
@@ -268,10 +269,12 @@ TEST(BubbleScroll, ALongConversationOpensAtItsEndMeasuringOnlyWhatTheFrameShows)
     }
     return tops;
   };
-  ASSERT_EQ(phone.table().numRows(), 400u);
+  // The texts cross local midnight: a separator above each day's first.
+  ASSERT_EQ(phone.table().numRows(), 402u);
+  const std::size_t newest = phone.table().numRows() - 1;
   EXPECT_GT(phone.table().estimatedRows(), 300u) << "the opening measures what its frame shows";
   const auto opened = onScreen();
-  EXPECT_TRUE(opened.count(399)) << "the newest row is drawn";
+  EXPECT_TRUE(opened.count(newest)) << "the newest row is drawn";
   EXPECT_DOUBLE_EQ(phone.table().scrollOffset(), phone.table().maxScrollOffset());
 
   // Fully measured, the layout puts the same rows at the same places: each row as high as its
@@ -281,11 +284,16 @@ TEST(BubbleScroll, ALongConversationOpensAtItsEndMeasuringOnlyWhatTheFrameShows)
   EXPECT_EQ(onScreen(), opened);
   const auto& layout = phone.scene().layout();
   auto& graphics = phone.platform->stage().graphics();
-  double below = phone.table().rowHeight(399);  // with the delivery line under the own text
-  for (std::size_t i = 399; i-- > 370;) {
-    scenes::LoadedMessage alone;
-    alone.record = phone.scene().messages()[i]->record;
-    EXPECT_DOUBLE_EQ(phone.table().rowHeight(i), scenes::rowHeight(layout, graphics, alone)) << i;
+  double below = phone.table().rowHeight(newest);  // with the delivery line under the own text
+  for (std::size_t i = newest; i-- > newest - 50;) {
+    const scenes::ConversationRow& row = phone.scene().rows()[i];
+    if (row.kind == scenes::ConversationRow::Kind::Day) {
+      EXPECT_DOUBLE_EQ(phone.table().rowHeight(i), scenes::dayRowHeight(layout)) << i;
+    } else {
+      scenes::LoadedMessage alone;
+      alone.record = phone.scene().messages()[row.message]->record;
+      EXPECT_DOUBLE_EQ(phone.table().rowHeight(i), scenes::rowHeight(layout, graphics, alone)) << i;
+    }
     below += phone.table().rowHeight(i);
     if (opened.count(i)) {
       EXPECT_NEAR(opened.at(i), layout.tableHeight() - layout.tableEndInset() - below, 1e-6) << i;
@@ -324,7 +332,7 @@ TEST(BubbleScroll, AMegabyteTextIsDrawnAndMeasuredOnlyUpToItsBound) {
   phone.openAsParent();
   phone.answerHalves(json::array({incomingText("big", 1, megabyte), incomingText("cut", 2, shown)}),
                      json::array({outgoingText("after", 3, "after")}));
-  ASSERT_EQ(phone.table().numRows(), 3u);
+  ASSERT_EQ(phone.scene().messages().size(), 3u);
   // The rows out of view are measured in the idle turns after the opening.
   phone.advance(100);
   ASSERT_EQ(phone.table().estimatedRows(), 0u);
@@ -335,9 +343,10 @@ TEST(BubbleScroll, AMegabyteTextIsDrawnAndMeasuredOnlyUpToItsBound) {
     }
     return std::string();
   };
-  EXPECT_DOUBLE_EQ(phone.table().rowHeight(0), phone.table().rowHeight(1))
+  const std::size_t big = *phone.scene().rowOfMessage(0);
+  EXPECT_DOUBLE_EQ(phone.table().rowHeight(big), phone.table().rowHeight(big + 1))
       << "a text one character past the bound is measured as the megabyte";
-  EXPECT_LT(phone.table().rowHeight(0), 40 * phone.scene().layout().tableHeight());
+  EXPECT_LT(phone.table().rowHeight(big), 40 * phone.scene().layout().tableHeight());
 
   phone.table().scrollTo(0);
   phone.advance(16);
@@ -364,7 +373,8 @@ TEST(BubbleReload, ANotificationLoadsTheShownConversationAgain) {
   EXPECT_EQ(phone.table().numRows(), 0u);
   phone.answerHalves(json::array({incomingText("a", 1, "hi"), incomingText("b", 2, "new")}),
                      json::array());
-  EXPECT_EQ(phone.table().numRows(), 2u);
+  EXPECT_EQ(phone.scene().messages().size(), 2u);
+  EXPECT_EQ(phone.table().numRows(), 3u) << "with their day's separator";
 
   phone.platform->scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
   phone.notify("lucia sent you a message");
@@ -406,8 +416,9 @@ TEST(BubbleImages, DownloadsIntoTheTemporaryFolderAndGivesTheRowItsRoom) {
   ASSERT_TRUE(message.rowHoldsImage);
   EXPECT_DOUBLE_EQ(message.imageHeight, 32);  // 96 pixels at 3 pixels a point
   const auto& layout = phone.scene().layout();
-  EXPECT_DOUBLE_EQ(phone.scene().contentHeight(),
-                   2 * layout.verticalPadding() + *message.textHeight + 32);
+  EXPECT_DOUBLE_EQ(
+      phone.scene().contentHeight(),
+      scenes::dayRowHeight(layout) + 2 * layout.verticalPadding() + *message.textHeight + 32);
 }
 
 TEST(BubbleImages, AFailedDownloadLeavesTheMessageWithoutImage) {
@@ -421,7 +432,7 @@ TEST(BubbleImages, AFailedDownloadLeavesTheMessageWithoutImage) {
   phone.respond(phone.pending({"GET", "http://files.test/s.png"}), 404, "missing");
   phone.answerResults({"GET", "/classes/Message?"}, json::array());
   EXPECT_FALSE(phone.scene().messages().front()->hasDownloadedImage());
-  EXPECT_EQ(phone.table().numRows(), 1u);
+  EXPECT_EQ(phone.scene().messages().size(), 1u);
 }
 
 }  // namespace

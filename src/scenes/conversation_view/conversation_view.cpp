@@ -1,5 +1,7 @@
 #include "scenes/conversation_view/conversation_view.h"
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "app/panel.h"
 #include "app/scene_names.h"
@@ -196,10 +198,11 @@ void ConversationView::sortAndInsertRows() {
   // would.
   markReadMsgs(app_.rest(), messages_, conversation_.viewerId, app_.currentUpdate);
   if (table_) table_->beginUpdates();
-  for (std::size_t i = 0; i < messages_.size(); ++i) insertRowInTable(i, false);
+  rows_ = conversationRows(messages_, app_.platform().loop().now());
+  for (std::size_t i = 0; i < rows_.size(); ++i) insertRowInTable(i, false);
   if (messages_.empty() && table_) note_.showEmpty(*table_, layout_, language_);
   rowsInserted_ = true;
-  scrollMsgTableBottom(false);
+  if (!scrollToOldestUnanswered()) scrollMsgTableBottom(false);
   // Only the rows at the end, where the conversation opens, are measured and drawn; the others
   // are measured as they come near view or in idle turns.
   if (table_) table_->endUpdates();
@@ -221,9 +224,16 @@ void ConversationView::showUnloaded() {
   app_.platform().activity().setOn(false);
 }
 
-void ConversationView::insertRowInTable(std::size_t index, bool scroll) {
-  if (!table_ || index >= messages_.size()) return;
+void ConversationView::insertRowInTable(std::size_t rowIndex, bool scroll) {
+  if (!table_ || rowIndex >= rows_.size()) return;
   engine::RowOptions row;
+  if (rows_[rowIndex].kind == ConversationRow::Kind::Day) {
+    row.height = dayRowHeight(layout_);
+    table_->insertRow(std::move(row));
+    return;
+  }
+  const std::size_t index = rows_[rowIndex].message;
+  if (index >= messages_.size()) return;
   const double line = delivery_.heightUnder(index, messages_, conversation_, language_);
   if (index + 1 == messages_.size()) deliveryLine_ = line;
   LoadedMessage& message = *messages_[index];
@@ -236,10 +246,35 @@ void ConversationView::insertRowInTable(std::size_t index, bool scroll) {
   if (scroll) scrollMsgTableBottom(true);
 }
 
-double ConversationView::measuredRowHeight(std::size_t index) {
+void ConversationView::appendMessageRow(std::size_t message) {
+  const std::int64_t now = app_.platform().loop().now();
+  std::string day = messageDay(*messages_[message], now);
+  const auto lastDay = std::find_if(rows_.rbegin(), rows_.rend(), [](const ConversationRow& row) {
+    return row.kind == ConversationRow::Kind::Day;
+  });
+  if (lastDay == rows_.rend() || lastDay->day != day) {
+    rows_.push_back({ConversationRow::Kind::Day, 0, std::move(day)});
+    insertRowInTable(rows_.size() - 1, false);
+  }
+  rows_.push_back({ConversationRow::Kind::Message, message, {}});
+  insertRowInTable(rows_.size() - 1, true);
+}
+
+double ConversationView::measuredRowHeight(std::size_t rowIndex) {
+  if (rowIndex >= rows_.size()) return 0;
+  if (rows_[rowIndex].kind == ConversationRow::Kind::Day) return dayRowHeight(layout_);
+  const std::size_t index = rows_[rowIndex].message;
   if (index >= messages_.size()) return 0;
   return rowHeight(layout_, app_.platform().stage().graphics(), *messages_[index]) +
          delivery_.heightUnder(index, messages_, conversation_, language_);
+}
+
+std::optional<std::size_t> ConversationView::rowOfMessage(std::size_t index) const {
+  const auto row = std::find_if(rows_.begin(), rows_.end(), [index](const ConversationRow& r) {
+    return r.kind == ConversationRow::Kind::Message && r.message == index;
+  });
+  if (row == rows_.end()) return std::nullopt;
+  return static_cast<std::size_t>(row - rows_.begin());
 }
 
 double ConversationView::contentHeight() const { return table_ ? table_->contentHeight() : 0; }
@@ -251,10 +286,34 @@ void ConversationView::scrollMsgTableBottom(bool animate) {
   table_->scrollTo(-y, animate ? kScrollMs : 0);
 }
 
+bool ConversationView::scrollToOldestUnanswered() {
+  if (!table_) return false;
+  const auto waiting = std::find_if(rows_.begin(), rows_.end(), [this](const ConversationRow& row) {
+    if (row.kind != ConversationRow::Kind::Message) return false;
+    const auto& record = messages_[row.message]->record;
+    return record.receivedBy(conversation_.viewerId) && record.needsAnswer();
+  });
+  if (waiting == rows_.end()) return false;
+  std::size_t top = static_cast<std::size_t>(waiting - rows_.begin());
+  if (top > 0 && rows_[top - 1].kind == ConversationRow::Kind::Day) --top;
+  double offset = 0;
+  for (std::size_t i = 0; i < top; ++i) offset += table_->rowHeight(i);
+  table_->scrollTo(offset);
+  return true;
+}
+
 void ConversationView::onRowRender(const engine::RowRenderEvent& event) {
-  if (event.index >= messages_.size()) return;
-  const auto& message = messages_[event.index];
-  const double line = delivery_.heightUnder(event.index, messages_, conversation_, language_);
+  if (event.index >= rows_.size()) return;
+  const ConversationRow& shownRow = rows_[event.index];
+  if (shownRow.kind == ConversationRow::Kind::Day) {
+    drawDayRow(event.row, event.width, event.height, layout_,
+               dayTitle(shownRow.day, app_.platform().loop().now(), language_));
+    return;
+  }
+  const std::size_t index = shownRow.message;
+  if (index >= messages_.size()) return;
+  const auto& message = messages_[index];
+  const double line = delivery_.heightUnder(index, messages_, conversation_, language_);
   const DrawnRow drawn =
       drawMessageRow(event.row, event.height - line, layout_, conversation_, *message, language_);
   if (line > 0) {
@@ -286,6 +345,7 @@ void ConversationView::clearMessages() {
   loadFailed_ = false;
   note_.hide();
   messages_.clear();
+  rows_.clear();
   if (table_) table_->deleteAllRows();
   deliveryLine_ = 0;
 }
@@ -298,7 +358,7 @@ void ConversationView::onImageArrived(LoadedMessage& message) {
   const double offset = table_->scrollOffset();
   table_->beginUpdates();
   table_->deleteAllRows();
-  for (std::size_t i = 0; i < messages_.size(); ++i) insertRowInTable(i, false);
+  for (std::size_t i = 0; i < rows_.size(); ++i) insertRowInTable(i, false);
   if (atBottom) {
     scrollMsgTableBottom(false);
   } else {
@@ -318,7 +378,7 @@ void ConversationView::sendText(const std::string& text) {
   messages_.push_back(local);
   // The line under the newest bubble moves down to the new one.
   fitDeliveryLine(messages_.size() - 2);
-  insertRowInTable(messages_.size() - 1, true);
+  appendMessageRow(messages_.size() - 1);
   deliver(local, false);
 }
 
@@ -362,9 +422,13 @@ void ConversationView::deliver(const std::shared_ptr<LoadedMessage>& local, bool
 }
 
 void ConversationView::fitDeliveryLine(std::size_t index) {
-  if (!table_ || index >= table_->numRows() || index + 1 != table_->numRows()) return;
+  // Only the table's last row carries the line: the newest message's.
+  if (!table_ || rows_.empty() || table_->numRows() != rows_.size()) return;
+  const ConversationRow& last = rows_.back();
+  if (last.kind != ConversationRow::Kind::Message || last.message != index) return;
+  const std::size_t row = rows_.size() - 1;
   const double line = delivery_.heightUnder(index, messages_, conversation_, language_);
-  table_->setRowHeight(index, table_->rowHeight(index) - deliveryLine_ + line);
+  table_->setRowHeight(row, table_->rowHeight(row) - deliveryLine_ + line);
   deliveryLine_ = line;
 }
 

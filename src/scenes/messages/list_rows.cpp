@@ -16,6 +16,9 @@ constexpr double kIdZeroAlpha = 0.25;
 // A row with a note under its name: both lines move off the middle by this much.
 constexpr double kNoteShift = 10;
 constexpr engine::Color kNoteInk = engine::Color::rgb255(120, 120, 128);
+// The answers a row waits for: apart from the badge's green, and readable on white.
+constexpr engine::Color kToAnswerInk = engine::Color::rgb255(196, 96, 0);
+constexpr double kSubLineGap = 8;
 
 bool contains(const std::string& text, const std::string& part) {
   return !part.empty() && text.find(part) != std::string::npos;
@@ -93,21 +96,27 @@ void drawSignatureRow(const engine::RowRenderEvent& event, core::Language langua
   label->setAnchor(0, 0.5);
 }
 
-std::string spokenListRow(const ListEntry& entry, int unreadCount, core::Language language,
-                          const std::string& note) {
+std::string toAnswerText(core::Language language, int count) {
+  const std::string n = std::to_string(count);
+  return core::localized(language, n + " to answer", n + " por responder", core::Joiner::Label);
+}
+
+std::string spokenListRow(const ListEntry& entry, const ListRowFacts& facts,
+                          core::Language language) {
   std::string spoken = entry.name;
   for (const std::string& child : entry.children) spoken += ", " + child;
-  if (!note.empty()) spoken += ", " + note;
-  if (unreadCount > 0) {
-    const std::string count = std::to_string(unreadCount);
+  if (!facts.note.empty()) spoken += ", " + facts.note;
+  if (facts.counts.toAnswer > 0) spoken += ", " + toAnswerText(language, facts.counts.toAnswer);
+  if (facts.counts.fresh > 0) {
+    const std::string count = std::to_string(facts.counts.fresh);
     spoken += ", " + core::localized(language, count + " unread", count + " sin leer",
                                      core::Joiner::Label);
   }
   return spoken;
 }
 
-void drawListRow(const engine::RowRenderEvent& event, const ListEntry& entry, int unreadCount,
-                 const std::string& staffName, core::Language language, const std::string& note) {
+void drawListRow(const engine::RowRenderEvent& event, const ListEntry& entry,
+                 const ListRowFacts& facts, const std::string& staffName, core::Language language) {
   auto& row = event.row;
   const double middle = event.height / 2;
   switch (entry.type) {
@@ -120,19 +129,33 @@ void drawListRow(const engine::RowRenderEvent& event, const ListEntry& entry, in
     case ListEntry::Type::Therapist:
     case ListEntry::Type::Parent: {
       const bool idZero = entry.type == ListEntry::Type::Parent && entry.id == 0;
+      const RowCounts shown = idZero ? RowCounts{} : facts.counts;
+      std::string under = facts.note;
+      if (facts.showChildren) {
+        for (const std::string& child : entry.children) {
+          under += (under.empty() ? "" : ", ") + child;
+        }
+      }
+      const std::string mark = shown.toAnswer > 0 ? toAnswerText(language, shown.toAnswer) : "";
+      const bool twoLines = !under.empty() || !mark.empty();
       const double nameWidth = event.width - 3 * kSideMargin - kBadgeSize;
-      const double nameMiddle = note.empty() ? middle : middle - kNoteShift;
+      const double nameMiddle = twoLines ? middle - kNoteShift : middle;
       auto* name = addText(row, entry.name, kSideMargin, nameMiddle, nameWidth,
                            {17, isBoldName(entry, staffName), engine::TextAlign::Left},
                            engine::Color::rgb255(34, 45, 50));
       if (idZero) name->setAlpha(kIdZeroAlpha);
-      if (!note.empty()) {
-        addText(row, note, kSideMargin, middle + kNoteShift, nameWidth,
-                {12, false, engine::TextAlign::Left}, kNoteInk);
+      double subLineX = kSideMargin;
+      if (!under.empty()) {
+        auto* note = addText(row, under, kSideMargin, middle + kNoteShift, 0,
+                             {12, false, engine::TextAlign::Left}, kNoteInk);
+        subLineX += note->width() + kSubLineGap;
       }
-      const int shownUnread = idZero ? 0 : unreadCount;
-      if (shownUnread > 0) drawBadge(row, event.width, event.height, shownUnread);
-      row.accessible().name = spokenListRow(entry, shownUnread, language, note);
+      if (!mark.empty()) {
+        addText(row, mark, subLineX, middle + kNoteShift, 0, {12, true, engine::TextAlign::Left},
+                kToAnswerInk);
+      }
+      if (shown.fresh > 0) drawBadge(row, event.width, event.height, shown.fresh);
+      row.accessible().name = spokenListRow(entry, {shown, facts.note, false}, language);
       return;
     }
   }

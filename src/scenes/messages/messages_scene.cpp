@@ -10,6 +10,7 @@
 #include "backend/push_messages.h"
 #include "core/language.h"
 #include "core/local_date.h"
+#include "core/profile_view.h"
 #include "core/record_fields.h"
 #include "engine/platform.h"
 #include "engine/table_view.h"
@@ -37,6 +38,7 @@ MessagesScene::MessagesScene(app::App& app)
                  app.updateCheck().saveLangPreferenceOnPtFile(ptFile);
                }),
       unread_(app.rest(), app.profiles(), app.platform().loop()),
+      signedToday_(app.rest(), app.platform().loop()),
       // Loading the screen's module: from now on every life-cycle and push event reaches it,
       // also while it is hidden.
       systemEvents_(app.lifecycle().onSystem([this](engine::SystemEvent e) { onSystem(e); })),
@@ -100,8 +102,10 @@ void MessagesScene::checkPromotion(bool onReturn) {
 
 void MessagesScene::onBuilt(Viewer viewer, ListEntries entries) {
   viewer_ = viewer;
+  severalChildren_ = viewer == Viewer::Parent && app_.profiles().view().pids.size() > 1;
   allObjects_ = std::move(entries);
   insertRows();
+  checkSignedToday();
   listUnloaded_ = !builder_.complete();
   if (listUnloaded_ && !app_.platform().alerts().isOpen(unloadedAlert_)) {
     unloadedAlert_ = tellListUnavailable(app_.platform().alerts(), app_.profiles().view().language,
@@ -131,6 +135,7 @@ void MessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/,
   // Coming back, messages of rows that were not opened may have changed meanwhile. The first
   // appearance has nothing to come back to: the counts it holds arrived during its own slide in.
   if (shownBefore_ && !unread_.messages().empty()) refreshUnread(true);
+  if (shownBefore_) checkSignedToday();
   shownBefore_ = true;
   showingScene_ = true;
   app_.broadcastCheck().whenShown(app::scene::kMessages);
@@ -213,7 +218,16 @@ void MessagesScene::welcomeOnFirstOpen() {
   }
   profile["firstOpen"] = true;
   app_.profiles().saveGameData(profile);
-  app_.platform().alerts().show("Welcome!", "Thank you for downloading Tamsorn Text!", {"OK"});
+  // The icon's number counts the reminders, confirmations and surveys that wait for an answer
+  // too, which the list's rows tell apart from new messages.
+  const std::string badgeNote = core::localized(
+      core::profileView(profile).language,
+      "The number on the app's icon counts new messages and the answers waiting for you.",
+      "El número en el ícono de la app cuenta los mensajes nuevos y las respuestas que le "
+      "esperan.",
+      core::Joiner::Message);
+  app_.platform().alerts().show("Welcome!",
+                                "Thank you for downloading Tamsorn Text!\n\n" + badgeNote, {"OK"});
 }
 
 void MessagesScene::onRowRender(const engine::RowRenderEvent& event) {
@@ -222,17 +236,14 @@ void MessagesScene::onRowRender(const engine::RowRenderEvent& event) {
   // Only the signature row follows the profile (the language may be chosen while the list is
   // shown); the others carry what they show, so a list of thousands reads no profile per row.
   if (entry.type == ListEntry::Type::Button) {
-    const core::ProfileView user = app_.profiles().view();
-    const bool signedToday =
-        !user.signedVisitDate.empty() &&
-        user.signedVisitDate == core::localDateText(app_.platform().loop().now());
-    drawSignatureRow(event, user.language, signedToday);
+    drawSignatureRow(event, app_.profiles().view().language, signedToday());
     return;
   }
-  const std::string note =
-      entry.former ? formerPartnerNote(app_.profiles().view().language, entry.type) : "";
-  drawListRow(event, entry, unreadCount(entry, unread_.messages()), app_.settings().staffName,
-              app_.profiles().view().language, note);
+  const core::Language language = app_.profiles().view().language;
+  const ListRowFacts facts{rowCounts(entry, unread_.messages()),
+                           entry.former ? formerPartnerNote(language, entry.type) : "",
+                           severalChildren_};
+  drawListRow(event, entry, facts, app_.settings().staffName, language);
 }
 
 void MessagesScene::onRowTouch(const engine::RowTouchEvent& event) {
@@ -263,7 +274,36 @@ void MessagesScene::openConversation(const ListEntry& entry) {
   app_.platform().scenes().gotoScene(app::scene::kBubbleMessages, std::move(change));
 }
 
+bool MessagesScene::signedToday() const {
+  const core::ProfileView user = app_.profiles().view();
+  const bool signedHere = !user.signedVisitDate.empty() &&
+                          user.signedVisitDate == core::localDateText(app_.platform().loop().now());
+  return signedHere || signedToday_.isSigned();
+}
+
+void MessagesScene::checkSignedToday() {
+  const core::ProfileView user = app_.profiles().view();
+  if (!user.isParent()) return;
+  signedToday_.check(user.parentID, user.pids, lifetime_.bind([this] {
+    if (table_) table_->reloadData();
+  }));
+}
+
 void MessagesScene::openSignature() {
+  if (!signedToday()) {
+    openSignatureScreen();
+    return;
+  }
+  const SignAgainQuestion question = signAgainQuestion(app_.profiles().view().language);
+  app_.platform().alerts().show(question.title, question.message, question.buttons,
+                                lifetime_.bind([this](const engine::AlertResult& result) {
+                                  if (!result.dismissed && result.index == 1) {
+                                    openSignatureScreen();
+                                  }
+                                }));
+}
+
+void MessagesScene::openSignatureScreen() {
   if (!app_.latestUpdate || app_.currentUpdate >= *app_.latestUpdate) {
     app_.platform().scenes().gotoScene(
         app::scene::kSignature,
@@ -301,6 +341,7 @@ void MessagesScene::onSystem(engine::SystemEvent event) {
           getUnreadMessages();
         }
         app_.lifecycle().recheckDirectory();
+        checkSignedToday();
         app_.platform().activity().setOn(true);
       }
       return;

@@ -12,6 +12,7 @@
 #include "scenes/messages/list_builder.h"
 #include "scenes/messages/list_entry.h"
 #include "scenes/messages/promotion_panel.h"
+#include "scenes/messages/signed_today.h"
 #include "scenes/messages/unread_query.h"
 
 namespace qmv::app {
@@ -66,7 +67,12 @@ class MessagesScene : public engine::Scene {
   void onRowRender(const engine::RowRenderEvent& event);
   void onRowTouch(const engine::RowTouchEvent& event);
   void openConversation(const ListEntry& entry);
+  // A second signing on the same day asks first.
   void openSignature();
+  void openSignatureScreen();
+  // Today's visit is signed: by this phone, or as the backend's signatures of today tell.
+  bool signedToday() const;
+  void checkSignedToday();
 
   void onSystem(engine::SystemEvent event);
   void onNotification(const engine::Notification& notification);
@@ -80,9 +86,12 @@ class MessagesScene : public engine::Scene {
   app::App& app_;
   ListBuilder builder_;
   UnreadQuery unread_;
+  SignedToday signedToday_;
   std::unique_ptr<engine::TableView> table_;
   ListEntries allObjects_;
   Viewer viewer_ = Viewer::Visitor;
+  // A parent of several children: each therapist row names the children it is about.
+  bool severalChildren_ = false;
   std::unique_ptr<GroupPanel> group_;  // office accounts only
   std::unique_ptr<PromotionPanel> promotion_;
   bool showingScene_ = false;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/language.h"
+#include "scenes/conversation_view/conversation_query.h"
+
+namespace qmv::engine {
+class Group;
+}
+
+namespace qmv::scenes {
+
+struct ConversationLayout;
+
+// A conversation's table holds two kinds of row: a message, and above the first message of each
+// local day, a separator naming that day.
+struct ConversationRow {
+  enum class Kind { Message, Day };
+  Kind kind = Kind::Message;
+  std::size_t message = 0;  // a message row: its place among the loaded messages
+  std::string day{};        // a separator: the local date ("%Y-%m-%d") of the messages below it
+};
+using ConversationRows = std::vector<ConversationRow>;
+
+// The local date on which a message was written: its `createdAt` in this phone's local time; a
+// text not stored yet (no `createdAt`) was written at `nowMs`.
+std::string messageDay(const LoadedMessage& message, std::int64_t nowMs);
+
+// The rows of the loaded messages in their order, a separator above the first of each day.
+ConversationRows conversationRows(const LoadedMessages& messages, std::int64_t nowMs);
+
+// "Today", "Yesterday", else the date ("Monday, January 4"; with the year when it is not this
+// year's), in the language's form.
+std::string dayTitle(const std::string& day, std::int64_t nowMs, core::Language language);
+
+double dayRowHeight(const ConversationLayout& layout);
+// A separator: the day's title on a light pill in the middle of the row.
+void drawDayRow(engine::Group& row, double width, double height, const ConversationLayout& layout,
+                const std::string& title);
+
+}  // namespace qmv::scenes

@@ -269,8 +269,8 @@ TEST(BubbleScroll, ALongConversationOpensAtItsEndMeasuringOnlyWhatTheFrameShows)
     }
     return tops;
   };
-  // The texts cross local midnight: a separator above each day's first.
-  ASSERT_EQ(phone.table().numRows(), 402u);
+  // The texts are of one day: its separator above them.
+  ASSERT_EQ(phone.table().numRows(), 401u);
   const std::size_t newest = phone.table().numRows() - 1;
   EXPECT_GT(phone.table().estimatedRows(), 300u) << "the opening measures what its frame shows";
   const auto opened = onScreen();

@@ -20,9 +20,10 @@ using Kind = ConversationRow::Kind;
 
 // Test binaries run in America/Chicago (UTC-6 in November).
 
-std::shared_ptr<LoadedMessage> createdAt(const std::string& iso) {
+std::shared_ptr<LoadedMessage> createdAt(const std::string& iso, const std::string& mDate = "") {
   auto message = std::make_shared<LoadedMessage>();
   message->record.createdAt = iso;
+  message->record.MDate = mDate;
   return message;
 }
 
@@ -54,6 +55,7 @@ TEST(DaySeparators, TitlesSayTodayYesterdayOrTheDateInTheLanguagesForm) {
             "Yesterday");
 }
 
+// A record without its writer's date falls on the local date of its creation on this phone.
 TEST(DaySeparators, ASeparatorGoesAboveTheFirstMessageOfEachLocalDay) {
   const std::int64_t now = core::localEpochMs(2023, 11, 14, 16, 13);
   const LoadedMessages messages = {
@@ -77,6 +79,13 @@ TEST(DaySeparators, ASeparatorGoesAboveTheFirstMessageOfEachLocalDay) {
   EXPECT_EQ(rows[5].message, 3u);
   EXPECT_EQ(rows[6].message, 4u) << "a text not stored yet is of today";
   EXPECT_TRUE(conversationRows({}, now).empty());
+}
+
+// The writer's date is the day its bubble's time stamp shows, also for a text stored later.
+TEST(DaySeparators, AMessageFallsOnTheDayItsWriterDatedIt) {
+  const std::int64_t now = core::localEpochMs(2023, 11, 14, 16, 13);
+  EXPECT_EQ(messageDay(*createdAt("2023-11-14T15:00:00.000Z", "2023-11-12"), now), "2023-11-12");
+  EXPECT_EQ(messageDay(*createdAt("2023-11-14T15:00:00.000Z", "not a date"), now), "2023-11-14");
 }
 
 class ConversationDays : public ::testing::Test {
@@ -108,11 +117,14 @@ class ConversationDays : public ::testing::Test {
 TEST_F(ConversationDays, TheTableShowsEachDaysSeparatorTitledInTheLanguagesForm) {
   phone.signInAsParent({1001}, "spanish");
   phone.openAsParent();
-  phone.answerHalves(json::array({incomingText("today", 1, "Hola"),
-                                  incomingText("before", 2, "Antes",
-                                               {{"createdAt", "2023-11-12T18:00:00.000Z"}})}),
-                     json::array({outgoingText("yesterday", 3, "Ayer",
-                                               {{"createdAt", "2023-11-13T18:00:00.000Z"}})}));
+  phone.answerHalves(
+      json::array(
+          {incomingText("today", 1, "Hola"),
+           incomingText("before", 2, "Antes",
+                        {{"createdAt", "2023-11-12T18:00:00.000Z"}, {"MDate", "2023-11-12"}})}),
+      json::array(
+          {outgoingText("yesterday", 3, "Ayer",
+                        {{"createdAt", "2023-11-13T18:00:00.000Z"}, {"MDate", "2023-11-13"}})}));
   EXPECT_EQ(shownRows(), (std::vector<std::string>{"[2023-11-12]", "before", "[2023-11-13]",
                                                    "yesterday", "[2023-11-14]", "today"}));
   const auto separatorTitle = [this](std::size_t row) {
@@ -131,8 +143,9 @@ TEST_F(ConversationDays, TheTableShowsEachDaysSeparatorTitledInTheLanguagesForm)
 TEST_F(ConversationDays, ATextSentOnANewDayGetsItsSeparator) {
   phone.signInAsParent();
   phone.openAsParent();
-  phone.answerHalves(json::array({incomingText("yesterday", 1, "Hi",
-                                               {{"createdAt", "2023-11-13T18:00:00.000Z"}})}),
+  phone.answerHalves(json::array({incomingText(
+                         "yesterday", 1, "Hi",
+                         {{"createdAt", "2023-11-13T18:00:00.000Z"}, {"MDate", "2023-11-13"}})}),
                      json::array());
   auto& input = phone.scene().inputPanel();
   auto tap = [this](const engine::DisplayObject& object) {

@@ -55,6 +55,7 @@ std::optional<CalendarDay> calendarDay(const std::string& text) {
 }  // namespace
 
 std::string messageDay(const LoadedMessage& message, std::int64_t nowMs) {
+  if (calendarDay(message.record.MDate)) return message.record.MDate;
   const auto written = calendar::isoTimeToEpochMs(message.record.createdAt);
   return core::localDateText(written ? *written : nowMs);
 }

@@ -26,8 +26,10 @@ struct ConversationRow {
 };
 using ConversationRows = std::vector<ConversationRow>;
 
-// The local date on which a message was written: its `createdAt` in this phone's local time; a
-// text not stored yet (no `createdAt`) was written at `nowMs`.
+// The local date on which a message was written: its `MDate`, the writer's local date of the
+// moment its time stamp (`dateTime`) shows, so that a separator never contradicts the bubbles
+// under it; lacking one, its `createdAt` in this phone's local time; a text not stored yet was
+// written at `nowMs`.
 std::string messageDay(const LoadedMessage& message, std::int64_t nowMs);
 
 // The rows of the loaded messages in their order, a separator above the first of each day.

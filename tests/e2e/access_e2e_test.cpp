@@ -951,7 +951,7 @@ TEST_F(AccessE2EPhones, AMegabyteTextOpensAndScrollsOnBothPhonesShowingABoundedP
     const auto& messages = view.phone.conversation().messages();
     std::optional<std::size_t> row;
     for (std::size_t i = 0; i < messages.size(); ++i) {
-      if (messages[i]->record.objectId == planted) row = i;
+      if (messages[i]->record.objectId == planted) row = view.phone.conversation().rowOfMessage(i);
     }
     ASSERT_TRUE(row) << "the conversation holds no megabyte text";
 

@@ -37,7 +37,7 @@ TEST(ConversationE2E, AParentsTextReachesTheTherapistsPhoneAndIsReadThere) {
   ASSERT_TRUE(parent.openConversation(ListEntry::Type::Therapist, kTherapist));
   ASSERT_TRUE(parent.send(text));
   ASSERT_NE(parent.find(text), nullptr) << "the bubble shows at once";
-  EXPECT_EQ(parent.conversation().table()->numRows(), parent.conversation().messages().size());
+  EXPECT_EQ(parent.conversation().table()->numRows(), parent.conversation().rows().size());
 
   ASSERT_TRUE(live.waitUntil([&] { return therapist.hasHeard("ana.pena sent you a message"); }))
       << "no push through the gateway";

@@ -306,7 +306,7 @@ int runTour(const std::filesystem::path& dir) {
        [&] { return signing.rowShowsSigned(); }},
       {"parent-signature-sign-again",
        "She taps the signature row again: today's visit is signed already, so the list asks "
-       "whether to sign again (NO, Sign Again).",
+       "whether to sign again (NO, YES).",
        &parent, [&] { return comforts.askSignAgain(); }},
       {"parent-signature-kept", "NO: the list stays as it was; nothing is signed twice.", &parent,
        [&] { return comforts.keepSigned(); }},

@@ -512,7 +512,9 @@ TEST_F(MessagesSceneTest, TodaysSignaturesOnTheBackendMarkTheRowAndASecondSignin
   tapRow(signatureRow);
   ASSERT_EQ(phone.alerts().size(), 1u);
   EXPECT_EQ(phone.alerts()[0].title, "Signed Today");
-  EXPECT_EQ(phone.alerts()[0].buttons, (std::vector<std::string>{"NO", "Sign Again"}));
+  EXPECT_EQ(phone.alerts()[0].message,
+            "Today's visit is signed already. Do you want to sign again?");
+  EXPECT_EQ(phone.alerts()[0].buttons, (std::vector<std::string>{"NO", "YES"}));
   phone.platform->alerts().press(phone.alerts()[0].id, 0);
   phone.run();
   EXPECT_TRUE(signatures.empty()) << "NO keeps the list";
@@ -530,6 +532,19 @@ TEST_F(MessagesSceneTest, AnUnsignedDayOpensTheSignatureWithoutAsking) {
   phone.advance(500);
   EXPECT_TRUE(phone.alerts().empty());
   EXPECT_EQ(signatures.size(), 1u);
+}
+
+TEST(SignedToday, TheQuestionBeforeSigningAgainInEachForm) {
+  const auto spanish = signAgainQuestion(core::Language::Spanish);
+  EXPECT_EQ(spanish.title, "Firmada Hoy");
+  EXPECT_EQ(spanish.message, "La visita de hoy ya está firmada. ¿Quiere firmar otra vez?");
+  EXPECT_EQ(spanish.buttons, (std::vector<std::string>{"NO", "Sí"}));
+  const auto both = signAgainQuestion(core::Language::Both);
+  EXPECT_EQ(both.title, "Signed Today/Firmada Hoy");
+  EXPECT_EQ(both.message,
+            "Today's visit is signed already. Do you want to sign again?\nLa visita de hoy ya está "
+            "firmada. ¿Quiere firmar otra vez?");
+  EXPECT_EQ(both.buttons, (std::vector<std::string>{"NO", "YES/Sí"}));
 }
 
 TEST(SignedToday, EveryChildNeedsASignatureOfToday) {

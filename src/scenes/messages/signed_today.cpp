@@ -43,7 +43,9 @@ SignAgainQuestion signAgainQuestion(core::Language language) {
   return {localized(language, "Signed Today", "Firmada Hoy", Joiner::Label),
           localized(language, "Today's visit is signed already. Do you want to sign again?",
                     "La visita de hoy ya está firmada. ¿Quiere firmar otra vez?", Joiner::Message),
-          {"NO", localized(language, "Sign Again", "Firmar Otra Vez", Joiner::Label)}};
+          // As the version gate's: a longer label does not fit its half of the alert in both
+          // languages.
+          {"NO", localized(language, "YES", "Sí", Joiner::Label)}};
 }
 
 }  // namespace qmv::scenes

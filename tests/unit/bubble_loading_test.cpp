@@ -288,7 +288,8 @@ TEST(BubbleScroll, ALongConversationOpensAtItsEndMeasuringOnlyWhatTheFrameShows)
   for (std::size_t i = newest; i-- > newest - 50;) {
     const scenes::ConversationRow& row = phone.scene().rows()[i];
     if (row.kind == scenes::ConversationRow::Kind::Day) {
-      EXPECT_DOUBLE_EQ(phone.table().rowHeight(i), scenes::dayRowHeight(layout)) << i;
+      EXPECT_DOUBLE_EQ(phone.table().rowHeight(i), scenes::dayRowHeight(layout, graphics, "Today"))
+          << i;
     } else {
       scenes::LoadedMessage alone;
       alone.record = phone.scene().messages()[row.message]->record;
@@ -416,9 +417,9 @@ TEST(BubbleImages, DownloadsIntoTheTemporaryFolderAndGivesTheRowItsRoom) {
   ASSERT_TRUE(message.rowHoldsImage);
   EXPECT_DOUBLE_EQ(message.imageHeight, 32);  // 96 pixels at 3 pixels a point
   const auto& layout = phone.scene().layout();
-  EXPECT_DOUBLE_EQ(
-      phone.scene().contentHeight(),
-      scenes::dayRowHeight(layout) + 2 * layout.verticalPadding() + *message.textHeight + 32);
+  EXPECT_DOUBLE_EQ(phone.scene().contentHeight(),
+                   scenes::dayRowHeight(layout, phone.platform->stage().graphics(), "Today") +
+                       2 * layout.verticalPadding() + *message.textHeight + 32);
 }
 
 TEST(BubbleImages, AFailedDownloadLeavesTheMessageWithoutImage) {

@@ -42,7 +42,7 @@ TEST(DaySeparators, TitlesSayTodayYesterdayOrTheDateInTheLanguagesForm) {
       {"2023-11-13", core::Language::Both, "Yesterday/Ayer"},
       {"2023-11-10", core::Language::English, "Friday, November 10"},
       {"2023-11-10", core::Language::Spanish, "viernes, 10 de noviembre"},
-      {"2023-11-01", core::Language::Both, "Wednesday, November 1/miércoles, 1 de noviembre"},
+      {"2023-11-01", core::Language::Both, "Wednesday, November 1\nmiércoles, 1 de noviembre"},
       // A day of another year names its year.
       {"2022-12-31", core::Language::English, "Saturday, December 31, 2022"},
       {"2022-12-31", core::Language::Spanish, "sábado, 31 de diciembre de 2022"},

@@ -228,7 +228,9 @@ void ConversationView::insertRowInTable(std::size_t rowIndex, bool scroll) {
   if (!table_ || rowIndex >= rows_.size()) return;
   engine::RowOptions row;
   if (rows_[rowIndex].kind == ConversationRow::Kind::Day) {
-    row.height = dayRowHeight(layout_);
+    row.height =
+        dayRowHeight(layout_, app_.platform().stage().graphics(),
+                     dayTitle(rows_[rowIndex].day, app_.platform().loop().now(), language_));
     table_->insertRow(std::move(row));
     return;
   }
@@ -262,7 +264,10 @@ void ConversationView::appendMessageRow(std::size_t message) {
 
 double ConversationView::measuredRowHeight(std::size_t rowIndex) {
   if (rowIndex >= rows_.size()) return 0;
-  if (rows_[rowIndex].kind == ConversationRow::Kind::Day) return dayRowHeight(layout_);
+  if (rows_[rowIndex].kind == ConversationRow::Kind::Day) {
+    return dayRowHeight(layout_, app_.platform().stage().graphics(),
+                        dayTitle(rows_[rowIndex].day, app_.platform().loop().now(), language_));
+  }
   const std::size_t index = rows_[rowIndex].message;
   if (index >= messages_.size()) return 0;
   return rowHeight(layout_, app_.platform().stage().graphics(), *messages_[index]) +

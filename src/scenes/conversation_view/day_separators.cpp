@@ -9,6 +9,7 @@
 #include "core/local_date.h"
 #include "engine/color.h"
 #include "engine/display_object.h"
+#include "engine/graphics.h"
 #include "engine/shapes.h"
 #include "engine/text.h"
 #include "scenes/conversation_view/conversation_layout.h"
@@ -31,6 +32,12 @@ constexpr std::array<const char*, 12> kMonths = {"January",   "February", "March
 constexpr std::array<const char*, 12> kMeses = {"enero",      "febrero", "marzo",     "abril",
                                                 "mayo",       "junio",   "julio",     "agosto",
                                                 "septiembre", "octubre", "noviembre", "diciembre"};
+
+engine::TextStyle titleStyle(const ConversationLayout& layout) {
+  return {layout.fontSize * 0.8, true, engine::TextAlign::Center};
+}
+// Above and below the title, inside its pill.
+double pillMargin(const ConversationLayout& layout) { return layout.fontSize * 0.6; }
 
 struct CalendarDay {
   int year = 0;
@@ -92,26 +99,27 @@ std::string dayTitle(const std::string& day, std::int64_t nowMs, core::Language 
   const std::string spanish = std::string(kDiasSemana[date->weekday]) + ", " +
                               std::to_string(date->day) + " de " + kMeses[date->month - 1] +
                               (year.empty() ? "" : " de " + std::to_string(date->year));
-  return core::localized(language, english, spanish, core::Joiner::Label);
+  return core::localized(language, english, spanish, core::Joiner::Message);
 }
 
-double dayRowHeight(const ConversationLayout& layout) {
-  return layout.fontSize * 1.6 + 2 * layout.verticalPadding();
+double dayRowHeight(const ConversationLayout& layout, engine::Graphics& graphics,
+                    const std::string& title) {
+  const double text = graphics.measureText(title, titleStyle(layout), 0).height;
+  return text + pillMargin(layout) + 2 * layout.verticalPadding();
 }
 
 void drawDayRow(engine::Group& row, double width, double height, const ConversationLayout& layout,
                 const std::string& title) {
   engine::TextOptions options;
   options.text = title;
-  options.style = {layout.fontSize * 0.8, true, engine::TextAlign::Center};
+  options.style = titleStyle(layout);
   options.color = kPillInk;
-  const double pillHeight = layout.fontSize * 1.6;
-  // The pill is drawn first so the title stands on it; its width comes from the title's.
-  engine::Rect* pill = row.newRect(width / 2, height / 2, 0, pillHeight, pillHeight / 2);
+  // The pill is drawn first so the title stands on it; its size comes from the title's.
+  engine::Rect* pill = row.newRect(width / 2, height / 2, 0, 0, layout.fontSize * 0.8);
   pill->setFillColor(kPill);
   engine::Text* text = row.newText(options);
   text->setPosition(width / 2, height / 2);
-  pill->setSize(text->width() + 2 * kPillPadding, pillHeight);
+  pill->setSize(text->width() + 2 * kPillPadding, text->height() + pillMargin(layout));
 }
 
 }  // namespace qmv::scenes

@@ -9,8 +9,9 @@
 #include "scenes/conversation_view/conversation_query.h"
 
 namespace qmv::engine {
+class Graphics;
 class Group;
-}
+}  // namespace qmv::engine
 
 namespace qmv::scenes {
 
@@ -36,10 +37,13 @@ std::string messageDay(const LoadedMessage& message, std::int64_t nowMs);
 ConversationRows conversationRows(const LoadedMessages& messages, std::int64_t nowMs);
 
 // "Today", "Yesterday", else the date ("Monday, January 4"; with the year when it is not this
-// year's), in the language's form.
+// year's), in the language's form; a date in both languages takes a line each, as one line it
+// would not fit the row.
 std::string dayTitle(const std::string& day, std::int64_t nowMs, core::Language language);
 
-double dayRowHeight(const ConversationLayout& layout);
+// As high as the title's lines on their pill need.
+double dayRowHeight(const ConversationLayout& layout, engine::Graphics& graphics,
+                    const std::string& title);
 // A separator: the day's title on a light pill in the middle of the row.
 void drawDayRow(engine::Group& row, double width, double height, const ConversationLayout& layout,
                 const std::string& title);

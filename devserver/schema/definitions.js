@@ -114,6 +114,8 @@ const definitions = [
       dateTime: STRING, onUpdate: NUMBER, telepractice: NUMBER, missedVisit: NUMBER, peVisit: NUMBER,
       peChoice: NUMBER, imgURL: STRING, imgFile: type('File'),
     },
+    // The list's signature row asks for the parent's signatures of today.
+    indexes: { signature_parent_day: { parentID: 1, SDate: 1 } },
     // The image is linked once the record exists (the only client update).
     classLevelPermissions: permissions({ ...readable(), create: SIGNED_IN, update: SIGNED_IN }),
   },

@@ -89,8 +89,10 @@ class LoginScreenTest(unittest.TestCase):
                                       where=lambda e: any(c["role"] == "list item"
                                                           for c in e["children"]))
         rows = [row["name"] for row in listed["children"] if row["role"] == "list item"]
-        # Her child's therapist, with the messages she has not read yet.
-        self.assertTrue(any(name.startswith("Lucía Ramírez, ") and name.endswith(" unread")
+        # Her child's therapist, with the answers waiting for her and the messages she has not
+        # read yet.
+        self.assertTrue(any(name.startswith("Lucía Ramírez, ")
+                            and (name.endswith(" unread") or name.endswith(" to answer"))
                             and name.split(", ")[-1].split()[0].isdigit() for name in rows), rows)
         self.assertTrue(all(name for name in rows), rows)
         # The pieces without text of their own (the apps button, the panel's close button) too.

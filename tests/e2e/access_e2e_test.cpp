@@ -261,6 +261,9 @@ const Cell kAccessTable[] = {
   {"Covid19Sig",              Create, A | V,                   REFUSE,  "", R"({"pid":1002})"},  // A naming B's child
   {"Covid19Sig",              Update, A | V,                   ALLOW,   "new",         R"({"imgFile":{"__type":"File","name":"$file","url":"$file"}})"},
   {"Covid19Sig",              Update, Anon | B | Lu | Ca | Of, REFUSE,  "new",         R"({"imgFile":{"__type":"File","name":"$file","url":"$file"}})"},
+  // the list's signature row asks for the parent's signatures of today that hold their image
+  {"Covid19Sig",              Find,   A | V | Lu,              ALLOW,   "new signed",  R"({"parentID":501,"SDate":"$today","imgFile":{"$exists":true}})"},
+  {"Covid19Sig",              Find,   Anon | B | Ca | Of,      REFUSE,  "new signed",  R"({"parentID":501,"SDate":"$today","imgFile":{"$exists":true}})"},
   // the day's transcript of a conversation is written again with each text of the day
   {"QVStatusUpdate",          Update, A | V,                   ALLOW,   "new",         R"({"statusUpdate":"ana.pena (access check): again - ","endTime":"10:05","onUpdate":1.56})"},
   {"QVStatusUpdate",          Update, Anon | B | Lu | Ca | Of, REFUSE,  "new",         R"({"statusUpdate":"somebody else's words"})"},
@@ -501,6 +504,9 @@ class AccessE2E : public AccessFixture {
             {{"parentID", 501}, {"pid", 1001}, {"tid", 12}, {"type", 1}, {"VDate", today()}});
     for (const std::string& cls : kAnswerRecordClasses)
       fixture(cls, "new", expand(familyRecord(cls), ana));
+    json signedToday = familyRecord("Covid19Sig");
+    signedToday["imgFile"] = {{"__type", "File"}, {"name", "$file"}, {"url", "$file"}};
+    fixture("Covid19Sig", "new signed", expand(signedToday, ana));
     fixture("InstallLog", "new", expand(familyRecord("InstallLog"), ana));
     fixture("VisitorInstallLog", "new", expand(familyRecord("VisitorInstallLog"), ana));
     fixture("_Installation", "new",
@@ -658,8 +664,11 @@ class AccessE2E : public AccessFixture {
     switch (cell.op) {
       case Op::Find:
       case Op::Count: {
-        // Not {"objectId": id}: Parse Server checks a query by objectId alone as a get.
-        json query = {{"where", {{"objectId", {{"$in", {id}}}}}}};
+        // Not {"objectId": id}: Parse Server checks a query by objectId alone as a get. A body
+        // is the rest of the query the app asks, which must find the record too.
+        json where = {{"objectId", {{"$in", {id}}}}};
+        if (*cell.body) where.update(expand(json::parse(cell.body), who));
+        json query = {{"where", where}};
         if (cell.op == Op::Count) query.update({{"count", 1}, {"limit", 0}});
         const auto answer = as.send("GET", collection(cls), nullptr, query);
         if (!answer.ok()) return {false, answer.error()};
@@ -961,7 +970,7 @@ TEST_F(AccessE2EPhones, AMegabyteTextOpensAndScrollsOnBothPhonesShowingABoundedP
     const auto& messages = view.phone.conversation().messages();
     std::optional<std::size_t> row;
     for (std::size_t i = 0; i < messages.size(); ++i) {
-      if (messages[i]->record.objectId == planted) row = i;
+      if (messages[i]->record.objectId == planted) row = view.phone.conversation().rowOfMessage(i);
     }
     ASSERT_TRUE(row) << "the conversation holds no megabyte text";
 

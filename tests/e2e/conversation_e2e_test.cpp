@@ -42,7 +42,7 @@ TEST(ConversationE2E, AParentsTextReachesTheTherapistsPhoneAndIsReadThere) {
   ASSERT_TRUE(parent.openConversation(ListEntry::Type::Therapist, kTherapist));
   ASSERT_TRUE(parent.send(text));
   ASSERT_NE(parent.find(text), nullptr) << "the bubble shows at once";
-  EXPECT_EQ(parent.conversation().table()->numRows(), parent.conversation().messages().size());
+  EXPECT_EQ(parent.conversation().table()->numRows(), parent.conversation().rows().size());
 
   ASSERT_TRUE(live.waitUntil([&] { return therapist.hasHeard("ana.pena sent you a message"); }))
       << "no push through the gateway";
@@ -141,7 +141,20 @@ TEST(ConversationE2E, ALongConversationHoldsEachOfItsMessagesOnce) {
   EXPECT_EQ(tagged, kMessages);
   EXPECT_EQ(ids.size(), messages.size()) << "a message loaded twice";
   const engine::TableView& table = *parent.conversation().table();
-  EXPECT_EQ(table.numRows(), messages.size());
+  // Each message has its row, and each day one separator, whichever part its first message
+  // came in.
+  const auto& rows = parent.conversation().rows();
+  EXPECT_EQ(table.numRows(), rows.size());
+  std::set<std::string> days;
+  std::size_t messageRows = 0;
+  for (const auto& row : rows) {
+    if (row.kind == scenes::ConversationRow::Kind::Day) {
+      EXPECT_TRUE(days.insert(row.day).second) << "a second separator of " << row.day;
+    } else {
+      ++messageRows;
+    }
+  }
+  EXPECT_EQ(messageRows, messages.size());
   EXPECT_DOUBLE_EQ(table.scrollOffset(), table.maxScrollOffset());
 }
 

@@ -137,18 +137,18 @@ TEST_F(UserFaultsE2E, AOneCharacterReplyIsSent) {
   ASSERT_TRUE(ana.signIn("ana.pena", "demo1234"));
   ASSERT_TRUE(ana.closeAlert("Welcome!"));
   ASSERT_TRUE(ana.openConversation(ListEntry::Type::Therapist, kLucia));
-  const std::size_t rows = ana.conversation().table()->numRows();
+  const std::size_t shown = ana.conversation().messages().size();
 
   ASSERT_TRUE(ana.typeMessage("   "));
   ana.pressSend();
-  EXPECT_EQ(ana.conversation().table()->numRows(), rows) << "a blank text is not sent";
+  EXPECT_EQ(ana.conversation().messages().size(), shown) << "a blank text is not sent";
   EXPECT_EQ(ana.conversation().inputPanel().inputTextBox().text(), "   ") << "and stays";
 
   ana.conversation().inputPanel().inputTextBox().setText("");
   forget("Message", fromAna);
   forget("Message1", fromAna);
   ASSERT_TRUE(ana.send("k"));
-  EXPECT_EQ(ana.conversation().table()->numRows(), rows + 1) << "the bubble shows at once";
+  EXPECT_EQ(ana.conversation().messages().size(), shown + 1) << "the bubble shows at once";
   ASSERT_TRUE(live.waitUntil([&] {
     return liveRecords(live, "Message1", fromAna).size() > before;
   })) << "stored, with its copy";
@@ -203,6 +203,9 @@ TEST_F(UserFaultsE2E, AConversationThatCouldNotBeLoadedSaysSoAndLoadsOnRetry) {
 }
 
 TEST_F(UserFaultsE2E, ASignatureThatArrivedIsToldAndTheSignatureRowShowsTodaySigned) {
+  // A day not signed yet: the backend's signatures of today would tell the row otherwise.
+  removeLiveRecords(live, "Covid19Sig",
+                    {{"parentID", 501}, {"SDate", core::localDateText(live.loop().now())}});
   E2EPhone parent(live, "signature-received-parent");
   engine::LocationReport here;
   here.latitude = 41.88;

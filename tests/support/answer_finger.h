@@ -17,11 +17,13 @@ class AnswerFinger {
  public:
   AnswerFinger(LiveBackend& live, E2EPhone& phone) : live_(live), phone_(phone) {}
 
-  // The row of the first loaded message whose text holds the part.
+  // The table row of the first loaded message whose text holds the part.
   std::optional<std::size_t> rowOf(const std::string& part) {
     const auto& messages = phone_.conversation().messages();
     for (std::size_t i = 0; i < messages.size(); ++i) {
-      if (messages[i]->record.text.find(part) != std::string::npos) return i;
+      if (messages[i]->record.text.find(part) != std::string::npos) {
+        return phone_.conversation().rowOfMessage(i);
+      }
     }
     return std::nullopt;
   }

@@ -11,6 +11,7 @@
 #include "engine/text_input.h"
 #include "scenes/conversation_view/input_panel.h"
 #include "scenes/messages/group_panel.h"
+#include "scenes/messages/signed_today.h"
 #include "scenes/messages/unread_counts.h"
 #include "support/signature_driver.h"
 #include "unit/menu_screen_driver.h"
@@ -198,7 +199,15 @@ bool E2EPhone::openConversation(ListEntry::Type type, long long id) {
 
 bool E2EPhone::openSignature() {
   const auto row = signatureRow();
-  return row && openRow(*row, "signature");
+  if (!row || !tapRow(*row)) return false;
+  // A visit signed today asks first: opening the screen means signing again.
+  const std::string signAgain = scenes::signAgainQuestion(app().profiles().view().language).title;
+  return live_.waitUntil([&] {
+    for (const auto& alert : platform_.alerts().open()) {
+      if (alert.title == signAgain) platform_.alerts().press(alert.id, 1);
+    }
+    return inView("signature");
+  });
 }
 
 scenes::ConversationView& E2EPhone::conversation() {
@@ -230,7 +239,11 @@ const scenes::LoadedMessage* E2EPhone::find(const std::string& text) {
 }
 
 bool E2EPhone::deliveryLineSays(const std::string& state) {
-  const engine::TableView* table = conversation().table();
+  engine::TableView* table = conversation().table();
+  // A conversation that opened at an answer waiting has its newest bubble a scroll away.
+  if (table && table->scrollOffset() < table->maxScrollOffset()) {
+    table->scrollTo(table->maxScrollOffset());
+  }
   const engine::Group* row = table ? table->rowGroup(table->numRows() - 1) : nullptr;
   if (!row) return false;
   return std::any_of(row->children().begin(), row->children().end(), [&](const auto& child) {

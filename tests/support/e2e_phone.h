@@ -69,7 +69,8 @@ class E2EPhone {
   void tap(const engine::DisplayObject& object);
   // Taps the row and waits until its conversation is in view and loaded.
   bool openConversation(scenes::ListEntry::Type type, long long id);
-  // Taps the signature row and waits until the signature screen is in view.
+  // Taps the signature row and waits until the signature screen is in view, signing again when
+  // the list asks because today's visit is signed already.
   bool openSignature();
 
   // The conversation view in view: the conversation, or the broadcast view while it is shown.

@@ -30,7 +30,11 @@ class ScreensTour {
   // The text of the line under the newest bubble is `state`.
   bool lineSays(const std::string& state) {
     return live_.waitUntil([&] {
-      const engine::TableView* table = parent_.conversation().table();
+      engine::TableView* table = parent_.conversation().table();
+      // Opened at an answer waiting, the newest bubble is a scroll away.
+      if (table && table->scrollOffset() < table->maxScrollOffset()) {
+        table->scrollTo(table->maxScrollOffset());
+      }
       const engine::Group* row = table ? table->rowGroup(table->numRows() - 1) : nullptr;
       if (!row) return false;
       for (const auto& child : row->children()) {

@@ -15,6 +15,7 @@
 #include "support/secret_scan.h"
 #include "tour/answers_tour.h"
 #include "tour/broadcasts_tour.h"
+#include "tour/comforts_list_tour.h"
 #include "tour/office_tour.h"
 #include "tour/outbox_tour.h"
 #include "tour/screens_tour.h"
@@ -169,6 +170,7 @@ int runTour(const std::filesystem::path& dir) {
   OutboxTour outbox(live);
   SettingsTour settings(live, parent, therapist);
   const std::string arriving = "Sofía did great today! (" + LiveBackend::unique("tour") + ")";
+  ComfortsListTour comforts(live, parent);
   const auto signatureHeard = [&] {
     return live.waitUntil([&] {
       for (const auto& alert : therapist.platform().alerts().open()) {
@@ -198,16 +200,23 @@ int runTour(const std::filesystem::path& dir) {
        "Ana closes the panel: her conversation list, her child's therapists, the offices and the "
        "signature row; the apps button in the corner.",
        &parent, [&] { return parent.closePromotion() && settled(parent); }},
+      {"parent-list-to-answer",
+       "On Lucía's row the green badge counts only the new messages; the reminders, visit "
+       "confirmations and surveys that wait for Ana's answer have their own orange mark (\"8 to "
+       "answer\"). The app's icon counts both, as the welcome told.",
+       &parent, [&] { return comforts.answersMarked(); }},
       {"therapist-list", "Lucía signs in on her phone: her list of parents.", &therapist,
        [&] {
          return therapist.start() && therapist.signIn("lucia", "demo1234") && settled(therapist) &&
                 therapist.closePromotion();
        }},
       {"parent-conversation",
-       "Ana taps Lucía's row: their conversation of the last 14 days opens at its newest "
-       "messages.",
+       "Ana taps Lucía's row: their conversation of the last 14 days opens at the oldest message "
+       "still waiting for her answer, under its day's separator.",
        &parent, [&] { return parent.openConversation(ListEntry::Type::Therapist, kTherapist); }},
-      {"parent-conversation-top", "The oldest messages of the 14 days, at the top.", &parent,
+      {"parent-conversation-top",
+       "The oldest messages of the 14 days, at the top, each day under a separator naming it.",
+       &parent,
        [&] {
          parent.conversation().table()->scrollTo(0);
          return true;
@@ -302,6 +311,12 @@ int runTour(const std::filesystem::path& dir) {
       {"parent-signature-row-signed",
        "OK: the signature row of her list now reads \"Therapy Today / Signed ✓\".", &parent,
        [&] { return signing.rowShowsSigned(); }},
+      {"parent-signature-sign-again",
+       "She taps the signature row again: today's visit is signed already, so the list asks "
+       "whether to sign again (NO, YES).",
+       &parent, [&] { return comforts.askSignAgain(); }},
+      {"parent-signature-kept", "NO: the list stays as it was; nothing is signed twice.", &parent,
+       [&] { return comforts.keepSigned(); }},
       {"parent-signature-spanish", "The signature screen in Spanish.", &parent,
        [&] { return signing.open("spanish", true); }},
       {"parent-signature-bilingual", "The signature screen in both languages.", &parent,
@@ -313,6 +328,10 @@ int runTour(const std::filesystem::path& dir) {
        "No position within ten seconds: the location alert of iOS, in both languages, before "
        "the screen goes back to the list.",
        &parent, [&] { return signing.open("both", false) && signing.locationAlertShown(); }},
+      {"begona-list",
+       "Begoña, a mother of three, signs in on her own phone: under each therapist's name her "
+       "list says which of her children the conversation is about.",
+       &comforts.begona(), [&] { return comforts.begonaList(); }},
       {"office-promotion-spanish",
        "The office desk signs in on an Android phone in Spanish: the Drovik panel in Spanish.",
        &office, [&] { return officeTour.signIn(); }},

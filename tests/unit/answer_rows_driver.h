@@ -102,7 +102,7 @@ class AnswerRowsDriver {
 
  private:
   engine::Group& group(std::size_t row) const {
-    engine::Group* drawn = phone_.table().rowGroup(row);
+    engine::Group* drawn = phone_.messageRow(row);
     EXPECT_NE(drawn, nullptr) << "row " << row << " is not drawn";
     return *drawn;
   }

@@ -23,8 +23,8 @@ using testing::everyAnswerKind;
 using testing::incomingText;
 
 void expectInsideBubbles(AnswerPhone& ana, const std::string& shot) {
-  for (std::size_t row = 0; row < ana.phone.table().numRows(); ++row) {
-    const engine::Group* group = ana.phone.table().rowGroup(row);
+  for (std::size_t row = 0; row < ana.phone.scene().messages().size(); ++row) {
+    const engine::Group* group = ana.phone.messageRow(row);
     if (!group) continue;
     engine::Bounds bubble{};
     for (const auto& child : group->children()) {
@@ -189,8 +189,8 @@ TEST(AnswerScreens, EveryLabelReadsAgainstItsButtonAndFitsInsideIt) {
         ASSERT_TRUE(ana.phone.shoot("answer-labels-" + name));
         const QImage shot(QString::fromStdString("/tmp/qmv-shots/answer-labels-" + name + ".png"));
         const auto view = table.view().contentBounds();
-        for (std::size_t row = 0; row < table.numRows(); ++row) {
-          if (!table.rowGroup(row)) continue;
+        for (std::size_t row = 0; row < ana.phone.scene().messages().size(); ++row) {
+          if (!ana.phone.messageRow(row)) continue;
           const auto controls = ana.rows.controls(row);
           for (std::size_t i = 0; i < controls.size(); ++i) {
             const auto& control = controls[i];
@@ -236,6 +236,9 @@ TEST(AnswerScreens, TheNewestRowScrollsClearOfTheComposer) {
   for (const std::string device : {"iphone", "android"}) {
     SCOPED_TRACE(device);
     AnswerPhone ana(everyAnswerKind(), "", device);
+    // It opens at the oldest row waiting for an answer: the end is a scroll away.
+    ana.phone.table().scrollTo(ana.phone.table().maxScrollOffset());
+    ana.phone.run();
     auto& input = ana.phone.scene().inputPanel();
     const auto expectClear = [&](const char* when) {
       auto& table = ana.phone.table();

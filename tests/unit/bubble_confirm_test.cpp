@@ -418,7 +418,7 @@ TEST(ConfirmRows, OnlyTheReceiverOfAMessageAnswersIt) {
   phone.backend.add("Message", reminder("r", 1));
   phone.open(BubbleTestPhone::kParent, "parent");
   phone.backend.serve(Match::query("Message"));
-  ASSERT_EQ(phone.table().numRows(), 1u);
+  ASSERT_EQ(phone.scene().messages().size(), 1u);
   EXPECT_TRUE(AnswerRowsDriver(phone).controls(0).empty()) << "the writer sees no buttons";
 }
 

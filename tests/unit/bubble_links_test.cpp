@@ -52,7 +52,7 @@ class BubbleLinks : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(BubbleLinks, ALongLinkWrapsInsideItsBubbleAndOpensFromEveryLine) {
-  engine::Group* row = phone.table().rowGroup(0);
+  engine::Group* row = phone.messageRow(0);
   ASSERT_NE(row, nullptr);
   const auto areas = linkAreas(*row);
   ASSERT_GE(areas.size(), 3u) << "the link runs over several lines";
@@ -95,7 +95,7 @@ TEST_P(BubbleLinks, ALongLinkWrapsInsideItsBubbleAndOpensFromEveryLine) {
 TEST_P(BubbleLinks, NumbersAndAddressesInEitherBubbleOpenThroughThePlatform) {
   const auto& opened = phone.platform->system().openedUrls();
   for (std::size_t index : {1u, 2u}) {
-    engine::Group* row = phone.table().rowGroup(index);
+    engine::Group* row = phone.messageRow(index);
     ASSERT_NE(row, nullptr);
     const auto areas = linkAreas(*row);
     ASSERT_EQ(areas.size(), 1u) << "row " << index;

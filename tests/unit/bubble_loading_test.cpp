@@ -7,6 +7,7 @@
 #include "answer_rows_driver.h"
 #include "bubble_test_phone.h"
 #include "scenes/conversation_view/conversation_query.h"
+#include "scenes/conversation_view/day_separators.h"
 #include "scenes/conversation_view/mark_read.h"
 #include "scenes/conversation_view/shown_text.h"
 
@@ -104,7 +105,8 @@ TEST(BubbleLoading, AHalfBeyondItsNewestPageIsReadOnInPagesOfOlderMessages) {
   EXPECT_FALSE(phone.hasPending(Match::query("Message"))) << "the outgoing half was whole";
   EXPECT_FALSE(phone.scene().isLoading());
   EXPECT_EQ(phone.scene().messages().size(), static_cast<std::size_t>(kNewest + kPage));
-  EXPECT_EQ(phone.table().numRows(), phone.scene().messages().size());
+  EXPECT_EQ(phone.table().numRows(), phone.scene().messages().size() + 1)
+      << "with their day's separator";
 }
 
 // Whatever the lengths of the halves and wherever their newest pages end, also inside a moment
@@ -155,7 +157,7 @@ TEST(BubbleLoading, HoldsEveryMessageOnceWhereverTheNewestPagesEnd) {
     std::sort(loaded.begin(), loaded.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(loaded, expected);
-    EXPECT_EQ(phone.table().numRows(), expected.size());
+    EXPECT_EQ(phone.table().numRows(), expected.size() + 1) << "with their day's separator";
     EXPECT_FALSE(phone.platform->activity().isOn());
   }
 }
@@ -191,7 +193,7 @@ TEST(BubbleLoading, SortsBothHalvesTogetherByCreationTime) {
     order += message->record.objectId;
   }
   EXPECT_EQ(order, "abcd");
-  EXPECT_EQ(phone.table().numRows(), 4u);
+  EXPECT_EQ(phone.table().numRows(), 5u) << "the four and their day's separator";
 }
 
 // A half or a page that did not answer would leave a conversation that passes for the whole one:
@@ -256,8 +258,8 @@ TEST(BubbleLoading, TheOlderRowsComeAboveTheNewestWithoutMovingWhatIsOnScreen) {
     // Where each drawn message stands in the view.
     const auto onScreen = [&] {
       std::map<std::string, double> tops;
-      for (std::size_t i = 0; i < table.numRows(); ++i) {
-        if (const auto* row = table.rowGroup(i)) {
+      for (std::size_t i = 0; i < phone.scene().messages().size(); ++i) {
+        if (const auto* row = phone.messageRow(i)) {
           tops[phone.scene().messages()[i]->record.objectId] = row->y() - table.scrollOffset();
         }
       }
@@ -274,7 +276,9 @@ TEST(BubbleLoading, TheOlderRowsComeAboveTheNewestWithoutMovingWhatIsOnScreen) {
     };
     const auto shown = onScreen();
     phone.answerFromStore();
-    EXPECT_EQ(table.numRows(), 300u);
+    EXPECT_EQ(phone.scene().messages().size(), 300u);
+    EXPECT_EQ(table.numRows(), 301u) << "with their day's separator, above the oldest";
+    EXPECT_EQ(phone.scene().rowOfMessage(0), 1u);
     EXPECT_EQ(phone.scene().messages().front()->record.objectId, "m0");
     stayed(onScreen(), shown);
     EXPECT_EQ(table.scrollOffset() >= table.maxScrollOffset(), !scrolledUp);
@@ -333,10 +337,11 @@ TEST(BubbleLoading, AReminderShowsItsButtonsOnlyWhileTheBackendHoldsItUnanswered
   std::set<std::string> drawn;
   double top = 0;
   for (std::size_t i = 0; i < table.numRows(); ++i) {
-    const std::string& id = phone.scene().messages()[i]->record.objectId;
-    if (reminders.count(id)) {
+    const ConversationRow& row = phone.scene().rows()[i];
+    const std::string& id = phone.scene().messages()[row.message]->record.objectId;
+    if (row.kind == ConversationRow::Kind::Message && reminders.count(id)) {
       table.scrollTo(top);
-      const auto buttons = rows.shownButtons(i);
+      const auto buttons = rows.shownButtons(row.message);
       EXPECT_EQ(buttons.empty(), reminders.at(id)) << id;
       drawn.insert(id);
     }
@@ -477,10 +482,12 @@ TEST(BubbleScroll, ALongConversationOpensAtItsEndMeasuringOnlyWhatTheFrameShows)
     }
     return tops;
   };
-  ASSERT_EQ(phone.table().numRows(), 400u);
+  // The texts are of one day: its separator above them.
+  ASSERT_EQ(phone.table().numRows(), 401u);
+  const std::size_t newest = phone.table().numRows() - 1;
   EXPECT_GT(phone.table().estimatedRows(), 300u) << "the opening measures what its frame shows";
   const auto opened = onScreen();
-  EXPECT_TRUE(opened.count(399)) << "the newest row is drawn";
+  EXPECT_TRUE(opened.count(newest)) << "the newest row is drawn";
   EXPECT_DOUBLE_EQ(phone.table().scrollOffset(), phone.table().maxScrollOffset());
 
   // Fully measured, the layout puts the same rows at the same places: each row as high as its
@@ -490,11 +497,17 @@ TEST(BubbleScroll, ALongConversationOpensAtItsEndMeasuringOnlyWhatTheFrameShows)
   EXPECT_EQ(onScreen(), opened);
   const auto& layout = phone.scene().layout();
   auto& graphics = phone.platform->stage().graphics();
-  double below = phone.table().rowHeight(399);  // with the delivery line under the own text
-  for (std::size_t i = 399; i-- > 370;) {
-    scenes::LoadedMessage alone;
-    alone.record = phone.scene().messages()[i]->record;
-    EXPECT_DOUBLE_EQ(phone.table().rowHeight(i), scenes::rowHeight(layout, graphics, alone)) << i;
+  double below = phone.table().rowHeight(newest);  // with the delivery line under the own text
+  for (std::size_t i = newest; i-- > newest - 50;) {
+    const scenes::ConversationRow& row = phone.scene().rows()[i];
+    if (row.kind == scenes::ConversationRow::Kind::Day) {
+      EXPECT_DOUBLE_EQ(phone.table().rowHeight(i), scenes::dayRowHeight(layout, graphics, "Today"))
+          << i;
+    } else {
+      scenes::LoadedMessage alone;
+      alone.record = phone.scene().messages()[row.message]->record;
+      EXPECT_DOUBLE_EQ(phone.table().rowHeight(i), scenes::rowHeight(layout, graphics, alone)) << i;
+    }
     below += phone.table().rowHeight(i);
     if (opened.count(i)) {
       EXPECT_NEAR(opened.at(i), layout.tableHeight() - layout.tableEndInset() - below, 1e-6) << i;
@@ -533,7 +546,7 @@ TEST(BubbleScroll, AMegabyteTextIsDrawnAndMeasuredOnlyUpToItsBound) {
   phone.openAsParent();
   phone.answerHalves(json::array({incomingText("big", 1, megabyte), incomingText("cut", 2, shown)}),
                      json::array({outgoingText("after", 3, "after")}));
-  ASSERT_EQ(phone.table().numRows(), 3u);
+  ASSERT_EQ(phone.scene().messages().size(), 3u);
   // The rows out of view are measured in the idle turns after the opening.
   phone.advance(100);
   ASSERT_EQ(phone.table().estimatedRows(), 0u);
@@ -544,9 +557,10 @@ TEST(BubbleScroll, AMegabyteTextIsDrawnAndMeasuredOnlyUpToItsBound) {
     }
     return std::string();
   };
-  EXPECT_DOUBLE_EQ(phone.table().rowHeight(0), phone.table().rowHeight(1))
+  const std::size_t big = *phone.scene().rowOfMessage(0);
+  EXPECT_DOUBLE_EQ(phone.table().rowHeight(big), phone.table().rowHeight(big + 1))
       << "a text one character past the bound is measured as the megabyte";
-  EXPECT_LT(phone.table().rowHeight(0), 40 * phone.scene().layout().tableHeight());
+  EXPECT_LT(phone.table().rowHeight(big), 40 * phone.scene().layout().tableHeight());
 
   phone.table().scrollTo(0);
   phone.advance(16);
@@ -573,7 +587,8 @@ TEST(BubbleReload, ANotificationLoadsTheShownConversationAgain) {
   EXPECT_EQ(phone.table().numRows(), 0u);
   phone.answerHalves(json::array({incomingText("a", 1, "hi"), incomingText("b", 2, "new")}),
                      json::array());
-  EXPECT_EQ(phone.table().numRows(), 2u);
+  EXPECT_EQ(phone.scene().messages().size(), 2u);
+  EXPECT_EQ(phone.table().numRows(), 3u) << "with their day's separator";
 
   phone.platform->scenes().gotoScene("Messages", {engine::SceneEffect::None, 0});
   phone.notify("lucia sent you a message");
@@ -616,7 +631,8 @@ TEST(BubbleImages, DownloadsIntoTheTemporaryFolderAndGivesTheRowItsRoom) {
   EXPECT_DOUBLE_EQ(message.imageHeight, 32);  // 96 pixels at 3 pixels a point
   const auto& layout = phone.scene().layout();
   EXPECT_DOUBLE_EQ(phone.scene().contentHeight(),
-                   2 * layout.verticalPadding() + *message.textHeight + 32);
+                   scenes::dayRowHeight(layout, phone.platform->stage().graphics(), "Today") +
+                       2 * layout.verticalPadding() + *message.textHeight + 32);
 }
 
 TEST(BubbleImages, AFailedDownloadLeavesTheMessageWithoutImage) {
@@ -630,7 +646,7 @@ TEST(BubbleImages, AFailedDownloadLeavesTheMessageWithoutImage) {
   phone.respond(phone.pending({"GET", "http://files.test/s.png"}), 404, "missing");
   phone.answerResults({"GET", "/classes/Message?"}, json::array());
   EXPECT_FALSE(phone.scene().messages().front()->hasDownloadedImage());
-  EXPECT_EQ(phone.table().numRows(), 1u);
+  EXPECT_EQ(phone.scene().messages().size(), 1u);
 }
 
 }  // namespace

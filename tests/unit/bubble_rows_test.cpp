@@ -173,7 +173,7 @@ TEST(BubbleRowDrawing, OwnBubblesStandRightInBluePartnersLeftInGrey) {
                      json::array({outgoingText("b", 2, "from Ana")}));
   const auto& layout = phone.scene().layout();
   const auto bubbleOf = [&](std::size_t row) -> engine::Rect* {
-    for (const auto& child : phone.table().rowGroup(row)->children()) {
+    for (const auto& child : phone.messageRow(row)->children()) {
       auto* rect = dynamic_cast<engine::Rect*>(child.get());
       if (rect && rect->cornerRadius() == 20) return rect;
     }
@@ -207,7 +207,7 @@ TEST(BubbleRowDrawing, ARowDrawnAgainStartsFromItsMessage) {
   EXPECT_EQ(phone.rowTexts(0), first);
   EXPECT_EQ(first.front(), "\r\n 555");
   std::size_t icons = 0;
-  for (const auto& child : phone.table().rowGroup(0)->children()) {
+  for (const auto& child : phone.messageRow(0)->children()) {
     auto* image = dynamic_cast<engine::Image*>(child.get());
     icons += image && image->file() == "reminder_icon.png";
   }

@@ -75,7 +75,7 @@ TEST_F(BubbleSending, EveryTextThatIsNotBlankIsSentAndABlankOneStays) {
     fresh.platform->stage().touch(engine::TouchPhase::Ended, button.x + 2, button.y + 2);
     fresh.run();
     EXPECT_EQ(fresh.countSent(Match::create("Message")), c.sent ? 1u : 0u);
-    EXPECT_EQ(fresh.table().numRows(), c.sent ? 1u : 0u);
+    EXPECT_EQ(fresh.scene().messages().size(), c.sent ? 1u : 0u);
     if (c.sent) {
       EXPECT_EQ(bodyOf(fresh, Match::create("Message"))["text"], c.text);
     }
@@ -86,7 +86,7 @@ TEST_F(BubbleSending, EveryTextThatIsNotBlankIsSentAndABlankOneStays) {
 TEST_F(BubbleSending, AParentsTextShowsAtOnceThenGoesOutWithPushCopyAndTranscripts) {
   openAsParentOf({1001, 1002, 1003});
   send("See you at 4");
-  EXPECT_EQ(phone.table().numRows(), 3u);
+  EXPECT_EQ(phone.scene().messages().size(), 3u);
   EXPECT_EQ(input().textToSend(), "");
   EXPECT_TRUE(input().inputTextField().isVisible());
   EXPECT_FALSE(input().isEditing());

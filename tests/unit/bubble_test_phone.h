@@ -80,10 +80,16 @@ class BubbleTestPhone : public MessagesTestPhone {
     run();
   }
 
-  // Texts of a drawn row, in drawing order.
+  // The drawn row of message `index` (its place among the loaded messages, a day's separator
+  // standing above the first of each day), or none.
+  engine::Group* messageRow(std::size_t index) {
+    const auto row = scene().rowOfMessage(index);
+    return row ? table().rowGroup(*row) : nullptr;
+  }
+  // Texts of the drawn row of message `index`, in drawing order.
   std::vector<std::string> rowTexts(std::size_t index) {
     std::vector<std::string> texts;
-    engine::Group* row = table().rowGroup(index);
+    engine::Group* row = messageRow(index);
     if (!row) return texts;
     for (const auto& child : row->children()) {
       if (auto* text = dynamic_cast<engine::Text*>(child.get())) texts.push_back(text->text());

@@ -63,7 +63,7 @@ void send(BubbleTestPhone& phone, const std::string& text) {
 }
 
 std::vector<std::string> newestRow(BubbleTestPhone& phone) {
-  return phone.rowTexts(phone.table().numRows() - 1);
+  return phone.rowTexts(phone.scene().messages().size() - 1);
 }
 
 bool holds(const std::vector<std::string>& texts, const std::string& text) {
@@ -163,7 +163,7 @@ TEST(ConversationScreen, AFailedLoadSaysSoInThePreferencesFormAndRetryLoadsAgain
     phone.answerHalves(json::array({incomingText("a", 1, "Hola")}), json::array());
     EXPECT_EQ(textSaying(phone, c.note), nullptr);
     EXPECT_EQ(textSaying(phone, c.retry), nullptr);
-    EXPECT_EQ(phone.table().numRows(), 1u);
+    EXPECT_EQ(phone.scene().messages().size(), 1u);
   }
 }
 
@@ -180,7 +180,7 @@ TEST(ConversationScreen, AFailedLoadLoadsAgainOnResumeAndOnAPush) {
   phone.notify("");
   ASSERT_TRUE(phone.hasPending(Match::query("Message"))) << "on a push, even one without text";
   phone.answerHalves(json::array({incomingText("a", 1, "Hola")}), json::array());
-  EXPECT_EQ(phone.table().numRows(), 1u);
+  EXPECT_EQ(phone.scene().messages().size(), 1u);
 
   // A conversation that loaded stays as it is on resume.
   phone.platform->events().emitSystem(engine::SystemEvent::Suspend);

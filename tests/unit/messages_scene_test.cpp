@@ -12,6 +12,7 @@
 #include "register_scenes.h"
 #include "scenes/messages/former_partners.h"
 #include "scenes/messages/list_rows.h"
+#include "scenes/messages/signed_today.h"
 #include "support/full_disk.h"
 
 namespace qmv::scenes {
@@ -98,17 +99,21 @@ class MessagesSceneTest : public ::testing::Test {
                       {"name", "Ana Peña"},
                       {"firstOpen", welcomed}});
   }
-  void buildParentList(const json& unread, const std::string& lang = "english") {
+  // `pids`: 1001 is Sofía's, treated by 12 and 14; 1002 is Mateo's, treated by 14 alone.
+  void buildParentList(const json& unread, const std::string& lang = "english",
+                       const std::vector<long long>& pids = {1001}) {
     openMessages();
     phone.answerResults(Match::query("TherapistFile", {{"office", 1}}),
                         json::array({{{"ID", 157}}}));
-    phone.answerResults(Match::query("PatientFile", {{"ID", 1001}}),
-                        json::array({{{"objectId", "p1"},
-                                      {"ID", 1001},
-                                      {"name", "Sofía Peña"},
-                                      {"ptTID1", 12},
-                                      {"ptTID2", 14},
-                                      {"langPreference", lang}}}));
+    for (const long long pid : pids) {
+      phone.answerResults(Match::query("PatientFile", {{"ID", pid}}),
+                          json::array({{{"objectId", "p" + std::to_string(pid)},
+                                        {"ID", pid},
+                                        {"name", pid == 1001 ? "Sofía Peña" : "Mateo Peña"},
+                                        {"ptTID1", pid == 1001 ? 12 : 14},
+                                        {"ptTID2", pid == 1001 ? 14 : 0},
+                                        {"langPreference", lang}}}));
+    }
     phone.answerTherapistList(directoryList());
     phone.answerResults(kUnreadQuery, unread);
   }
@@ -158,6 +163,27 @@ class MessagesSceneTest : public ::testing::Test {
     }
     return "";
   }
+  // The mark of the answers a row waits for, "" without one.
+  std::string markOf(std::size_t index) {
+    auto* row = screen().table()->rowGroup(index);
+    if (!row) return "not drawn";
+    for (const auto& child : row->children()) {
+      auto* text = dynamic_cast<engine::Text*>(child.get());
+      if (text && (text->text().find("answer") != std::string::npos ||
+                   text->text().find("responder") != std::string::npos)) {
+        return text->text();
+      }
+    }
+    return "";
+  }
+  // The first text of a drawn row that holds `part`.
+  const engine::Text* textOn(std::size_t index, const std::string& part) {
+    for (const auto& child : screen().table()->rowGroup(index)->children()) {
+      const auto* text = dynamic_cast<const engine::Text*>(child.get());
+      if (text && text->text().find(part) != std::string::npos) return text;
+    }
+    return nullptr;
+  }
   engine::Text* titleOf(std::size_t index) {
     auto* row = screen().table()->rowGroup(index);
     for (const auto& child : row->children()) {
@@ -185,6 +211,53 @@ TEST_F(MessagesSceneTest, BadgesCountBySenderIdOrElseParentSenderId) {
   EXPECT_TRUE(titleOf(rowOf(157))->style().bold);
   EXPECT_TRUE(titleOf(rowOf(5))->style().bold);  // the developer
   EXPECT_FALSE(titleOf(rowOf(12))->style().bold);
+}
+
+// Reminders, visit confirmations without their image and surveys stay unread until answered: the
+// badge counts the new messages, a mark of its own the answers waiting; the icon both.
+TEST_F(MessagesSceneTest, BadgesCountNewMessagesAndAMarkCountsTheAnswersWaiting) {
+  showParentList(json::array({
+      message("text", {{"parentSenderID", 12}}),
+      message("reminder", {{"parentSenderID", 12}, {"reminder", 1}}),
+      message("survey", {{"parentSenderID", 12}, {"survey", 2}}),
+      message("visit", {{"parentSenderID", 12}, {"signatureConfirmation", 1}}),
+      message("signed", {{"parentSenderID", 12},
+                         {"signatureConfirmation", 1},
+                         {"imgFile", {{"__type", "File"}, {"name", "s.png"}, {"url", "u"}}}}),
+      message("answered", {{"parentSenderID", 12}, {"reminder", 1}, {"answered", true}}),
+      message("tasks only", {{"parentSenderID", 14}, {"survey", 1}}),
+  }));
+  EXPECT_EQ(badgeOf(rowOf(12)), "3");
+  EXPECT_EQ(markOf(rowOf(12)), "3 to answer");
+  EXPECT_EQ(badgeOf(rowOf(14)), "") << "only an answer waits";
+  EXPECT_EQ(markOf(rowOf(14)), "1 to answer");
+  EXPECT_EQ(markOf(rowOf(157)), "");
+  EXPECT_EQ(textOn(rowOf(12), "Sofía"), nullptr) << "one child: nothing to tell apart";
+  EXPECT_EQ(phone.platform->system().badge(), 7);
+  EXPECT_EQ(screen().table()->rowGroup(rowOf(12))->accessible().name,
+            "Lucía Ramírez, Sofía Peña, 3 to answer, 3 unread");
+  EXPECT_EQ(screen().table()->rowGroup(rowOf(14))->accessible().name,
+            "Begoña Sánchez, Sofía Peña, 1 to answer");
+
+  phone.setProfile({{"langPreference", "spanish"}});
+  screen().table()->reloadData();
+  EXPECT_EQ(markOf(rowOf(12)), "3 por responder");
+  EXPECT_EQ(screen().table()->rowGroup(rowOf(12))->accessible().name,
+            "Lucía Ramírez, Sofía Peña, 3 por responder, 3 sin leer");
+  EXPECT_EQ(toAnswerText(core::Language::Both, 2), "2 to answer/2 por responder");
+}
+
+TEST_F(MessagesSceneTest, AParentOfSeveralChildrenSeesTheChildUnderEachTherapist) {
+  signInParent();
+  phone.setProfile({{"pids", {1001, 1002}}});
+  buildParentList(json::array(), "english", {1001, 1002});
+  const engine::Text* sofia = textOn(rowOf(12), "Peña");
+  ASSERT_NE(sofia, nullptr);
+  EXPECT_EQ(sofia->text(), "Sofía Peña");
+  EXPECT_LT(titleOf(rowOf(12))->contentBounds().y, sofia->contentBounds().y) << "under the name";
+  ASSERT_NE(textOn(rowOf(14), "Peña"), nullptr);
+  EXPECT_EQ(textOn(rowOf(14), "Peña")->text(), "Sofía Peña, Mateo Peña");
+  EXPECT_EQ(textOn(rowOf(157), "Peña"), nullptr);
 }
 
 TEST_F(MessagesSceneTest, UnreadQueryAsksForTheLastFourteenDaysOfTheViewer) {
@@ -425,11 +498,83 @@ TEST_F(MessagesSceneTest, TheShownSignatureRowChangesAsTheSignatureIsReceived) {
   EXPECT_EQ(titleOf(signatureRow)->text(), "Therapy Today / Signed ✓");
 }
 
+TEST_F(MessagesSceneTest, TodaysSignaturesOnTheBackendMarkTheRowAndASecondSigningAsksFirst) {
+  const Match signedQuery = Match::query("Covid19Sig", {{"parentID", 501}});
+  showParentList(json::array());
+  const std::size_t signatureRow = screen().allObjects().size() - 1;
+  const auto sent = phone.backend.sent(signedQuery);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].where(), (json{{"parentID", 501},
+                                   {"SDate", core::localDateText(phone.platform->loop().now())},
+                                   {"imgFile", {{"$exists", true}}}}));
+  EXPECT_EQ(titleOf(signatureRow)->text(), "Therapy Today / Send Signature") << "before the answer";
+  phone.answerResults(signedQuery, json::array({{{"pid", 1001}}}));
+  EXPECT_EQ(titleOf(signatureRow)->text(), "Therapy Today / Signed ✓");
+
+  tapRow(signatureRow);
+  ASSERT_EQ(phone.alerts().size(), 1u);
+  EXPECT_EQ(phone.alerts()[0].title, "Signed Today");
+  EXPECT_EQ(phone.alerts()[0].message,
+            "Today's visit is signed already. Do you want to sign again?");
+  EXPECT_EQ(phone.alerts()[0].buttons, (std::vector<std::string>{"NO", "YES"}));
+  phone.platform->alerts().press(phone.alerts()[0].id, 0);
+  phone.run();
+  EXPECT_TRUE(signatures.empty()) << "NO keeps the list";
+  tapRow(signatureRow);
+  ASSERT_EQ(phone.alerts().size(), 1u);
+  phone.platform->alerts().press(phone.alerts()[0].id, 1);
+  phone.advance(500);  // the slide up
+  EXPECT_EQ(signatures.size(), 1u);
+}
+
+TEST_F(MessagesSceneTest, AnUnsignedDayOpensTheSignatureWithoutAsking) {
+  showParentList(json::array());
+  phone.answerResults(Match::query("Covid19Sig"), json::array());
+  tapRow(screen().allObjects().size() - 1);
+  phone.advance(500);
+  EXPECT_TRUE(phone.alerts().empty());
+  EXPECT_EQ(signatures.size(), 1u);
+}
+
+TEST(SignedToday, TheQuestionBeforeSigningAgainInEachForm) {
+  const auto spanish = signAgainQuestion(core::Language::Spanish);
+  EXPECT_EQ(spanish.title, "Firmada Hoy");
+  EXPECT_EQ(spanish.message, "La visita de hoy ya está firmada. ¿Quiere firmar otra vez?");
+  EXPECT_EQ(spanish.buttons, (std::vector<std::string>{"NO", "Sí"}));
+  const auto both = signAgainQuestion(core::Language::Both);
+  EXPECT_EQ(both.title, "Signed Today/Firmada Hoy");
+  EXPECT_EQ(both.message,
+            "Today's visit is signed already. Do you want to sign again?\nLa visita de hoy ya está "
+            "firmada. ¿Quiere firmar otra vez?");
+  EXPECT_EQ(both.buttons, (std::vector<std::string>{"NO", "YES/Sí"}));
+}
+
+TEST(SignedToday, EveryChildNeedsASignatureOfToday) {
+  using Visits = std::vector<backend::signature::SignedVisit>;
+  const struct {
+    std::vector<long long> pids;
+    Visits found;
+    bool signedToday;
+  } cases[] = {
+      {{1001}, {{1001}}, true},
+      {{1001, 1002}, {{1001}}, false},
+      {{1001, 1002}, {{1002}, {1001}}, true},
+      {{1001}, {{1009}}, false},
+      {{}, {{1009}}, true},  // children the phone does not know: any signature of the parent's
+      {{}, {}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(everyChildSigned(c.pids, c.found), c.signedToday) << c.pids.size() << " children";
+  }
+}
+
 TEST_F(MessagesSceneTest, WelcomeComesOnceAfterTheFirstListOfAParent) {
   showParentList(json::array(), "english", /*welcomed=*/false);
   ASSERT_EQ(phone.alerts().size(), 1u);
   EXPECT_EQ(phone.alerts()[0].title, "Welcome!");
-  EXPECT_EQ(phone.alerts()[0].message, "Thank you for downloading Tamsorn Text!");
+  EXPECT_EQ(phone.alerts()[0].message,
+            "Thank you for downloading Tamsorn Text!\n\nThe number on the app's icon counts new "
+            "messages and the answers waiting for you.");
   EXPECT_EQ(phone.profile()["firstOpen"], true);
   phone.platform->alerts().press(phone.alerts()[0].id, 0);
   phone.platform->events().emitSystem(engine::SystemEvent::Suspend);

@@ -43,10 +43,10 @@ bool rowShows(BubbleTestPhone& phone, std::size_t row, const std::string& words)
                      [&](const std::string& text) { return text.ends_with(words); });
 }
 
-// The delivery line of each row, "" where it has none.
+// The delivery line of each message's row, "" where it has none.
 std::vector<std::string> lines(BubbleTestPhone& phone) {
   std::vector<std::string> found;
-  for (std::size_t row = 0; row < phone.table().numRows(); ++row) {
+  for (std::size_t row = 0; row < phone.scene().messages().size(); ++row) {
     std::string line;
     for (const char* state :
          {"Waiting to send", "Esperando para enviar", "Sending…", "Delivered", "Entregado"}) {
@@ -92,7 +92,8 @@ TEST(OutboxRows, EachWaitingTextSaysSoInOrderAndOnlyTheNewestKeepsItsLineOnceThe
     }
     phone.advance(500);  // the scrolls to the new bubbles
     ASSERT_GE(phone.table().scrollOffset(), phone.table().maxScrollOffset() - 1);
-    ASSERT_EQ(phone.table().numRows(), 15u);
+    ASSERT_EQ(phone.scene().messages().size(), 15u);
+    ASSERT_EQ(phone.table().numRows(), 16u) << "with their day's separator";
     const auto before = lines(phone);
     EXPECT_EQ(std::vector<std::string>(before.begin() + 12, before.end()),
               (std::vector<std::string>(3, c.waiting)));
@@ -108,7 +109,8 @@ TEST(OutboxRows, EachWaitingTextSaysSoInOrderAndOnlyTheNewestKeepsItsLineOnceThe
     const auto after = lines(phone);
     EXPECT_EQ(std::vector<std::string>(after.begin() + 12, after.end()),
               (std::vector<std::string>{"", "", c.delivered}));
-    EXPECT_DOUBLE_EQ(phone.table().rowHeight(12), phone.table().rowHeight(13))
+    EXPECT_DOUBLE_EQ(phone.table().rowHeight(*phone.scene().rowOfMessage(12)),
+                     phone.table().rowHeight(*phone.scene().rowOfMessage(13)))
         << "an older row gives up the room of its line";
     EXPECT_GE(phone.table().scrollOffset(), phone.table().maxScrollOffset() - 1)
         << "the view stays at the end";
@@ -130,8 +132,18 @@ TEST(OutboxRows, AConversationShownAgainShowsItsWaitingTextsAfterTheLoadedOnes) 
   phone.run();
   phone.openAsParent();
   offline.reachable = true;
-  phone.answerHalves(json::array({incomingText("in", 1, "Hi Ana")}), json::array());
-  ASSERT_EQ(phone.table().numRows(), 3u);
+  phone.answerHalves(json::array({incomingText(
+                         "in", 1, "Hi Ana",
+                         {{"createdAt", "2023-11-13T18:00:00.000Z"}, {"MDate", "2023-11-13"}})}),
+                     json::array());
+  ASSERT_EQ(phone.scene().messages().size(), 3u);
+  // The waiting texts, of a day after the loaded one's, stand under their own day's separator.
+  ASSERT_EQ(phone.table().numRows(), 5u);
+  const auto& rows = phone.scene().rows();
+  EXPECT_EQ(rows[0].day, "2023-11-13");
+  EXPECT_EQ(rows[2].kind, ConversationRow::Kind::Day);
+  EXPECT_EQ(rows[2].day, "2023-11-14");
+  EXPECT_EQ(phone.scene().rowOfMessage(1), 3u);
   EXPECT_TRUE(rowShows(phone, 0, "Hi Ana"));
   EXPECT_TRUE(rowShows(phone, 1, "one"));
   EXPECT_TRUE(rowShows(phone, 2, "two"));

@@ -110,13 +110,14 @@ TEST(ConversationNames, RowsReadSenderTimeTextAndTheNewestTextsDelivery) {
     std::vector<std::string> buttons;
   } cases[] = {
       {"english",
-       {"Lucía Ramírez, 11/14/23, 9:11 AM: Hello",
+       {"Today",  // the day's separator
+        "Lucía Ramírez, 11/14/23, 9:11 AM: Hello",
         "Lucía Ramírez, 11/14/23, 9:12 AM, Appointment Reminder: Sofía has therapy on Thursday "
         "at 4:00 PM.",
         "You, 11/14/23, 9:13 AM: See you then, Delivered"},
        {"Confirm, Thursday 4:00 PM", "Decline, Thursday 4:00 PM"}},
       {"spanish",
-       {"Lucía Ramírez, 11/14/23, 9:11 AM: Hello",
+       {"Hoy", "Lucía Ramírez, 11/14/23, 9:11 AM: Hello",
         "Lucía Ramírez, 11/14/23, 9:12 AM, Appointment Reminder: Sofía has therapy on Thursday "
         "at 4:00 PM.",
         "Usted, 11/14/23, 9:13 AM: See you then, Entregado"},

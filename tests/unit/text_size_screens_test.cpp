@@ -211,7 +211,13 @@ ConversationView& conversation(SizedPhone& s) {
 
 Shown conversationWithAnswers(SizedPhone& s) {
   openConversation(s);
-  return {&s.root(), {conversation(s).table()}, {}};
+  // It opens at the reminder that waits for Ana's answer; the audit looks at its end, where
+  // every bubble stands above the composer (whose strip, as tall as the screen below the fold,
+  // the audit takes for a background).
+  engine::TableView& table = *conversation(s).table();
+  table.scrollTo(table.maxScrollOffset());
+  s.phone.run();
+  return {&s.root(), {&table}, {}};
 }
 
 Shown broadcastView(SizedPhone& s) {

@@ -1,6 +1,7 @@
 #include "backend/records/signature.h"
 
 #include "backend/rest_client.h"
+#include "core/record_fields.h"
 
 namespace qmv::backend::signature {
 
@@ -39,6 +40,8 @@ StoredSignature readStored(const json& record) {
   return {record.is_object() && record.contains(kImageField)};
 }
 
+SignedVisit readSignedVisit(const json& record) { return {core::readId(record, "pid")}; }
+
 void createSignature(RestClient& rest, const Covid19Sig& signature, ParseCallback onAnswer) {
   rest.createObject(kClass, toJson(signature), std::move(onAnswer));
 }
@@ -57,6 +60,15 @@ void queryStored(RestClient& rest, const std::string& objectId, OnFound<StoredSi
 
 void createLog(RestClient& rest, const Covid19SigLog& log) {
   rest.createObject(kLogClass, toJson(log), [](const ParseResponse&) {});
+}
+
+void querySignedOn(RestClient& rest, long long parentId, const std::string& day,
+                   OnFound<SignedVisit> onFound) {
+  const json where{{"parentID", parentId}, {"SDate", day}, {kImageField, {{"$exists", true}}}};
+  rest.getObjects(kClass, {{"where", where}},
+                  [onFound = std::move(onFound)](const ParseResponse& answer) {
+                    if (onFound) onFound(readFound(answer, &readSignedVisit));
+                  });
 }
 
 }  // namespace qmv::backend::signature

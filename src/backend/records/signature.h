@@ -39,6 +39,11 @@ struct StoredSignature {
   bool hasImage = false;  // `imgFile` is linked
 };
 
+// A signature as the day's check reads it: the patient whose visit it signs.
+struct SignedVisit {
+  long long pid = 0;
+};
+
 struct Covid19SigLog {
   long long parentID = 0;
   long long pid = 0;
@@ -52,6 +57,7 @@ struct Covid19SigLog {
 nlohmann::json toJson(const Covid19Sig& signature);
 nlohmann::json toJson(const Covid19SigLog& log);
 StoredSignature readStored(const nlohmann::json& record);
+SignedVisit readSignedVisit(const nlohmann::json& record);
 
 // Creates the signature; its answer names the new objectId.
 void createSignature(RestClient& rest, const Covid19Sig& signature, ParseCallback onAnswer);
@@ -61,6 +67,10 @@ void linkImage(RestClient& rest, const std::string& objectId, const std::string&
 // Reads the stored signature back, to see whether its image is linked.
 void queryStored(RestClient& rest, const std::string& objectId, OnFound<StoredSignature> onFound);
 void createLog(RestClient& rest, const Covid19SigLog& log);
+// The parent's signatures of the local date `day` ("%Y-%m-%d") that hold their image: the visits
+// signed that day. A signature whose image never arrived is no signed visit.
+void querySignedOn(RestClient& rest, long long parentId, const std::string& day,
+                   OnFound<SignedVisit> onFound);
 
 }  // namespace signature
 }  // namespace qmv::backend

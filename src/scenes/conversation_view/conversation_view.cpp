@@ -206,9 +206,12 @@ void ConversationView::sortAndInsertRows() {
   // would. What is marked is the whole conversation, once it is in.
   if (!loading_) markReadMsgs(app_.rest(), messages_, conversation_.viewerId, app_.currentUpdate);
   if (table_) table_->beginUpdates();
-  for (std::size_t i = 0; i < messages_.size(); ++i) insertRowInTable(i, false);
+  rows_ = conversationRows(messages_, app_.platform().loop().now(), loading_);
+  for (std::size_t i = 0; i < rows_.size(); ++i) insertRowInTable(i, false);
   rowsInserted_ = true;
-  scrollMsgTableBottom(false);
+  // The oldest message waiting for an answer may be among the older ones: until they are in, the
+  // conversation shows its end.
+  if (loading_ || !scrollToOldestUnanswered()) scrollMsgTableBottom(false);
   // Only the rows at the end, where the conversation opens, are measured and drawn; the others
   // are measured as they come near view or in idle turns.
   if (table_) table_->endUpdates();
@@ -218,15 +221,33 @@ void ConversationView::sortAndInsertRows() {
 void ConversationView::insertOlderRows(LoadedMessages older) {
   loading_ = false;
   sortByCreatedAt(older);
+  const std::int64_t now = app_.platform().loop().now();
+  const auto firstShown = std::find_if(rows_.begin(), rows_.end(), [](const ConversationRow& row) {
+    return row.kind == ConversationRow::Kind::Message;
+  });
+  const std::optional<std::string> shownDay =
+      firstShown == rows_.end() ? std::nullopt
+                                : std::optional(messageDay(*messages_[firstShown->message], now));
+  ConversationRows above = rowsAbove(older, now, shownDay);
   const std::size_t count = older.size();
+  for (ConversationRow& row : rows_) {
+    if (row.kind == ConversationRow::Kind::Message) row.message += count;
+  }
+  rows_.insert(rows_.begin(), std::make_move_iterator(above.begin()),
+               std::make_move_iterator(above.end()));
   messages_.insert(messages_.begin(), std::make_move_iterator(older.begin()),
                    std::make_move_iterator(older.end()));
   markReadMsgs(app_.rest(), messages_, conversation_.viewerId, app_.currentUpdate);
   if (table_) {
+    table_->beginUpdates();
     std::vector<engine::RowOptions> rows;
-    rows.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) rows.push_back(rowFor(i));
+    rows.reserve(above.size());
+    for (std::size_t i = 0; i < above.size(); ++i) rows.push_back(rowFor(i));
     table_->insertRowsAtTop(std::move(rows));
+    // The whole conversation is in: it opens at the oldest message waiting for an answer, else
+    // what is on screen stays.
+    scrollToOldestUnanswered();
+    table_->endUpdates();
   }
   endLoading();
 }
@@ -251,14 +272,19 @@ void ConversationView::showUnloaded() {
   app_.platform().activity().setOn(false);
 }
 
-void ConversationView::insertRowInTable(std::size_t index, bool scroll) {
-  if (!table_ || index >= messages_.size()) return;
-  table_->insertRow(rowFor(index));
+void ConversationView::insertRowInTable(std::size_t rowIndex, bool scroll) {
+  if (!table_ || rowIndex >= rows_.size()) return;
+  table_->insertRow(rowFor(rowIndex));
   if (scroll) scrollMsgTableBottom(true);
 }
 
-engine::RowOptions ConversationView::rowFor(std::size_t index) {
+engine::RowOptions ConversationView::rowFor(std::size_t rowIndex) {
   engine::RowOptions row;
+  if (rows_[rowIndex].kind == ConversationRow::Kind::Day) {
+    row.height = measuredRowHeight(rowIndex);
+    return row;
+  }
+  const std::size_t index = rows_[rowIndex].message;
   const double line = delivery_.heightUnder(index, messages_, conversation_, language_);
   if (index + 1 == messages_.size()) deliveryLine_ = line;
   LoadedMessage& message = *messages_[index];
@@ -270,10 +296,40 @@ engine::RowOptions ConversationView::rowFor(std::size_t index) {
   return row;
 }
 
-double ConversationView::measuredRowHeight(std::size_t index) {
+void ConversationView::appendMessageRow(std::size_t message) {
+  const std::int64_t now = app_.platform().loop().now();
+  std::string day = messageDay(*messages_[message], now);
+  // Compared with the last message's day, not the last separator's: the first day's separator
+  // waits while older messages are still to come.
+  const auto last = std::find_if(rows_.rbegin(), rows_.rend(), [](const ConversationRow& row) {
+    return row.kind == ConversationRow::Kind::Message;
+  });
+  if (last == rows_.rend() || messageDay(*messages_[last->message], now) != day) {
+    rows_.push_back({ConversationRow::Kind::Day, 0, std::move(day)});
+    insertRowInTable(rows_.size() - 1, false);
+  }
+  rows_.push_back({ConversationRow::Kind::Message, message, {}});
+  insertRowInTable(rows_.size() - 1, true);
+}
+
+double ConversationView::measuredRowHeight(std::size_t rowIndex) {
+  if (rowIndex >= rows_.size()) return 0;
+  if (rows_[rowIndex].kind == ConversationRow::Kind::Day) {
+    return dayRowHeight(layout_, app_.platform().stage().graphics(),
+                        dayTitle(rows_[rowIndex].day, app_.platform().loop().now(), language_));
+  }
+  const std::size_t index = rows_[rowIndex].message;
   if (index >= messages_.size()) return 0;
   return rowHeight(layout_, app_.platform().stage().graphics(), *messages_[index]) +
          delivery_.heightUnder(index, messages_, conversation_, language_);
+}
+
+std::optional<std::size_t> ConversationView::rowOfMessage(std::size_t index) const {
+  const auto row = std::find_if(rows_.begin(), rows_.end(), [index](const ConversationRow& r) {
+    return r.kind == ConversationRow::Kind::Message && r.message == index;
+  });
+  if (row == rows_.end()) return std::nullopt;
+  return static_cast<std::size_t>(row - rows_.begin());
 }
 
 double ConversationView::contentHeight() const { return table_ ? table_->contentHeight() : 0; }
@@ -285,10 +341,34 @@ void ConversationView::scrollMsgTableBottom(bool animate) {
   table_->scrollTo(-y, animate ? kScrollMs : 0);
 }
 
+bool ConversationView::scrollToOldestUnanswered() {
+  if (!table_) return false;
+  const auto waiting = std::find_if(rows_.begin(), rows_.end(), [this](const ConversationRow& row) {
+    if (row.kind != ConversationRow::Kind::Message) return false;
+    const auto& record = messages_[row.message]->record;
+    return record.receivedBy(conversation_.viewerId) && record.needsAnswer();
+  });
+  if (waiting == rows_.end()) return false;
+  std::size_t top = static_cast<std::size_t>(waiting - rows_.begin());
+  if (top > 0 && rows_[top - 1].kind == ConversationRow::Kind::Day) --top;
+  double offset = 0;
+  for (std::size_t i = 0; i < top; ++i) offset += table_->rowHeight(i);
+  table_->scrollTo(offset);
+  return true;
+}
+
 void ConversationView::onRowRender(const engine::RowRenderEvent& event) {
-  if (event.index >= messages_.size()) return;
-  const auto& message = messages_[event.index];
-  const double line = delivery_.heightUnder(event.index, messages_, conversation_, language_);
+  if (event.index >= rows_.size()) return;
+  const ConversationRow& shownRow = rows_[event.index];
+  if (shownRow.kind == ConversationRow::Kind::Day) {
+    drawDayRow(event.row, event.width, event.height, layout_,
+               dayTitle(shownRow.day, app_.platform().loop().now(), language_));
+    return;
+  }
+  const std::size_t index = shownRow.message;
+  if (index >= messages_.size()) return;
+  const auto& message = messages_[index];
+  const double line = delivery_.heightUnder(index, messages_, conversation_, language_);
   const DrawnRow drawn =
       drawMessageRow(event.row, event.height - line, layout_, conversation_, *message, language_);
   if (line > 0) {
@@ -320,6 +400,7 @@ void ConversationView::clearMessages() {
   loadFailed_ = false;
   note_.hide();
   messages_.clear();
+  rows_.clear();
   if (table_) table_->deleteAllRows();
   deliveryLine_ = 0;
 }
@@ -334,8 +415,9 @@ void ConversationView::onImageArrived(LoadedMessage& message) {
   // A picture that arrives after its row was laid out needs the row's room. Only its row is laid
   // out again: the others keep what they show, an answer on its way among them.
   const bool atBottom = table_->scrollOffset() >= table_->maxScrollOffset() - 1;
-  const auto index = static_cast<std::size_t>(row - messages_.begin());
-  table_->setRowHeight(index, measuredRowHeight(index));
+  const auto shown = rowOfMessage(static_cast<std::size_t>(row - messages_.begin()));
+  if (!shown) return;
+  table_->setRowHeight(*shown, measuredRowHeight(*shown));
   if (atBottom) scrollMsgTableBottom(false);
 }
 
@@ -354,7 +436,7 @@ void ConversationView::sendText(const std::string& text) {
   messages_.push_back(local);
   // The line under the newest bubble moves down to the new one.
   fitDeliveryLine(messages_.size() - 2);
-  insertRowInTable(messages_.size() - 1, true);
+  appendMessageRow(messages_.size() - 1);
   deliver(local);
 }
 
@@ -421,18 +503,22 @@ void ConversationView::onOutboxReport(const app::Outbox::Report& report) {
   LoadedMessage& message = **row;
   message.sent->state = deliveryFor(report.fate);
   if (!report.objectId.empty()) message.record.objectId = report.objectId;
-  const auto index = static_cast<std::size_t>(row - messages_.begin());
+  const auto shown = rowOfMessage(static_cast<std::size_t>(row - messages_.begin()));
   // An older text that left the outbox gives up its line.
-  if (table_ && index + 1 < table_->numRows()) {
-    table_->setRowHeight(index, measuredRowHeight(index));
+  if (table_ && shown && *shown + 1 < table_->numRows()) {
+    table_->setRowHeight(*shown, measuredRowHeight(*shown));
   }
   showDelivery();
 }
 
 void ConversationView::fitDeliveryLine(std::size_t index) {
-  if (!table_ || index >= table_->numRows() || index + 1 != table_->numRows()) return;
+  // Only the table's last row carries the line: the newest message's.
+  if (!table_ || rows_.empty() || table_->numRows() != rows_.size()) return;
+  const ConversationRow& last = rows_.back();
+  if (last.kind != ConversationRow::Kind::Message || last.message != index) return;
+  const std::size_t row = rows_.size() - 1;
   const double line = delivery_.heightUnder(index, messages_, conversation_, language_);
-  table_->setRowHeight(index, table_->rowHeight(index) - deliveryLine_ + line);
+  table_->setRowHeight(row, table_->rowHeight(row) - deliveryLine_ + line);
   deliveryLine_ = line;
 }
 

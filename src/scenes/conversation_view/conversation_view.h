@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "scenes/conversation_view/conversation_loader.h"
 #include "scenes/conversation_view/conversation_note.h"
 #include "scenes/conversation_view/conversation_query.h"
+#include "scenes/conversation_view/day_separators.h"
 #include "scenes/conversation_view/delivery_line.h"
 
 namespace qmv::app {
@@ -53,6 +55,10 @@ class ConversationView : public engine::Scene {
   void reload();
 
   const LoadedMessages& messages() const { return messages_; }
+  // The table's rows: the messages and, above each day's first, the day's separator.
+  const ConversationRows& rows() const { return rows_; }
+  // The table row that shows message `index`; none for a message without a row.
+  std::optional<std::size_t> rowOfMessage(std::size_t index) const;
   const Conversation& conversation() const { return conversation_; }
   const ConversationLayout& layout() const { return layout_; }
   engine::TableView* table() const { return table_.get(); }
@@ -81,8 +87,9 @@ class ConversationView : public engine::Scene {
   virtual void goBack();
   // A push with a text while the screen is shown and no answer alert is open.
   virtual void onPushWhileShown();
-  // The rows, the scroll to the end and, unless the older part of the conversation is still to
-  // come, a mark of what needs no answer as read and the busy indicator off.
+  // The rows and, unless the older part of the conversation is still to come, a mark of what
+  // needs no answer as read, the scroll to the oldest message waiting for the viewer's answer
+  // (else to the end; while the older part is to come, to the end) and the busy indicator off.
   void sortAndInsertRows();
 
   app::App& app_;
@@ -90,6 +97,7 @@ class ConversationView : public engine::Scene {
   Conversation conversation_;
   app::BubbleMessagesParams openedWith_;  // what the conversation shown was opened with
   LoadedMessages messages_;
+  ConversationRows rows_;
   bool showingScene_ = false;
   engine::Lifetime lifetime_;
 
@@ -97,15 +105,21 @@ class ConversationView : public engine::Scene {
   void buildTable();
   // Loads the conversation's window (its last 14 days) from the backend.
   void queryForDay();
-  // Adds message `index` as a row, scrolled into view when `scroll`.
+  // Adds row `index` of rows_ to the table, scrolled into view when `scroll`.
   void insertRowInTable(std::size_t index, bool scroll);
   engine::RowOptions rowFor(std::size_t index);
-  // The older part of the conversation, above its newest rows: what is on screen stays.
+  // The older part of the conversation, above its newest rows, with their day separators: what
+  // is on screen stays, unless a message waiting for an answer is where the conversation opens.
   void insertOlderRows(LoadedMessages older);
   // The whole conversation is in: the note of an empty one, the busy indicator off.
   void endLoading();
+  // A text written here: its row, after a separator when it is the first of a new day.
+  void appendMessageRow(std::size_t message);
   double measuredRowHeight(std::size_t index);
   void scrollMsgTableBottom(bool animate);
+  // The oldest message that waits for the viewer's answer at the top of the view, under its
+  // day's separator; false when no message waits.
+  bool scrollToOldestUnanswered();
   void onRowRender(const engine::RowRenderEvent& event);
   void clearMessages();
   // In place of the rows: the messages could not be loaded, and a button that loads them again.

@@ -1,6 +1,7 @@
 #include "scenes/messages/list_rows.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/graphics.h"
 #include "engine/image.h"
@@ -21,6 +22,9 @@ constexpr double kIdZeroAlpha = 0.65;
 // Above and below a row's texts, at the plain text size.
 constexpr double kRowPadding = 6;
 constexpr engine::Color kNoteInk = engine::Color::rgb255(100, 100, 108);
+// The answers a row waits for: apart from the badge's green, and readable on white (4.5:1).
+constexpr engine::Color kToAnswerInk = engine::Color::rgb255(168, 72, 0);
+constexpr double kSubLineGap = 8;
 constexpr double kNameFont = 17, kNoteFont = 12, kDividerFont = 14, kSignatureFont = 15;
 constexpr double kBadgeFont = 14;
 
@@ -29,6 +33,9 @@ engine::TextStyle nameStyle(const ListEntry& entry, const std::string& staffName
 }
 engine::TextStyle noteStyle(double scale) {
   return {kNoteFont * scale, false, engine::TextAlign::Left};
+}
+engine::TextStyle markStyle(double scale) {
+  return {kNoteFont * scale, true, engine::TextAlign::Left};
 }
 engine::TextStyle dividerStyle(double scale) {
   return {kDividerFont * scale, false, engine::TextAlign::Left};
@@ -42,6 +49,31 @@ double nameWidth(double rowWidth, double scale) {
 double textHeight(const engine::Stage& stage, const std::string& text,
                   const engine::TextStyle& style, double width) {
   return text.empty() ? 0 : stage.graphics().measureText(text, style, width).height;
+}
+
+// What stands under a conversation row's name: a former partner's note and, for a parent of
+// several, the children the row is about.
+std::string underName(const ListEntry& entry, const ListRowFacts& facts) {
+  std::string under = facts.note;
+  if (facts.showChildren) {
+    for (const std::string& child : entry.children) under += (under.empty() ? "" : ", ") + child;
+  }
+  return under;
+}
+
+std::string markText(const ListEntry& entry, const ListRowFacts& facts, core::Language language) {
+  const bool idZero = entry.type == ListEntry::Type::Parent && entry.id == 0;
+  return !idZero && facts.counts.toAnswer > 0 ? toAnswerText(language, facts.counts.toAnswer) : "";
+}
+
+// The mark of the answers waiting stands beside a one-line text under the name where both fit
+// the name's width, else on a line of its own below it.
+bool markBeside(const engine::Stage& stage, const std::string& under, const std::string& mark,
+                double width, double scale) {
+  if (under.empty() || mark.empty()) return false;
+  const engine::Size one = stage.graphics().measureText(under, noteStyle(scale), 0);
+  const engine::Size marked = stage.graphics().measureText(mark, markStyle(scale), 0);
+  return one.width + kSubLineGap + marked.width <= width;
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -80,7 +112,7 @@ void drawBadge(engine::Group& row, double width, double height, int count, doubl
 }  // namespace
 
 double rowHeight(const ListEntry& entry, const engine::Stage& stage, double width,
-                 const std::string& staffName, core::Language language, const std::string& note) {
+                 const std::string& staffName, core::Language language, const ListRowFacts& facts) {
   const double scale = stage.textScale();
   const double padding = 2 * kRowPadding * scale;
   switch (entry.type) {
@@ -98,9 +130,14 @@ double rowHeight(const ListEntry& entry, const engine::Stage& stage, double widt
       return std::max(kSignatureRowHeight * scale, title + padding);
     }
     default: {
-      const double texts = textHeight(stage, entry.name, nameStyle(entry, staffName, scale),
-                                      nameWidth(width, scale)) +
-                           textHeight(stage, note, noteStyle(scale), nameWidth(width, scale));
+      const double room = nameWidth(width, scale);
+      const std::string under = underName(entry, facts);
+      const std::string mark = markText(entry, facts, language);
+      const double markLine = markBeside(stage, under, mark, room, scale)
+                                  ? 0
+                                  : textHeight(stage, mark, markStyle(scale), room);
+      const double texts = textHeight(stage, entry.name, nameStyle(entry, staffName, scale), room) +
+                           textHeight(stage, under, noteStyle(scale), room) + markLine;
       return std::max(kRowHeight * scale, texts + padding);
     }
   }
@@ -136,21 +173,27 @@ void drawSignatureRow(const engine::RowRenderEvent& event, core::Language langua
   label->setAnchor(0, 0.5);
 }
 
-std::string spokenListRow(const ListEntry& entry, int unreadCount, core::Language language,
-                          const std::string& note) {
+std::string toAnswerText(core::Language language, int count) {
+  const std::string n = std::to_string(count);
+  return core::localized(language, n + " to answer", n + " por responder", core::Joiner::Label);
+}
+
+std::string spokenListRow(const ListEntry& entry, const ListRowFacts& facts,
+                          core::Language language) {
   std::string spoken = entry.name;
   for (const std::string& child : entry.children) spoken += ", " + child;
-  if (!note.empty()) spoken += ", " + note;
-  if (unreadCount > 0) {
-    const std::string count = std::to_string(unreadCount);
+  if (!facts.note.empty()) spoken += ", " + facts.note;
+  if (facts.counts.toAnswer > 0) spoken += ", " + toAnswerText(language, facts.counts.toAnswer);
+  if (facts.counts.fresh > 0) {
+    const std::string count = std::to_string(facts.counts.fresh);
     spoken += ", " + core::localized(language, count + " unread", count + " sin leer",
                                      core::Joiner::Label);
   }
   return spoken;
 }
 
-void drawListRow(const engine::RowRenderEvent& event, const ListEntry& entry, int unreadCount,
-                 const std::string& staffName, core::Language language, const std::string& note) {
+void drawListRow(const engine::RowRenderEvent& event, const ListEntry& entry,
+                 const ListRowFacts& facts, const std::string& staffName, core::Language language) {
   auto& row = event.row;
   const double middle = event.height / 2;
   const double scale = row.stage().textScale();
@@ -168,16 +211,36 @@ void drawListRow(const engine::RowRenderEvent& event, const ListEntry& entry, in
       auto* name = addText(row, entry.name, kSideMargin, middle, width,
                            nameStyle(entry, staffName, scale), engine::Color::rgb255(34, 45, 50));
       if (idZero) name->setAlpha(kIdZeroAlpha);
-      if (!note.empty()) {
-        // The name and the note under it, together in the middle of the row.
-        auto* under = addText(row, note, kSideMargin, middle, width, noteStyle(scale), kNoteInk);
-        const double top = middle - (name->height() + under->height()) / 2;
-        name->setY(top + name->height() / 2);
-        under->setY(top + name->height() + under->height() / 2);
+      // The name and the lines under it, together in the middle of the row.
+      std::vector<engine::Text*> lines{name};
+      const std::string under = underName(entry, facts);
+      const std::string mark = markText(entry, facts, language);
+      const bool beside = markBeside(row.stage(), under, mark, width, scale);
+      engine::Text* note = nullptr;
+      if (!under.empty()) {
+        note = addText(row, under, kSideMargin, middle, beside ? 0 : width, noteStyle(scale),
+                       kNoteInk);
+        lines.push_back(note);
       }
-      const int shownUnread = idZero ? 0 : unreadCount;
-      if (shownUnread > 0) drawBadge(row, event.width, event.height, shownUnread, scale);
-      row.accessible().name = spokenListRow(entry, shownUnread, language, note);
+      engine::Text* marked = nullptr;
+      if (!mark.empty()) {
+        marked = addText(row, mark, kSideMargin, middle, beside ? 0 : width, markStyle(scale),
+                         kToAnswerInk);
+        if (!beside) lines.push_back(marked);
+      }
+      double height = 0;
+      for (const engine::Text* line : lines) height += line->height();
+      double top = middle - height / 2;
+      for (engine::Text* line : lines) {
+        line->setY(top + line->height() / 2);
+        top += line->height();
+      }
+      if (marked && beside) {
+        marked->setPosition(kSideMargin + note->width() + kSubLineGap, note->y());
+      }
+      const RowCounts shown = idZero ? RowCounts{} : facts.counts;
+      if (shown.fresh > 0) drawBadge(row, event.width, event.height, shown.fresh, scale);
+      row.accessible().name = spokenListRow(entry, {shown, facts.note, false}, language);
       return;
     }
   }

@@ -10,6 +10,7 @@
 #include "backend/push_messages.h"
 #include "core/language.h"
 #include "core/local_date.h"
+#include "core/profile_view.h"
 #include "core/record_fields.h"
 #include "engine/platform.h"
 #include "engine/table_view.h"
@@ -38,6 +39,7 @@ MessagesScene::MessagesScene(app::App& app)
                  app.updateCheck().saveLangPreferenceOnPtFile(ptFile);
                }),
       unread_(app.rest(), app.profiles(), app.platform().loop()),
+      signedToday_(app.rest(), app.platform().loop()),
       arrivals_(app,
                 {.entries = [this]() -> const ListEntries& { return allObjects_; },
                  .counted = [this]() -> const std::vector<backend::message::Message>& {
@@ -115,8 +117,10 @@ void MessagesScene::checkPromotion(bool onReturn) {
 
 void MessagesScene::onBuilt(Viewer viewer, ListEntries entries) {
   viewer_ = viewer;
+  severalChildren_ = viewer == Viewer::Parent && app_.profiles().view().pids.size() > 1;
   allObjects_ = std::move(entries);
   insertRows();
+  checkSignedToday();
   listUnloaded_ = !builder_.complete();
   if (listUnloaded_ && !app_.platform().alerts().isOpen(unloadedAlert_)) {
     unloadedAlert_ = tellListUnavailable(app_.platform().alerts(), app_.profiles().view().language,
@@ -147,6 +151,7 @@ void MessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/,
   // Coming back, messages of rows that were not opened may have changed meanwhile. The first
   // appearance has nothing to come back to: the counts it holds arrived during its own slide in.
   if (shownBefore_ && !unread_.messages().empty()) refreshUnread(true);
+  if (shownBefore_) checkSignedToday();
   shownBefore_ = true;
   showingScene_ = true;
   app_.broadcastCheck().whenShown(app::scene::kMessages);
@@ -180,17 +185,31 @@ void MessagesScene::insertRows() {
   const core::Language language = app_.profiles().view().language;
   for (const auto& entry : allObjects_) {
     engine::RowOptions row;
-    row.height = rowHeight(entry, app_.platform().stage(), app_.platform().stage().contentWidth(),
-                           app_.settings().staffName, language, rowNote(entry, language));
+    row.height = rowHeightOf(entry, language);
     row.isCategory = entry.type == ListEntry::Type::Divider;
     if (entry.type == ListEntry::Type::Button) row.rowColor = kPracticeGreen;
     table_->insertRow(std::move(row));
   }
 }
 
+double MessagesScene::rowHeightOf(const ListEntry& entry, core::Language language) {
+  return rowHeight(entry, app_.platform().stage(), app_.platform().stage().contentWidth(),
+                   app_.settings().staffName, language, rowFacts(entry, language));
+}
+
+void MessagesScene::showRows() {
+  // The answers' mark comes and goes with the counts, and may take a line of its own.
+  const core::Language language = app_.profiles().view().language;
+  for (std::size_t i = 0; i < allObjects_.size() && i < table_->numRows(); ++i) {
+    if (allObjects_[i].isConversation())
+      table_->setRowHeight(i, rowHeightOf(allObjects_[i], language));
+  }
+  table_->reloadData();
+}
+
 void MessagesScene::afterUnreadMessages(bool onReturn) {
   showFormerPartners();
-  table_->reloadData();
+  showRows();
   app_.platform().activity().setOn(false);
   checkPromotion(onReturn);
   showBadge();
@@ -231,7 +250,16 @@ void MessagesScene::welcomeOnFirstOpen() {
   }
   profile["firstOpen"] = true;
   app_.profiles().saveGameData(profile);
-  app_.platform().alerts().show("Welcome!", "Thank you for downloading Tamsorn Text!", {"OK"});
+  // The icon's number counts the reminders, confirmations and surveys that wait for an answer
+  // too, which the list's rows tell apart from new messages.
+  const std::string badgeNote = core::localized(
+      core::profileView(profile).language,
+      "The number on the app's icon counts new messages and the answers waiting for you.",
+      "El número en el ícono de la app cuenta los mensajes nuevos y las respuestas que le "
+      "esperan.",
+      core::Joiner::Message);
+  app_.platform().alerts().show("Welcome!",
+                                "Thank you for downloading Tamsorn Text!\n\n" + badgeNote, {"OK"});
 }
 
 void MessagesScene::onRowRender(const engine::RowRenderEvent& event) {
@@ -240,20 +268,16 @@ void MessagesScene::onRowRender(const engine::RowRenderEvent& event) {
   // Only the signature row follows the profile (the language may be chosen while the list is
   // shown); the others carry what they show, so a list of thousands reads no profile per row.
   if (entry.type == ListEntry::Type::Button) {
-    const core::ProfileView user = app_.profiles().view();
-    const bool signedToday =
-        !user.signedVisitDate.empty() &&
-        user.signedVisitDate == core::localDateText(app_.platform().loop().now());
-    drawSignatureRow(event, user.language, signedToday);
+    drawSignatureRow(event, app_.profiles().view().language, signedToday());
     return;
   }
   const core::Language language = app_.profiles().view().language;
-  drawListRow(event, entry, unreadCount(entry, unread_.messages()), app_.settings().staffName,
-              language, rowNote(entry, language));
+  drawListRow(event, entry, rowFacts(entry, language), app_.settings().staffName, language);
 }
 
-std::string MessagesScene::rowNote(const ListEntry& entry, core::Language language) {
-  return entry.former ? formerPartnerNote(language, entry.type) : "";
+ListRowFacts MessagesScene::rowFacts(const ListEntry& entry, core::Language language) {
+  return {rowCounts(entry, unread_.messages()),
+          entry.former ? formerPartnerNote(language, entry.type) : "", severalChildren_};
 }
 
 void MessagesScene::onRowTouch(const engine::RowTouchEvent& event) {
@@ -270,7 +294,7 @@ void MessagesScene::onRowTouch(const engine::RowTouchEvent& event) {
 void MessagesScene::openConversation(const ListEntry& entry) {
   lastOpened_ = entry;
   const auto rowMessages = takeRowMessages(entry, unread_.messages());
-  table_->reloadData();
+  showRows();
   showBadge();
   // On before the change: a screen that has nothing to load switches it off as it appears.
   app_.platform().activity().setOn(true);
@@ -302,7 +326,36 @@ std::optional<ListEntry> MessagesScene::conversationInView() const {
   return lastOpened_;
 }
 
+bool MessagesScene::signedToday() const {
+  const core::ProfileView user = app_.profiles().view();
+  const bool signedHere = !user.signedVisitDate.empty() &&
+                          user.signedVisitDate == core::localDateText(app_.platform().loop().now());
+  return signedHere || signedToday_.isSigned();
+}
+
+void MessagesScene::checkSignedToday() {
+  const core::ProfileView user = app_.profiles().view();
+  if (!user.isParent()) return;
+  signedToday_.check(user.parentID, user.pids, lifetime_.bind([this] {
+    if (table_) table_->reloadData();
+  }));
+}
+
 void MessagesScene::openSignature() {
+  if (!signedToday()) {
+    openSignatureScreen();
+    return;
+  }
+  const SignAgainQuestion question = signAgainQuestion(app_.profiles().view().language);
+  app_.platform().alerts().show(question.title, question.message, question.buttons,
+                                lifetime_.bind([this](const engine::AlertResult& result) {
+                                  if (!result.dismissed && result.index == 1) {
+                                    openSignatureScreen();
+                                  }
+                                }));
+}
+
+void MessagesScene::openSignatureScreen() {
   if (!app_.latestUpdate || app_.currentUpdate >= *app_.latestUpdate) {
     app_.platform().scenes().gotoScene(
         app::scene::kSignature,
@@ -340,6 +393,7 @@ void MessagesScene::onSystem(engine::SystemEvent event) {
           getUnreadMessages();
         }
         app_.lifecycle().recheckDirectory();
+        checkSignedToday();
         app_.platform().activity().setOn(true);
       }
       return;

@@ -13,8 +13,10 @@
 #include "scenes/messages/group_panel.h"
 #include "scenes/messages/list_builder.h"
 #include "scenes/messages/list_entry.h"
+#include "scenes/messages/list_rows.h"
 #include "scenes/messages/promotion_panel.h"
 #include "scenes/messages/settings_bar.h"
+#include "scenes/messages/signed_today.h"
 #include "scenes/messages/unread_query.h"
 
 namespace qmv::app {
@@ -68,13 +70,22 @@ class MessagesScene : public engine::Scene {
 
   void onRowRender(const engine::RowRenderEvent& event);
   void onRowTouch(const engine::RowTouchEvent& event);
-  // What a row shows under its name: that the partner is a former one.
-  static std::string rowNote(const ListEntry& entry, core::Language language);
+  // What a conversation row shows beside its name: its counts, that the partner is a former one,
+  // the children it is about.
+  ListRowFacts rowFacts(const ListEntry& entry, core::Language language);
+  double rowHeightOf(const ListEntry& entry, core::Language language);
+  // The rows drawn again after their counts changed, as high as what they show now needs.
+  void showRows();
   void openConversation(const ListEntry& entry);
   // From the banner, over whatever screen is shown: the conversation comes up as from its row.
   void openArrival(const ListEntry& entry, std::vector<backend::message::Message> unread);
   std::optional<ListEntry> conversationInView() const;
+  // A second signing on the same day asks first.
   void openSignature();
+  void openSignatureScreen();
+  // Today's visit is signed: by this phone, or as the backend's signatures of today tell.
+  bool signedToday() const;
+  void checkSignedToday();
 
   void onSystem(engine::SystemEvent event);
   void onNotification(const engine::Notification& notification);
@@ -88,9 +99,12 @@ class MessagesScene : public engine::Scene {
   app::App& app_;
   ListBuilder builder_;
   UnreadQuery unread_;
+  SignedToday signedToday_;
   std::unique_ptr<engine::TableView> table_;
   ListEntries allObjects_;
   Viewer viewer_ = Viewer::Visitor;
+  // A parent of several children: each therapist row names the children it is about.
+  bool severalChildren_ = false;
   std::unique_ptr<GroupPanel> group_;  // office accounts only
   std::unique_ptr<PromotionPanel> promotion_;
   std::unique_ptr<SettingsBar> settingsBar_;

@@ -20,10 +20,18 @@ long long countedSender(ListEntry::Type type, const backend::message::Message& m
 }
 
 int unreadCount(const ListEntry& entry, const std::vector<backend::message::Message>& unread) {
-  if (!counts(entry)) return 0;
-  return static_cast<int>(std::count_if(unread.begin(), unread.end(), [&entry](const auto& m) {
-    return countedSender(entry.type, m) == entry.id;
-  }));
+  const RowCounts row = rowCounts(entry, unread);
+  return row.fresh + row.toAnswer;
+}
+
+RowCounts rowCounts(const ListEntry& entry, const std::vector<backend::message::Message>& unread) {
+  RowCounts row;
+  if (!counts(entry)) return row;
+  for (const auto& message : unread) {
+    if (countedSender(entry.type, message) != entry.id) continue;
+    ++(message.needsAnswer() ? row.toAnswer : row.fresh);
+  }
+  return row;
 }
 
 int shownUnreadCount(const ListEntries& entries,

@@ -11,11 +11,20 @@ namespace qmv::scenes {
 // `parentSenderID`; a parent row by `parentSenderID`.
 long long countedSender(ListEntry::Type type, const backend::message::Message& message);
 
-// The badge number of a row: the messages whose counted sender is its id; an id-0 parent row and
+// The row's unread messages: the messages whose counted sender is its id; an id-0 parent row and
 // every row that is no conversation count none.
 int unreadCount(const ListEntry& entry, const std::vector<backend::message::Message>& unread);
 
-// What the rows show together, as the icon's badge says it: the sum of their badge numbers.
+// A row's unread messages told apart: reminders, confirmations and surveys stay unread until
+// they are answered, so the badge counts only what is new and the answers wait beside it.
+struct RowCounts {
+  int fresh = 0;     // the badge: unread messages that need no answer
+  int toAnswer = 0;  // the mark: unread messages that wait for the viewer's answer
+};
+RowCounts rowCounts(const ListEntry& entry, const std::vector<backend::message::Message>& unread);
+
+// What the rows show together, as the icon's badge says it: the sum of their unread messages, the
+// new ones and those waiting for an answer alike.
 int shownUnreadCount(const ListEntries& entries,
                      const std::vector<backend::message::Message>& unread);
 

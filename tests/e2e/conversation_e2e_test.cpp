@@ -2,6 +2,7 @@
 // parent writes, the therapist's phone is told through the push gateway and opens the row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #include "backend/rest_client.h"
 #include "core/record_fields.h"
 #include "engine/table_view.h"
+#include "scenes/conversation_view/day_separators.h"
 #include "support/cuttable_link.h"
 #include "support/e2e_phone.h"
 #include "support/live_backend.h"
@@ -92,7 +94,7 @@ TEST(ConversationE2E, AParentsTextReachesTheTherapistsPhoneAndIsReadThere) {
 }
 
 // More messages than a first screen asks for, stored in batches (so that many share a
-// millisecond): the conversation opens at its end and holds each of its messages once, in order.
+// millisecond): the conversation holds each of its messages once, in order, its days separated.
 TEST(ConversationE2E, ALongConversationHoldsEachOfItsMessagesOnce) {
   LiveBackend live;
   const std::string tag = LiveBackend::unique("Long conversation");
@@ -141,21 +143,44 @@ TEST(ConversationE2E, ALongConversationHoldsEachOfItsMessagesOnce) {
   EXPECT_EQ(tagged, kMessages);
   EXPECT_EQ(ids.size(), messages.size()) << "a message loaded twice";
   const engine::TableView& table = *parent.conversation().table();
-  // Each message has its row, and each day one separator, whichever part its first message
-  // came in.
+  // Each message has its row, and a separator stands above each message whose day is not the
+  // one of the message before it (and nowhere else), whichever part of the load it came in.
   const auto& rows = parent.conversation().rows();
   EXPECT_EQ(table.numRows(), rows.size());
-  std::set<std::string> days;
+  const std::int64_t shownAt = parent.platform().loop().now();
+  std::string lastDay;
   std::size_t messageRows = 0;
-  for (const auto& row : rows) {
-    if (row.kind == scenes::ConversationRow::Kind::Day) {
-      EXPECT_TRUE(days.insert(row.day).second) << "a second separator of " << row.day;
-    } else {
-      ++messageRows;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].kind == ConversationRow::Kind::Day) {
+      EXPECT_NE(rows[i].day, lastDay) << "row " << i;
+      ASSERT_LT(i + 1, rows.size());
+      ASSERT_EQ(rows[i + 1].kind, ConversationRow::Kind::Message) << "row " << i;
+      EXPECT_EQ(messageDay(*messages[rows[i + 1].message], shownAt), rows[i].day) << "row " << i;
+      continue;
     }
+    ++messageRows;
+    const std::string day = messageDay(*messages[rows[i].message], shownAt);
+    if (day != lastDay) {
+      EXPECT_TRUE(i > 0 && rows[i - 1].kind == ConversationRow::Kind::Day) << "row " << i;
+    }
+    lastDay = day;
   }
   EXPECT_EQ(messageRows, messages.size());
-  EXPECT_DOUBLE_EQ(table.scrollOffset(), table.maxScrollOffset());
+  // Once the whole is in, it opens at the oldest message waiting for Ana's answer, else at its
+  // end.
+  const auto waiting = std::find_if(messages.begin(), messages.end(), [](const auto& message) {
+    return message->record.receivedBy(kParent) && message->record.needsAnswer();
+  });
+  if (waiting == messages.end()) {
+    EXPECT_DOUBLE_EQ(table.scrollOffset(), table.maxScrollOffset());
+  } else {
+    std::size_t top =
+        *parent.conversation().rowOfMessage(static_cast<std::size_t>(waiting - messages.begin()));
+    if (top > 0 && rows[top - 1].kind == ConversationRow::Kind::Day) --top;
+    double offset = 0;
+    for (std::size_t i = 0; i < top; ++i) offset += table.rowHeight(i);
+    EXPECT_NEAR(table.scrollOffset(), std::min(offset, table.maxScrollOffset()), 1);
+  }
 }
 
 TEST(ConversationE2E, WithoutTheBackendTheBubbleWaitsToBeSentAndNothingElseGoesOut) {

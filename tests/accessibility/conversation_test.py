@@ -66,7 +66,11 @@ class ConversationTest(unittest.TestCase):
             self.assertIn(what, passed)
 
         app.press(app.wait_for_element(where=lucia_row)["name"], role="list item")
-        app.wait_for_element(role="list item", where=lambda e: mark in e["name"])
+        # The conversation opens at the oldest message waiting for Ana's answer: the fresh
+        # reminder, the newest, is further down.
+        app.wait_for_element(name="Text message")
+        app.scroll_into_view(lambda tree: reader.find(
+            tree, role="list item", where=lambda e: mark in e["name"]), action="Scroll Down")
 
         text = "Friday works for us (%s)" % mark
         app.act("Text message", "SetFocus")

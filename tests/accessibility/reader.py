@@ -252,18 +252,18 @@ class App:
                 return
         raise ReaderError("%r has no action %s" % (element["name"], action))
 
-    def scroll_into_view(self, locate, timeout=None):
-        """The element that locate(tree) finds, once it is in view: the list scrolled up a page at
-        a time until it is."""
+    def scroll_into_view(self, locate, timeout=None, action="Scroll Up"):
+        """The element that locate(tree) finds, once it is in view: the list scrolled up (or with
+        action "Scroll Down", down) a page at a time until it is."""
         def probe():
             tree = self.tree()
             element = locate(tree)
             if element is not None and in_view(element):
                 return element
-            scrolling = find(tree, where=lambda e: "Scroll Up" in e["actions"])
+            scrolling = find(tree, where=lambda e: action in e["actions"])
             if scrolling is None:
                 raise ReaderError("nothing to scroll")
-            self.act_on(scrolling, "Scroll Up")
+            self.act_on(scrolling, action)
             return None
         return wait_for("an element in view", probe, timeout or self.timeout)
 

@@ -36,11 +36,13 @@ FORMS = {
         "back": "< Back", "signature back": "< Back", "field": "Text message", "send": "Send",
         "close": "Close", "apps": "More apps", "confirm": "Confirm", "question": ["NO", "Yes"],
         "signature row": "Therapy Today / Send Signature",
+        "signed row": "Therapy Today / Signed ✓", "sign again": "YES",
     },
     "spanish": {
         "back": "< Atrás", "signature back": "< Atrás", "field": "Mensaje de texto",
         "send": "Enviar", "close": "Cerrar", "apps": "Más aplicaciones", "confirm": "Aceptar",
         "question": ["NO", "Sí"], "signature row": "Terapia Hoy / Enviar Firma",
+        "signed row": "Terapia Hoy / Firmada ✓", "sign again": "Sí",
     },
     "both": {
         "back": "< Back", "signature back": "< Back/Atrás",
@@ -48,6 +50,7 @@ FORMS = {
         "apps": "More apps/Más aplicaciones", "confirm": "Confirm/Aceptar",
         "question": ["NO", "Yes/Sí"],
         "signature row": "Therapy Today / Terapia Hoy - Send Signature / Enviar Firma",
+        "signed row": "Therapy Today / Terapia Hoy - Signed / Firmada ✓", "sign again": "YES/Sí",
     },
 }
 
@@ -129,7 +132,11 @@ class ScreensTest(unittest.TestCase):
                 # promotion open to be closed again on the way back.
                 self.assertEqual(set(passed), {"Drovik", "Welcome!", "broadcasts"}, passed)
                 self.assertEqual(met, {what: [] for what in passed})
-                self.check(app, names, "the list", ["apps", "signature row"])
+                # The signature row tells a visit signed today (an earlier test may have signed
+                # it), and then asks before a second signing.
+                signed = reader.find(app.tree(), name=names["signed row"]) is not None
+                self.check(app, names, "the list",
+                           ["apps", "signed row" if signed else "signature row"])
 
                 row = app.wait_for_element(role="list item", where=lambda e: e["name"].startswith(
                     "Lucía Ramírez, "))
@@ -148,7 +155,10 @@ class ScreensTest(unittest.TestCase):
                 app.wait_until_gone(role="alert")
 
                 app.press(names["back"], role="push button")
-                app.press(names["signature row"], role="list item")
+                app.press(names["signed row" if signed else "signature row"], role="list item")
+                if signed:
+                    app.wait_for_element(role="alert")
+                    app.press(names["sign again"], role="push button")
                 app.wait_for_element(role="image", where=lambda e: e["name"].startswith(
                     ("Signature box", "Cuadro de firma")))
                 self.check(app, names, "the signature screen", ["signature back"])

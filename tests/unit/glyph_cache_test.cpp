@@ -19,7 +19,7 @@ namespace {
 
 constexpr double kRatio = 3;         // a phone's pixels a unit
 constexpr double kLargestSize = 24;  // a row's text at 200 %: 72 pixels, above Qt's cache
-constexpr QSize kPicture(1200, 130);
+constexpr QSize kPicture(1200, 260);
 
 QImage blankPicture() {
   QImage picture(kPicture, QImage::Format_ARGB32_Premultiplied);
@@ -33,18 +33,22 @@ void prepare(QPainter& painter, QColor colour) {
   painter.setPen(colour);
 }
 
-// The text as Qt draws it on its own: one line, laid out with the same font.
-QImage drawnByQt(const std::string& text, bool bold, QColor colour, QPointF origin) {
+// A line of text as Qt draws it on its own, laid out with the same font.
+void drawLineByQt(QPainter& painter, const std::string& text, bool bold, QPointF origin) {
   QTextLayout layout(QString::fromStdString(text), systemFont(kLargestSize, bold));
   layout.beginLayout();
   QTextLine line = layout.createLine();
   line.setLineWidth(1e7);
   line.setPosition(QPointF(0, 0));
   layout.endLayout();
+  layout.draw(&painter, origin);
+}
+
+QImage drawnByQt(const std::string& text, bool bold, QColor colour, QPointF origin) {
   QImage picture = blankPicture();
   QPainter painter(&picture);
   prepare(painter, colour);
-  layout.draw(&painter, origin);
+  drawLineByQt(painter, text, bold, origin);
   return picture;
 }
 
@@ -126,6 +130,33 @@ TEST_F(GlyphCacheTest, DrawsLargeTextWithTheSamePixelsAsQt) {
       EXPECT_GT(ink.colourful, 500);  // in colour, on grey text
     }
   }
+}
+
+// Each line where the layout put it: the second below the first, both centred in the width.
+TEST_F(GlyphCacheTest, PlacesEveryLineOfACentredTextOfTwoLines) {
+  const std::string lines[] = {"Sofía practised", "her words"};
+  const QtTextLayout layout(lines[0] + "\n" + lines[1], {kLargestSize, false, TextAlign::Center},
+                            300);
+  const QPointF origin(5.3, 2.7);
+  QImage expected = blankPicture();
+  {
+    QPainter painter(&expected);
+    prepare(painter, Qt::black);
+    std::size_t start = 0;
+    for (const std::string& line : lines) {
+      const Bounds caret = layout.caret(start);
+      drawLineByQt(painter, line, false, origin + QPointF(caret.x, caret.y));
+      start += line.size() + 1;
+    }
+  }
+  GlyphCache glyphs(std::size_t{8} << 20);
+  QImage drawn = blankPicture();
+  {
+    QPainter painter(&drawn);
+    prepare(painter, Qt::black);
+    layout.draw(painter, {origin.x(), origin.y()}, glyphs);
+  }
+  EXPECT_LE(difference(expected, drawn), kQuarterPixelApart);
 }
 
 TEST_F(GlyphCacheTest, KeepsNoMoreThanItsCapAndDrawsTheSameAfterDroppingGlyphs) {

@@ -322,10 +322,12 @@ std::string joined(const std::vector<std::string>& lines) {
   return all;
 }
 
-std::vector<std::string> auditOf(SizedPhone& s, const Shown& shown) {
+std::vector<std::string> auditOf(SizedPhone& s, const Shown& shown,
+                                 const std::map<std::string, double>& plainSizes) {
   std::set<const engine::Group*> scrolling(shown.scrolling.begin(), shown.scrolling.end());
   for (const auto* table : shown.tables) scrolling.insert(&table->view());
-  return qmv::testing::LayoutAudit(s.phone.platform->stage(), scrolling).faults(*shown.layer);
+  return qmv::testing::LayoutAudit(s.phone.platform->stage(), scrolling, plainSizes)
+      .faults(*shown.layer);
 }
 
 // The newest row lies whole in the list's view once the list is scrolled to its end.
@@ -380,15 +382,14 @@ TEST_P(TextSizeScreens, EveryScreenLaysOutWholeAtEverySize) {
       const std::string what = std::string(screen.name) + " at " + std::to_string(size) + " %";
       ASSERT_NE(shown.layer, nullptr) << what << " did not open";
       if (size == engine::kPlainTextSize) plain = fontSizes(*shown.layer);
-      // Letters that must fit a button may shrink; the screen's letters as a whole grow.
       EXPECT_GT(meanGrowth(plain, fontSizes(*shown.layer)), 0.9 * engine::textScaleOf(size))
           << what;
-      const auto faults = auditOf(s, shown);
+      const auto faults = auditOf(s, shown, plain);
       EXPECT_TRUE(faults.empty()) << what << joined(faults);
       for (engine::TableView* table : shown.tables) {
         ASSERT_GT(table->numRows(), 0u) << what;
         EXPECT_TRUE(lastRowInView(*table)) << what << ": the list scrolls to its last row";
-        const auto scrolled = auditOf(s, shown);
+        const auto scrolled = auditOf(s, shown, plain);
         EXPECT_TRUE(scrolled.empty()) << what << " scrolled to its end" << joined(scrolled);
       }
       if (size == 200) {

@@ -111,6 +111,8 @@ void ConversationView::show(engine::ScenePhase phase, engine::Group& /*view*/,
       core::localized(language_, "Send", "Enviar", core::Joiner::Label);
   title_->show(params);
   conversation_ = openConversation(user, params);
+  layout_.language = language_;
+  layout_.viewerId = conversation_.viewerId;
   buildTable();
   fillTable(params);
   topBar_->group().toFront();

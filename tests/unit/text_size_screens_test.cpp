@@ -500,6 +500,27 @@ TEST(TextSizeSetting, TheRunsSizeWinsUntilTheReaderPicksAndAChangeRebuildsTheSho
                login.field("username").parent()->isVisible());
 }
 
+// A screen built again for a new size keeps what was typed and not sent, on the login card and in
+// the composer; only a password comes back empty.
+TEST(TextSizeSetting, TypedTextOutlivesTheRebuildButAPasswordDoesNot) {
+  SizedPhone s("iphone", 100);
+  s.go(app::scene::kMenu);
+  testing::MenuScreenDriver(s.phone.platform->stage()).field("username").enterText("ana.pena");
+  testing::MenuScreenDriver(s.phone.platform->stage()).field("password").enterText("demo1234");
+  openConversation(s);
+  conversation(s).inputPanel().inputTextBox().enterText("Hola Lucía, half a");
+
+  s.phone.app->textSize().set(175);
+  s.phone.run();
+  testing::MenuScreenDriver login(s.phone.platform->stage());
+  EXPECT_EQ(login.field("username").text(), "ana.pena");
+  EXPECT_EQ(login.field("password").text(), "");
+  InputPanel& composer = conversation(s).inputPanel();
+  EXPECT_EQ(composer.inputTextBox().text(), "Hola Lucía, half a");
+  EXPECT_EQ(composer.textToSend(), "Hola Lucía, half a") << "the screen heard it as typing";
+  EXPECT_EQ(composer.inputTextBox().fontSize(), conversation(s).layout().fontSize);
+}
+
 // After the language, the first start asks for the size in the chosen language's form.
 TEST(TextSizeSetting, AskedAfterTheLanguageInItsForm) {
   const struct {

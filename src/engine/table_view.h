@@ -14,6 +14,8 @@
 
 namespace qmv::engine {
 
+class ScrollHint;
+
 struct RowOptions {
   double height = 40;
   bool isCategory = false;  // a heading row, drawn on a grey band
@@ -56,6 +58,9 @@ struct TableViewOptions {
   // the table's foot.
   double endInset = 0;
   Color backgroundColor = colors::white;
+  // A bar at the right edge while the rows are longer than the table, for a table whose screen
+  // does not otherwise show that more is below.
+  bool scrollHint = false;
   std::function<void(const RowRenderEvent&)> onRowRender;
   std::function<void(const RowTouchEvent&)> onRowTouch;
   std::function<void(const DragEvent&)> onDrag;
@@ -141,6 +146,7 @@ class TableView {
   TableViewOptions options_;
   std::shared_ptr<Group> view_;
   Rect* background_;
+  std::unique_ptr<ScrollHint> hint_;
   Group* content_;
   std::vector<Row> rows_;
   // The rows that have a group now, so that scrolling looks at them and the rows in view only.

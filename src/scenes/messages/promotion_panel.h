@@ -12,6 +12,7 @@ namespace qmv::engine {
 class Group;
 class Image;
 class ImageButton;
+class ScrollHint;
 class Text;
 }  // namespace qmv::engine
 
@@ -60,6 +61,7 @@ class PromotionPanel {
   engine::ImageButton* closeButton_ = nullptr;
   engine::Group* paragraphBox_ = nullptr;
   engine::Text* paragraph_ = nullptr;
+  std::unique_ptr<engine::ScrollHint> hint_;
   double dragY_ = 0;
   engine::Image* picture_ = nullptr;
   engine::Text* storeLabel_ = nullptr;

@@ -106,6 +106,8 @@ class TableView {
   Group* rowGroup(std::size_t index) const;
 
   double contentHeight() const;
+  // The bar of a table made with `scrollHint`, else none.
+  const ScrollHint* scrollHint() const { return hint_.get(); }
   double scrollOffset() const;
   double maxScrollOffset() const;
   // Moves to an offset (kept within the content) at once, or over time ms.

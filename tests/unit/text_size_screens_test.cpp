@@ -12,8 +12,12 @@
 
 #include "app/scene_names.h"
 #include "app/scene_params.h"
+#include "app/scroll_note.h"
 #include "backend/sign_in_functions.h"
 #include "core/local_date.h"
+#include "engine/accessibility.h"
+#include "engine/scroll_hint.h"
+#include "engine/shapes.h"
 #include "engine/table_view.h"
 #include "engine/text_input.h"
 #include "layout_audit.h"
@@ -448,6 +452,79 @@ TEST_P(TextSizeScreens, TheComposersLastLineStaysInViewAtEverySize) {
     const engine::Bounds bar = conversation(s).topBarGroup().contentBounds();
     EXPECT_GE(at.y, bar.y + bar.height) << size << ": the box stays below the top bar";
     EXPECT_EQ(box.textStyle().fontSize, box.fontSize()) << size;
+  }
+}
+
+// The holiday questions and the promotion's paragraph, longer than their boxes at the largest
+// size, show a bar that says more is below, and a reader hears that they scroll and scrolls them;
+// at the plain size they fit and say nothing of it.
+TEST_P(TextSizeScreens, WhatScrollsShowsAndSaysThatMoreIsBelow) {
+  struct Box {
+    const char* name;
+    const engine::ScrollHint* (*hint)(SizedPhone&);
+    engine::DisplayObject* (*element)(SizedPhone&);
+    double (*offset)(SizedPhone&);
+  };
+  const Box boxes[] = {
+      {"holiday questions",
+       [](SizedPhone& s) {
+         signature(s);
+         return dynamic_cast<SignatureScene*>(s.scene(app::scene::kSignature))
+             ->questions()
+             ->list()
+             .scrollHint();
+       },
+       [](SizedPhone& s) -> engine::DisplayObject* {
+         return &dynamic_cast<SignatureScene*>(s.scene(app::scene::kSignature))
+                     ->questions()
+                     ->list()
+                     .view();
+       },
+       [](SizedPhone& s) {
+         return dynamic_cast<SignatureScene*>(s.scene(app::scene::kSignature))
+             ->questions()
+             ->list()
+             .scrollOffset();
+       }},
+      {"promotion",
+       [](SizedPhone& s) {
+         promotion(s);
+         return &dynamic_cast<MessagesScene*>(s.scene(app::scene::kMessages))
+                     ->promotion()
+                     .paragraphHint();
+       },
+       [](SizedPhone& s) -> engine::DisplayObject* {
+         return &dynamic_cast<MessagesScene*>(s.scene(app::scene::kMessages))->promotion().group();
+       },
+       [](SizedPhone& s) {
+         return -dynamic_cast<MessagesScene*>(s.scene(app::scene::kMessages))
+                     ->promotion()
+                     .paragraph()
+                     .y();
+       }},
+  };
+  for (const Box& box : boxes) {
+    for (const int size : {100, 200}) {
+      SizedPhone s(GetParam(), size);
+      const engine::ScrollHint* hint = box.hint(s);
+      ASSERT_NE(hint, nullptr) << box.name;
+      const bool scrolls = size == 200;
+      EXPECT_EQ(hint->scrolls(), scrolls) << box.name << " at " << size;
+      EXPECT_EQ(hint->bar().isVisible(), scrolls) << box.name << " at " << size;
+      engine::DisplayObject& element = *box.element(s);
+      const engine::AccessibleElement spoken = engine::describe(element);
+      EXPECT_EQ(
+          spoken.description.find(app::scrollNote(core::Language::English)) != std::string::npos,
+          scrolls)
+          << box.name << " at " << size;
+      if (!scrolls) continue;
+      const double barTop = hint->bar().y();
+      EXPECT_TRUE(engine::performAccessibleAction(element, engine::AccessibleAction::ScrollDown))
+          << box.name;
+      s.phone.advance(500);
+      EXPECT_GT(box.offset(s), 0) << box.name << ": the reader scrolled it";
+      EXPECT_GT(hint->bar().y(), barTop) << box.name << ": the bar follows";
+    }
   }
 }
 

@@ -177,7 +177,8 @@ void PromotionPanel::scrollParagraphWithFinger() {
     scrollBy(-deltaY);
     return true;
   });
-  engine::speakAsScrolling(paragraph_->accessible(), [this, scrollBy](int direction) {
+  // The paragraph is read as the panel's description: the panel is what a reader scrolls.
+  engine::speakAsScrolling(group().accessible(), [this, scrollBy](int direction) {
     scrollBy(-direction * kReaderPageShare * paragraphHeight_);
   });
 }
@@ -200,7 +201,6 @@ void PromotionPanel::show() {
   paragraph_->setY(0);
   fitToHeight(*paragraph_, paragraphHeight_);
   hint_->update(0, paragraph_->height());
-  paragraph_->accessible().description = hint_->scrolls() ? app::scrollNote(language) : "";
   storeLabel_->setText(storeButtonLabel(language));
   closeButton_->accessible().name =
       core::localized(language, "Close", "Cerrar", core::Joiner::Label);
@@ -214,7 +214,8 @@ void PromotionPanel::show() {
   engine::AccessibleTraits& spoken = group().accessible();
   spoken.role = engine::AccessibleRole::Alert;
   spoken.name = "Drovik";
-  spoken.description = paragraph_->text();
+  spoken.description =
+      paragraph_->text() + (hint_->scrolls() ? "\n" + app::scrollNote(language) : "");
 
   group().setVisible(true);
   panel_->show();

@@ -44,6 +44,7 @@ class PromotionPanel {
   engine::Text& paragraph() const { return *paragraph_; }
   // The paragraph's box, which clips it and scrolls it when it is longer.
   engine::Group& paragraphBox() const { return *paragraphBox_; }
+  const engine::ScrollHint& paragraphHint() const { return *hint_; }
   engine::Text& storeLabel() const { return *storeLabel_; }
   engine::Group& group() const;
 

@@ -11,10 +11,10 @@ namespace qmv::engine {
 
 namespace {
 
-constexpr double kBarWidth = 3;
+constexpr double kBarWidth = 4;
 constexpr double kBarInset = 2;
 constexpr double kShortestBar = 12;
-constexpr Color kBarColor = Color::rgb255(120, 120, 128);
+constexpr Color kBarColor = Color::rgb255(90, 90, 98);
 
 }  // namespace
 
@@ -25,7 +25,7 @@ ScrollHint::ScrollHint(Group& group, double left, double top, double width, doub
       height_(height) {
   bar_->setAnchor(0, 0);
   bar_->setFillColor(kBarColor);
-  bar_->setAlpha(0.6);
+  bar_->setAlpha(0.8);
   bar_->setVisible(false);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "backend/message_record.h"
+#include "engine/display_object.h"
 #include "engine/graphics.h"
 #include "scenes/conversation_view/answer_texts.h"
 #include "scenes/conversation_view/conversation_layout.h"
@@ -58,7 +59,10 @@ bool answersStack(engine::Graphics& graphics, const std::vector<AnswerSlot>& slo
   });
 }
 
-double stackStep(double fontSize) { return (kAnswerButtonHeight + kStackGap) * fontSize; }
+// A finger's height at least, so that each button's touch area stays whole beside the next one.
+double stackStep(double fontSize) {
+  return std::max((kAnswerButtonHeight + kStackGap) * fontSize, engine::kFingerSize);
+}
 
 double stackedAnswerRoom(engine::Graphics& graphics, const ConversationLayout& layout,
                          const backend::message::Message& record) {

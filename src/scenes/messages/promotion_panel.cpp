@@ -129,9 +129,11 @@ void PromotionPanel::buildContents(double width, double height) {
   paragraph_ = paragraphBox_->newText(paragraph);
   paragraph_->setAnchor(0.5, 0);
   paragraph_->setPosition(paragraphWidth / 2, 0);
-  // Larger letters may cut the paragraph at the box's foot: the bar tells there is more.
-  hint_ =
-      std::make_unique<engine::ScrollHint>(*paragraphBox_, 0, 0, paragraphWidth, paragraphHeight_);
+  // Larger letters may cut the paragraph at the box's foot: the bar tells there is more. It
+  // stands in the margin right of the box, clear of the letters.
+  const double margin = (width - paragraphWidth) / 2;
+  hint_ = std::make_unique<engine::ScrollHint>(group, margin + margin / 2, paragraphTop,
+                                               paragraphWidth, paragraphHeight_);
   scrollParagraphWithFinger();
 
   engine::Rect* face = group.newRect(width / 2, buttonY, buttonWidth, buttonHeight,

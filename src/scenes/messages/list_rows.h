@@ -39,6 +39,9 @@ struct ListRowFacts {
 double rowHeight(const ListEntry& entry, const engine::Stage& stage, double width,
                  const std::string& staffName, core::Language language,
                  const ListRowFacts& facts = {});
+// A person's row before its texts are measured: the plain height at the reader's text size, which
+// the table keeps until the row comes near the view, so a list of thousands measures what it shows.
+double estimatedRowHeight(const engine::Stage& stage);
 
 // "2 to answer": the mark of a row's messages that wait for the viewer's answer.
 std::string toAnswerText(core::Language language, int count);

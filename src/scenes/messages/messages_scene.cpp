@@ -79,6 +79,9 @@ void MessagesScene::create(engine::Group& view, const std::any& /*params*/) {
   // Scrolled to its end, the last row stands clear of the apps button.
   options.endInset = std::max(0.0, top + options.height - appsButtonTop(stage));
   options.onRowRender = [this](const engine::RowRenderEvent& event) { onRowRender(event); };
+  options.measureRow = [this](std::size_t index, const nlohmann::json&) {
+    return measuredRowHeight(allObjects_.at(index), app_.profiles().view().language);
+  };
   options.onRowTouch = [this](const engine::RowTouchEvent& event) { onRowTouch(event); };
   table_ = std::make_unique<engine::TableView>(view, app_.platform().transitions(), options);
   promotion_ = std::make_unique<PromotionPanel>(app_, view);
@@ -182,28 +185,43 @@ void MessagesScene::getUnreadMessages(bool onReturn) {
 
 void MessagesScene::insertRows() {
   table_->deleteAllRows();
+  markedRows_.clear();
   const core::Language language = app_.profiles().view().language;
+  const engine::Stage& stage = app_.platform().stage();
   for (const auto& entry : allObjects_) {
     engine::RowOptions row;
-    row.height = rowHeightOf(entry, language);
+    row.estimated = entry.type != ListEntry::Type::Divider && entry.type != ListEntry::Type::Button;
+    row.height = row.estimated ? estimatedRowHeight(stage) : measuredRowHeight(entry, language);
     row.isCategory = entry.type == ListEntry::Type::Divider;
     if (entry.type == ListEntry::Type::Button) row.rowColor = kPracticeGreen;
     table_->insertRow(std::move(row));
   }
 }
 
-double MessagesScene::rowHeightOf(const ListEntry& entry, core::Language language) {
-  return rowHeight(entry, app_.platform().stage(), app_.platform().stage().contentWidth(),
-                   app_.settings().staffName, language, rowFacts(entry, language));
+double MessagesScene::measuredRowHeight(const ListEntry& entry, core::Language language) {
+  const engine::Stage& stage = app_.platform().stage();
+  return rowHeight(entry, stage, stage.contentWidth(), app_.settings().staffName, language,
+                   rowFacts(entry, language));
 }
 
 void MessagesScene::showRows() {
-  // The answers' mark comes and goes with the counts, and may take a line of its own.
+  // The answers' mark comes and goes with the counts, and may take a line of its own: the rows
+  // that show it now or showed it are measured again, the others keep their height.
   const core::Language language = app_.profiles().view().language;
+  std::vector<std::size_t> marked;
   for (std::size_t i = 0; i < allObjects_.size() && i < table_->numRows(); ++i) {
-    if (allObjects_[i].isConversation())
-      table_->setRowHeight(i, rowHeightOf(allObjects_[i], language));
+    if (allObjects_[i].isConversation() &&
+        rowCounts(allObjects_[i], unread_.messages()).toAnswer > 0) {
+      marked.push_back(i);
+    }
   }
+  for (const auto* rows : {&markedRows_, &marked}) {
+    for (const std::size_t i : *rows) {
+      if (i < allObjects_.size())
+        table_->setRowHeight(i, measuredRowHeight(allObjects_[i], language));
+    }
+  }
+  markedRows_ = std::move(marked);
   table_->reloadData();
 }
 

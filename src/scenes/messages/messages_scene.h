@@ -64,6 +64,8 @@ class MessagesScene : public engine::Scene {
   // as built does not show.
   void showFormerPartners();
   void insertRows();
+  // A row's height from its texts at the reader's size, as drawn.
+  double measuredRowHeight(const ListEntry& entry, core::Language language);
   // The icon's badge: what the rows show together.
   void showBadge();
   void welcomeOnFirstOpen();
@@ -73,7 +75,6 @@ class MessagesScene : public engine::Scene {
   // What a conversation row shows beside its name: its counts, that the partner is a former one,
   // the children it is about.
   ListRowFacts rowFacts(const ListEntry& entry, core::Language language);
-  double rowHeightOf(const ListEntry& entry, core::Language language);
   // The rows drawn again after their counts changed, as high as what they show now needs.
   void showRows();
   void openConversation(const ListEntry& entry);
@@ -108,6 +109,8 @@ class MessagesScene : public engine::Scene {
   std::unique_ptr<GroupPanel> group_;  // office accounts only
   std::unique_ptr<PromotionPanel> promotion_;
   std::unique_ptr<SettingsBar> settingsBar_;
+  // The rows last measured with the answers' mark.
+  std::vector<std::size_t> markedRows_;
   ArrivalBanner arrivals_;
   // The row whose conversation the list opened last: the one shown while a conversation is.
   std::optional<ListEntry> lastOpened_;

@@ -95,6 +95,7 @@ void ProfileStore::remember(std::optional<std::string> content, nlohmann::json r
   if (content) snapshot.stamp = FileStamp::of(file_);
   snapshot.content = std::move(content);
   snapshot_ = std::move(snapshot);
+  ++records_;
 }
 
 bool ProfileStore::saveGameData(nlohmann::json&& profile) {

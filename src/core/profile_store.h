@@ -45,6 +45,9 @@ class ProfileStore {
   // The typed fields of the record that loadGameData() returns: cheap enough for every drawn row,
   // and never waiting for the keychain.
   ProfileView view();
+  // Counts the records this store has taken in (read or written): what was learnt from view() at
+  // one count holds while the count stays, without asking again.
+  std::uint64_t records() const { return records_; }
 
   std::filesystem::path file() const { return file_; }
 
@@ -66,6 +69,7 @@ class ProfileStore {
   std::filesystem::path file_;
   engine::Keychain& keychain_;
   std::optional<Snapshot> snapshot_;
+  std::uint64_t records_ = 0;
   // The last save failed: the failures that follow belong to the run already told.
   bool failing_ = false;
   struct FailureListener {

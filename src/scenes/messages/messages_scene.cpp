@@ -80,7 +80,7 @@ void MessagesScene::create(engine::Group& view, const std::any& /*params*/) {
   options.endInset = std::max(0.0, top + options.height - appsButtonTop(stage));
   options.onRowRender = [this](const engine::RowRenderEvent& event) { onRowRender(event); };
   options.measureRow = [this](std::size_t index, const nlohmann::json&) {
-    return measuredRowHeight(allObjects_.at(index), app_.profiles().view().language);
+    return measuredRowHeight(allObjects_.at(index), rowsLanguage());
   };
   options.onRowTouch = [this](const engine::RowTouchEvent& event) { onRowTouch(event); };
   table_ = std::make_unique<engine::TableView>(view, app_.platform().transitions(), options);
@@ -183,10 +183,19 @@ void MessagesScene::getUnreadMessages(bool onReturn) {
   unread_.getUnreadMessages(lifetime_.bind([this, onReturn] { afterUnreadMessages(onReturn); }));
 }
 
+core::Language MessagesScene::rowsLanguage() {
+  auto& profiles = app_.profiles();
+  if (!rowsLanguage_ || rowsLanguage_->first != profiles.records()) {
+    const core::Language language = profiles.view().language;
+    rowsLanguage_ = {profiles.records(), language};
+  }
+  return rowsLanguage_->second;
+}
+
 void MessagesScene::insertRows() {
   table_->deleteAllRows();
   markedRows_.clear();
-  const core::Language language = app_.profiles().view().language;
+  const core::Language language = rowsLanguage();
   const engine::Stage& stage = app_.platform().stage();
   for (const auto& entry : allObjects_) {
     engine::RowOptions row;
@@ -289,7 +298,7 @@ void MessagesScene::onRowRender(const engine::RowRenderEvent& event) {
     drawSignatureRow(event, app_.profiles().view().language, signedToday());
     return;
   }
-  const core::Language language = app_.profiles().view().language;
+  const core::Language language = rowsLanguage();
   drawListRow(event, entry, rowFacts(entry, language), app_.settings().staffName, language);
 }
 

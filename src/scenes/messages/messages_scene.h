@@ -66,6 +66,9 @@ class MessagesScene : public engine::Scene {
   void insertRows();
   // A row's height from its texts at the reader's size, as drawn.
   double measuredRowHeight(const ListEntry& entry, core::Language language);
+  // The language the rows are drawn in: the profile's, read again only once it took in another
+  // record.
+  core::Language rowsLanguage();
   // The icon's badge: what the rows show together.
   void showBadge();
   void welcomeOnFirstOpen();
@@ -103,6 +106,9 @@ class MessagesScene : public engine::Scene {
   SignedToday signedToday_;
   std::unique_ptr<engine::TableView> table_;
   ListEntries allObjects_;
+  // The profile's language with the store's count of records it was read at: asking the profile
+  // row by row would read a freshly written profile file again for each row.
+  std::optional<std::pair<std::uint64_t, core::Language>> rowsLanguage_;
   Viewer viewer_ = Viewer::Visitor;
   // A parent of several children: each therapist row names the children it is about.
   bool severalChildren_ = false;

@@ -89,7 +89,9 @@ void SettingsScene::show(engine::ScenePhase phase, engine::Group& /*view*/,
 void SettingsScene::draw() {
   language_ = app_.profiles().view().language;
   topBar_->removeAll();
-  drawTopBar(*topBar_);
+  const double top = drawTopBar(*topBar_);
+  table_->view().setY(top);
+  table_->setHeight(app_.platform().stage().contentHeight() - top);
 
   const double offset = table_->scrollOffset();
   rows_ = rows();
@@ -112,8 +114,9 @@ void SettingsScene::draw() {
   table_->endUpdates();
 }
 
-void SettingsScene::drawTopBar(engine::Group& view) {
+double SettingsScene::drawTopBar(engine::Group& view) {
   const auto& stage = app_.platform().stage();
+  const double scale = stage.textScale();
   const double statusBar = stage.profile().safeTop;
   const double height = barHeight(stage);
   engine::Rect* bar = view.newRect(0, 0, stage.contentWidth(), statusBar + height);
@@ -133,18 +136,31 @@ void SettingsScene::drawTopBar(engine::Group& view) {
   });
 
   // Centred between the back button and as much room on the other side, smaller where the title
-  // in both languages needs it.
+  // in both languages needs it; at the larger text sizes, where even that is too little, on a
+  // line of its own under the back button.
   auto& graphics = stage.graphics();
   const double side = 12 + graphics.measureText(backButton->text(), back.style, 0).width + 8;
+  const double room = stage.contentWidth() - 2 * side;
   engine::TextOptions title;
   title.text = settingsTitle(language_);
-  title.style = {kTitleFontSize * stage.textScale(), true, engine::TextAlign::Center};
-  while (title.style.fontSize > kSmallestTitleFontSize &&
-         graphics.measureText(title.text, title.style, 0).width > stage.contentWidth() - 2 * side) {
+  title.style = {kTitleFontSize * scale, true, engine::TextAlign::Center};
+  while (title.style.fontSize > kSmallestTitleFontSize * scale &&
+         graphics.measureText(title.text, title.style, 0).width > room) {
     title.style.fontSize -= 1;
   }
+  if (graphics.measureText(title.text, title.style, 0).width <= room) {
+    engine::Text* shown = view.newText(title);
+    shown->setPosition(stage.contentWidth() / 2, statusBar + height / 2);
+    return statusBar + height;
+  }
+  title.style.fontSize = kTitleFontSize * scale;
+  title.width = stage.contentWidth() - 2 * kSideMargin;
+  const double lines = graphics.measureText(title.text, title.style, title.width).height;
+  const double bottom = statusBar + height + lines + kRowPadding * scale;
+  bar->setSize(stage.contentWidth(), bottom);
   engine::Text* shown = view.newText(title);
-  shown->setPosition(stage.contentWidth() / 2, statusBar + height / 2);
+  shown->setPosition(stage.contentWidth() / 2, statusBar + height + lines / 2);
+  return bottom;
 }
 
 std::vector<SettingsScene::Row> SettingsScene::rows() {

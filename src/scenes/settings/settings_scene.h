@@ -62,7 +62,8 @@ class SettingsScene : public engine::Scene {
   };
 
   void draw();
-  void drawTopBar(engine::Group& bar);
+  // Its foot: where the rows begin.
+  double drawTopBar(engine::Group& bar);
   std::vector<Row> rows();
   double heightOf(const Row& row) const;
   double textWidth(const Row& row) const;

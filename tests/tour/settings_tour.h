@@ -4,7 +4,11 @@
 
 #include "app/banner.h"
 #include "app/scene_names.h"
+#include "app/text_size_setting.h"
+#include "engine/accessibility.h"
+#include "engine/table_view.h"
 #include "scenes/messages/list_entry.h"
+#include "scenes/settings/settings_scene.h"
 #include "support/e2e_phone.h"
 #include "support/live_backend.h"
 #include "support/signature_driver.h"
@@ -12,7 +16,7 @@
 namespace qmv::testing {
 
 // The comforts around the conversations: the banner of a text that arrives on another screen,
-// and the settings with the language, the version and the sign-out.
+// and the settings with the language, the text size, the version and the sign-out.
 class SettingsTour {
  public:
   SettingsTour(LiveBackend& live, E2EPhone& parent, E2EPhone& therapist)
@@ -50,6 +54,32 @@ class SettingsTour {
 
   bool choose(const std::string& row) { return tap(row); }
 
+  // A size row of the settings, scrolled to as a reader scrolls, a page at a time: every screen
+  // built anew at the size, and the settings back with the row checked and in view.
+  bool chooseTextSize(int percent) {
+    const std::string label = app::textSizeStepLabel(percent);
+    auto* screen = dynamic_cast<scenes::SettingsScene*>(
+        parent_.platform().scenes().loadedScene(app::scene::kSettings));
+    if (!screen) return false;
+    engine::TableView& table = *screen->table();
+    for (int page = 0; page < 8 && !inTable(table, label); ++page) {
+      const engine::Text* shown = SignatureDriver(parent_.platform().stage()).findText(label);
+      const bool below = shown && shown->contentBounds().y > table.view().contentBounds().y;
+      engine::performAccessibleAction(table.view(), below ? engine::AccessibleAction::ScrollDown
+                                                          : engine::AccessibleAction::ScrollUp);
+    }
+    if (!tap(label)) return false;
+    return live_.waitUntil([&] {
+      if (parent_.platform().stage().textSize() != percent ||
+          !inView(parent_, app::scene::kSettings)) {
+        return false;
+      }
+      auto* rebuilt = dynamic_cast<scenes::SettingsScene*>(
+          parent_.platform().scenes().loadedScene(app::scene::kSettings));
+      return rebuilt && inTable(*rebuilt->table(), label);
+    });
+  }
+
   // "Sign out" in the preference's form, and yes to its question: the login screen again.
   bool signOut(const std::string& label, const std::string& yes) {
     return tap(label) && live_.waitUntil([&] { return pressAlertButton(label, yes); }) &&
@@ -62,6 +92,15 @@ class SettingsTour {
   static bool inView(E2EPhone& phone, const std::string& scene) {
     return phone.platform().scenes().currentScene() == scene &&
            !phone.platform().scenes().changing();
+  }
+
+  // Whether the text stands whole in the table's view.
+  bool inTable(const engine::TableView& table, const std::string& text) const {
+    const engine::Text* shown = SignatureDriver(parent_.platform().stage()).findText(text);
+    if (!shown) return false;
+    const engine::Bounds at = shown->contentBounds();
+    const engine::Bounds view = table.view().contentBounds();
+    return at.y >= view.y && at.y + at.height <= view.y + table.height();
   }
 
   // Back, as often as it takes, to the list, the alerts of earlier steps closed.

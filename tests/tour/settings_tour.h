@@ -52,37 +52,23 @@ class SettingsTour {
            live_.waitUntil([&] { return inView(parent_, app::scene::kSettings); });
   }
 
-  bool choose(const std::string& row) { return tap(row); }
+  bool choose(const std::string& row) { return tapRow(row); }
 
-  // A size row of the settings, scrolled to as a reader scrolls, a page at a time: every screen
-  // built anew at the size, and the settings back with the row checked and in view.
+  // A size row of the settings: every screen built anew at the size, and the settings back with
+  // the row checked and in view.
   bool chooseTextSize(int percent) {
     const std::string label = app::textSizeStepLabel(percent);
-    auto* screen = dynamic_cast<scenes::SettingsScene*>(
-        parent_.platform().scenes().loadedScene(app::scene::kSettings));
-    if (!screen) return false;
-    engine::TableView& table = *screen->table();
-    for (int page = 0; page < 8 && !inTable(table, label); ++page) {
-      const engine::Text* shown = SignatureDriver(parent_.platform().stage()).findText(label);
-      const bool below = shown && shown->contentBounds().y > table.view().contentBounds().y;
-      engine::performAccessibleAction(table.view(), below ? engine::AccessibleAction::ScrollDown
-                                                          : engine::AccessibleAction::ScrollUp);
-    }
-    if (!tap(label)) return false;
+    if (!tapRow(label)) return false;
     return live_.waitUntil([&] {
-      if (parent_.platform().stage().textSize() != percent ||
-          !inView(parent_, app::scene::kSettings)) {
-        return false;
-      }
-      auto* rebuilt = dynamic_cast<scenes::SettingsScene*>(
-          parent_.platform().scenes().loadedScene(app::scene::kSettings));
-      return rebuilt && inTable(*rebuilt->table(), label);
+      const auto* table = settingsTable();
+      return parent_.platform().stage().textSize() == percent &&
+             inView(parent_, app::scene::kSettings) && table && inTable(*table, label);
     });
   }
 
   // "Sign out" in the preference's form, and yes to its question: the login screen again.
   bool signOut(const std::string& label, const std::string& yes) {
-    return tap(label) && live_.waitUntil([&] { return pressAlertButton(label, yes); }) &&
+    return tapRow(label) && live_.waitUntil([&] { return pressAlertButton(label, yes); }) &&
            live_.waitUntil([&] { return inView(parent_, app::scene::kMenu); });
   }
 
@@ -92,6 +78,25 @@ class SettingsTour {
   static bool inView(E2EPhone& phone, const std::string& scene) {
     return phone.platform().scenes().currentScene() == scene &&
            !phone.platform().scenes().changing();
+  }
+
+  engine::TableView* settingsTable() const {
+    auto* screen = dynamic_cast<scenes::SettingsScene*>(
+        parent_.platform().scenes().loadedScene(app::scene::kSettings));
+    return screen ? screen->table() : nullptr;
+  }
+
+  // A settings row, scrolled to as a reader scrolls, a page at a time, then tapped.
+  bool tapRow(const std::string& label) {
+    engine::TableView* table = settingsTable();
+    if (!table) return false;
+    for (int page = 0; page < 8 && !inTable(*table, label); ++page) {
+      const engine::Text* shown = SignatureDriver(parent_.platform().stage()).findText(label);
+      const bool below = shown && shown->contentBounds().y > table->view().contentBounds().y;
+      engine::performAccessibleAction(table->view(), below ? engine::AccessibleAction::ScrollDown
+                                                           : engine::AccessibleAction::ScrollUp);
+    }
+    return inTable(*table, label) && tap(label);
   }
 
   // Whether the text stands whole in the table's view.

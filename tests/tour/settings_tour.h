@@ -5,12 +5,10 @@
 #include "app/banner.h"
 #include "app/scene_names.h"
 #include "app/text_size_setting.h"
-#include "engine/accessibility.h"
-#include "engine/table_view.h"
 #include "scenes/messages/list_entry.h"
-#include "scenes/settings/settings_scene.h"
 #include "support/e2e_phone.h"
 #include "support/live_backend.h"
+#include "support/settings_driver.h"
 #include "support/signature_driver.h"
 
 namespace qmv::testing {
@@ -60,9 +58,9 @@ class SettingsTour {
     const std::string label = app::textSizeStepLabel(percent);
     if (!tapRow(label)) return false;
     return live_.waitUntil([&] {
-      const auto* table = settingsTable();
       return parent_.platform().stage().textSize() == percent &&
-             inView(parent_, app::scene::kSettings) && table && inTable(*table, label);
+             inView(parent_, app::scene::kSettings) &&
+             SettingsDriver(parent_.platform()).inView(label) != nullptr;
     });
   }
 
@@ -80,32 +78,12 @@ class SettingsTour {
            !phone.platform().scenes().changing();
   }
 
-  engine::TableView* settingsTable() const {
-    auto* screen = dynamic_cast<scenes::SettingsScene*>(
-        parent_.platform().scenes().loadedScene(app::scene::kSettings));
-    return screen ? screen->table() : nullptr;
-  }
-
-  // A settings row, scrolled to as a reader scrolls, a page at a time, then tapped.
+  // A settings row, scrolled to as a reader scrolls, then tapped.
   bool tapRow(const std::string& label) {
-    engine::TableView* table = settingsTable();
-    if (!table) return false;
-    for (int page = 0; page < 8 && !inTable(*table, label); ++page) {
-      const engine::Text* shown = SignatureDriver(parent_.platform().stage()).findText(label);
-      const bool below = shown && shown->contentBounds().y > table->view().contentBounds().y;
-      engine::performAccessibleAction(table->view(), below ? engine::AccessibleAction::ScrollDown
-                                                           : engine::AccessibleAction::ScrollUp);
-    }
-    return inTable(*table, label) && tap(label);
-  }
-
-  // Whether the text stands whole in the table's view.
-  bool inTable(const engine::TableView& table, const std::string& text) const {
-    const engine::Text* shown = SignatureDriver(parent_.platform().stage()).findText(text);
-    if (!shown) return false;
-    const engine::Bounds at = shown->contentBounds();
-    const engine::Bounds view = table.view().contentBounds();
-    return at.y >= view.y && at.y + at.height <= view.y + table.height();
+    const engine::Text* row = SettingsDriver(parent_.platform()).reach(label);
+    if (!row) return false;
+    parent_.tap(*row);
+    return true;
   }
 
   // Back, as often as it takes, to the list, the alerts of earlier steps closed.

@@ -151,7 +151,9 @@ TEST_F(SettingsSceneTest, ASizeRowKeepsItsStepAndTheScreenComesBackAtItWithTheRo
     const engine::Bounds view = table.view().contentBounds();
     EXPECT_GE(row.rect.y, view.y - 0.5) << label << ": whole in view";
     EXPECT_LE(row.rect.y + row.rect.height, view.y + table.height() + 0.5) << label;
-    if (c.samePlace) EXPECT_NEAR(row.rect.y, pressedAt, 0.5) << label;
+    if (c.samePlace) {
+      EXPECT_NEAR(row.rect.y, pressedAt, 0.5) << label;
+    }
 
     // The screen's own letters and rows at the size; the size rows each at their own.
     const testing::SignatureDriver texts(stage);
@@ -160,7 +162,9 @@ TEST_F(SettingsSceneTest, ASizeRowKeepsItsStepAndTheScreenComesBackAtItWithTheRo
     EXPECT_DOUBLE_EQ(texts.findText("English + Español")->style().fontSize, 17 * scale) << label;
     EXPECT_DOUBLE_EQ(texts.findText(label)->style().fontSize, 17 * scale) << label;
     EXPECT_GE(screen().table()->rowHeight(1), 48 * scale - 0.5) << label << ": the English row";
-    if (c.percent == 200) EXPECT_GT(table.maxScrollOffset(), 0) << "the rows outgrow the screen";
+    if (c.percent == 200) {
+      EXPECT_GT(table.maxScrollOffset(), 0) << "the rows outgrow the screen";
+    }
   }
 }
 

@@ -113,8 +113,12 @@ TEST(ComfortsE2E, ATextFromAnotherPartnerIsABannerInAConversationThatOpensTheirs
   EXPECT_TRUE(live.waitUntil([&] { return ana.find(next) != nullptr; }));
 }
 
-// A row of the settings, scrolled into view as a reader scrolls, then tapped.
+// A row of the settings, scrolled into view as a reader scrolls, then tapped. An alert the list
+// left open (its welcome) holds the touches, so it is answered first, as a person does.
 bool tapSettingsRow(E2EPhone& phone, const std::string& label) {
+  for (const auto& open : phone.platform().alerts().open()) {
+    phone.platform().alerts().press(open.id, 0);
+  }
   const engine::Text* row = qmv::testing::SettingsDriver(phone.platform()).reach(label);
   if (!row) return false;
   phone.tap(*row);

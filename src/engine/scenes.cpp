@@ -1,6 +1,7 @@
 #include "engine/scenes.h"
 
 #include "engine/display_object.h"
+#include "engine/kept_typing.h"
 #include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/stage.h"
@@ -158,6 +159,7 @@ void SceneManager::rebuildScenes() {
     const std::string& name = it->first;
     Loaded& loaded = it->second;
     const bool shown = name == current_;
+    const KeptTyping typed = KeptTyping::of(*loaded.view);
     if (shown) {
       loop.guard([&] { loaded.scene->hide(ScenePhase::Will, *loaded.view); });
       loop.guard([&] { loaded.scene->hide(ScenePhase::Did, *loaded.view); });
@@ -175,6 +177,7 @@ void SceneManager::rebuildScenes() {
       loop.guard([&] { loaded.scene->show(ScenePhase::Will, view, loaded.params); });
       loop.guard([&] { loaded.scene->show(ScenePhase::Did, view, loaded.params); });
     }
+    loop.guard([&] { typed.restoreInto(*loaded.view); });
     ++it;
   }
 }

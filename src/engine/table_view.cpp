@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/loop.h"
+#include "engine/scroll_hint.h"
 #include "engine/shapes.h"
 #include "engine/stage.h"
 
@@ -39,6 +40,9 @@ TableView::TableView(Group& parent, Transitions& transitions, TableViewOptions o
   background_->setAnchor(0, 0);
   background_->setFillColor(options_.backgroundColor);
   content_ = view_->newGroup();
+  if (options_.scrollHint) {
+    hint_ = std::make_unique<ScrollHint>(*view_, 0, 0, options_.width, options_.height);
+  }
   view_->setTouchListener([this](const TouchEvent& event) { return handleTouch(event); });
   view_->setWheelListener([this](double deltaY) {
     stopScrolling();
@@ -58,17 +62,9 @@ TableView::~TableView() {
 void TableView::speakAsList() {
   AccessibleTraits& spoken = view_->accessible();
   spoken.role = AccessibleRole::List;
-  spoken.extraActions = {AccessibleAction::ScrollUp, AccessibleAction::ScrollDown};
-  spoken.onAction = [this](AccessibleAction action) {
-    const double page = options_.height * kPageShare;
-    if (action == AccessibleAction::ScrollUp)
-      scrollTo(scrollOffset() - page);
-    else if (action == AccessibleAction::ScrollDown)
-      scrollTo(scrollOffset() + page);
-    else
-      return false;
-    return true;
-  };
+  speakAsScrolling(spoken, [this](int direction) {
+    scrollTo(scrollOffset() + direction * options_.height * kPageShare);
+  });
 }
 
 void TableView::setHeight(double height) {
@@ -77,6 +73,7 @@ void TableView::setHeight(double height) {
   options_.height = height;
   view_->setClip(Bounds{0, 0, options_.width, height});
   background_->setSize(options_.width, height);
+  if (hint_) hint_->setHeight(height);
   setOffset(scrollOffset());
 }
 
@@ -341,6 +338,7 @@ void TableView::updateRows() {
        i < rows_.size() && shouldDraw(rows_[i], offset); ++i) {
     if (!rows_[i].group) render(i);
   }
+  if (hint_) hint_->update(offset, contentHeight());
 }
 
 void TableView::render(std::size_t index) {

@@ -14,6 +14,8 @@
 
 namespace qmv::engine {
 
+class ScrollHint;
+
 struct RowOptions {
   double height = 40;
   bool isCategory = false;  // a heading row, drawn on a grey band
@@ -56,6 +58,9 @@ struct TableViewOptions {
   // the table's foot.
   double endInset = 0;
   Color backgroundColor = colors::white;
+  // A bar at the right edge while the rows are longer than the table, for a table whose screen
+  // does not otherwise show that more is below.
+  bool scrollHint = false;
   std::function<void(const RowRenderEvent&)> onRowRender;
   std::function<void(const RowTouchEvent&)> onRowTouch;
   std::function<void(const DragEvent&)> onDrag;
@@ -104,6 +109,8 @@ class TableView {
   Group* rowGroup(std::size_t index) const;
 
   double contentHeight() const;
+  // The bar of a table made with `scrollHint`, else none.
+  const ScrollHint* scrollHint() const { return hint_.get(); }
   double scrollOffset() const;
   double maxScrollOffset() const;
   // Moves to an offset (kept within the content) at once, or over time ms.
@@ -147,6 +154,7 @@ class TableView {
   TableViewOptions options_;
   std::shared_ptr<Group> view_;
   Rect* background_;
+  std::unique_ptr<ScrollHint> hint_;
   Group* content_;
   std::vector<Row> rows_;
   // The rows that have a group now, so that scrolling looks at them and the rows in view only.

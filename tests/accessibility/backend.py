@@ -59,3 +59,16 @@ class Backend:
                     % mark,
             "dateTime": time.strftime("%-m/%-d/%y, %-I:%M %p", now),
             "MDate": time.strftime("%Y-%m-%d", now), "read": False, "onUpdate": 1.56})
+
+    def fresh_reminder(self, parent, therapist, appointment, mark):
+        """A reminder of today from Lucía to the parent, so that each run has one to answer
+        whatever the runs before it answered; `mark` tells this run's apart."""
+        now = time.localtime()
+        return self.create("Message", {
+            "parentSenderID": therapist, "parentReceiverID": parent, "senderName": "lucia",
+            "text": "Appointment Reminder:\n\n\n\nSofía has therapy on Friday at 5:15 PM (%s)."
+                    "addconfirmdeclinebuttons" % mark,
+            "dateTime": time.strftime("%-m/%-d/%y, %-I:%M %p", now),
+            "MDate": time.strftime("%Y-%m-%d", now), "read": False, "reminder": 1,
+            "apptTime": appointment, "fromTID": therapist, "ptName": "Sofía Peña",
+            "saturdayReminder": 0, "pid": 1001, "onUpdate": 1.56})

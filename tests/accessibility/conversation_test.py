@@ -10,7 +10,6 @@ import os
 import random
 import string
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -23,20 +22,6 @@ WAIT_SECONDS = 60
 PARENT = 501
 THERAPIST = 12  # Lucía Ramírez
 APPOINTMENT = "Friday 5:15 PM"
-
-
-def fresh_reminder(backend, mark):
-    """A reminder from Lucía of today, so that each run has one to answer whatever the runs before
-    it answered; `mark` tells this run's apart."""
-    now = time.localtime()
-    return backend.create("Message", {
-        "parentSenderID": THERAPIST, "parentReceiverID": PARENT, "senderName": "lucia",
-        "text": "Appointment Reminder:\n\n\n\nSofía has therapy on Friday at 5:15 PM (%s)."
-                "addconfirmdeclinebuttons" % mark,
-        "dateTime": time.strftime("%-m/%-d/%y, %-I:%M %p", now),
-        "MDate": time.strftime("%Y-%m-%d", now), "read": False, "reminder": 1,
-        "apptTime": APPOINTMENT, "fromTID": THERAPIST, "ptName": "Sofía Peña",
-        "saturdayReminder": 0, "pid": 1001, "onUpdate": 1.56})
 
 
 class ConversationTest(unittest.TestCase):
@@ -58,7 +43,7 @@ class ConversationTest(unittest.TestCase):
         started = iso_now()
         # Letters only: a long number in a text is drawn as a phone number.
         mark = "run " + "".join(random.choice(string.ascii_lowercase) for _ in range(10))
-        reminder_id = fresh_reminder(backend, mark)
+        reminder_id = backend.fresh_reminder(PARENT, THERAPIST, APPOINTMENT, mark)
         backend.fresh_broadcast(PARENT, mark)
         app = self.sign_in()
         passed = reach_the_list(app)

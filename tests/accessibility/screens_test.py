@@ -109,6 +109,7 @@ class ScreensTest(unittest.TestCase):
         for form, names in FORMS.items():
             with self.subTest(form=form):
                 backend.fresh_broadcast(PARENT, form)
+                backend.fresh_reminder(PARENT, 12, "Friday 5:15 PM", form)
                 data_dir = phone_in(form)
                 self.addCleanup(shutil.rmtree, data_dir, True)
                 app = reader.App(APP, app_args=["--position", POSITION], data_dir=data_dir,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -16,17 +17,21 @@ namespace qmv::testing {
 
 // What a person would call a broken layout, read off the display tree of one layer: a text cut
 // by the box it stands on (a bubble, a button, a row, a panel, the screen), two texts over each
-// other, a field whose letters had to shrink to fit. A text cut only by a scrolling list's edge is
-// a row half scrolled into view, which is no fault.
+// other, a field whose letters had to shrink to fit, a button's label smaller than the reader's
+// size makes its plain letters. A text cut only by a scrolling list's edge is a row half scrolled
+// into view, which is no fault.
 class LayoutAudit {
  public:
-  LayoutAudit(const engine::Stage& stage, std::set<const engine::Group*> scrolling)
-      : stage_(stage), scrolling_(std::move(scrolling)) {}
+  // `plainSizes`: the letters of each text as the same screen draws it at the plain size.
+  LayoutAudit(const engine::Stage& stage, std::set<const engine::Group*> scrolling,
+              std::map<std::string, double> plainSizes = {})
+      : stage_(stage), scrolling_(std::move(scrolling)), plainSizes_(std::move(plainSizes)) {}
 
   // Every fault under the group, one line each; empty when there is none.
   std::vector<std::string> faults(const engine::Group& layer) {
     walk(layer, std::nullopt, false);
     for (const Item& text : texts_) checkText(text);
+    for (const Label& label : labels_) checkLabelSize(label);
     for (std::size_t i = 0; i < texts_.size(); ++i) {
       for (std::size_t j = i + 1; j < texts_.size(); ++j) checkOverlap(texts_[i], texts_[j]);
     }
@@ -34,6 +39,10 @@ class LayoutAudit {
   }
 
  private:
+  struct Label {
+    std::string text;
+    double fontSize = 0;
+  };
   struct Item {
     std::string name;
     engine::Bounds ink;                  // content coordinates
@@ -92,6 +101,7 @@ class LayoutAudit {
   }
 
   void walk(const engine::Group& group, std::optional<engine::Bounds> clip, bool clipScrolls) {
+    std::vector<engine::Bounds> buttons;
     for (const auto& child : group.children()) {
       if (!child->isVisible() || child->alpha() <= 0) continue;
       if (const auto* inner = dynamic_cast<const engine::Group*>(child.get())) {
@@ -113,6 +123,11 @@ class LayoutAudit {
         if (const auto ink = unite(lines)) {
           texts_.push_back({"\"" + text->text().substr(0, 40) + "\"", *ink, lines, clip,
                             clipScrolls, shapes_.size()});
+          const engine::Point middle{ink->x + ink->width / 2, ink->y + ink->height / 2};
+          if (std::any_of(buttons.begin(), buttons.end(),
+                          [&](const engine::Bounds& b) { return b.contains(middle); })) {
+            labels_.push_back({text->text(), text->style().fontSize});
+          }
         }
       } else if (const auto* input = dynamic_cast<const engine::TextInput*>(child.get())) {
         const Item field{"field " + input->placeholder(),
@@ -127,7 +142,23 @@ class LayoutAudit {
         }
       } else {
         shapes_.push_back({child->contentBounds(), clip});
+        // A label is drawn over its button, beside it in the group.
+        if (child->tapListener() || child->touchListener()) {
+          buttons.push_back(child->contentBounds());
+        }
       }
+    }
+  }
+
+  // A label squeezed to fit its button reads smaller than the size the reader chose.
+  void checkLabelSize(const Label& label) {
+    const auto plain = plainSizes_.find(label.text);
+    if (plain == plainSizes_.end()) return;
+    const double asked = plain->second * stage_.textScale();
+    if (label.fontSize < 0.99 * asked) {
+      faults_.push_back("label \"" + label.text + "\" is drawn at " +
+                        std::to_string(label.fontSize) + " where the size asks " +
+                        std::to_string(asked));
     }
   }
 
@@ -214,7 +245,9 @@ class LayoutAudit {
 
   const engine::Stage& stage_;
   std::set<const engine::Group*> scrolling_;
+  std::map<std::string, double> plainSizes_;
   std::vector<Item> texts_;
+  std::vector<Label> labels_;
   std::vector<Shape> shapes_;
   std::vector<std::string> faults_;
 };

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/scroll_note.h"
 #include "app/update_check.h"
 #include "engine/accessibility.h"
 #include "engine/display_object.h"
+#include "engine/scroll_hint.h"
+#include "engine/shapes.h"
 #include "engine/stage.h"
 #include "engine/table_view.h"
 #include "engine/text.h"
@@ -164,6 +167,11 @@ TEST_F(SettingsSceneTest, ASizeRowKeepsItsStepAndTheScreenComesBackAtItWithTheRo
     EXPECT_GE(screen().table()->rowHeight(1), 48 * scale - 0.5) << label << ": the English row";
     if (c.percent == 200) {
       EXPECT_GT(table.maxScrollOffset(), 0) << "the rows outgrow the screen";
+      EXPECT_EQ(engine::describe(table.view()).description,
+                app::scrollNote(core::Language::English))
+          << "a reader hears that the rows scroll";
+      ASSERT_NE(table.scrollHint(), nullptr);
+      EXPECT_TRUE(table.scrollHint()->bar().isVisible()) << "and sees it";
     }
   }
 }

@@ -13,9 +13,13 @@
 
 #include "app/scene_names.h"
 #include "app/scene_params.h"
+#include "app/scroll_note.h"
 #include "app/text_size_setting.h"
 #include "backend/sign_in_functions.h"
 #include "core/local_date.h"
+#include "engine/accessibility.h"
+#include "engine/scroll_hint.h"
+#include "engine/shapes.h"
 #include "engine/table_view.h"
 #include "engine/text_input.h"
 #include "layout_audit.h"
@@ -339,10 +343,12 @@ std::string joined(const std::vector<std::string>& lines) {
   return all;
 }
 
-std::vector<std::string> auditOf(SizedPhone& s, const Shown& shown) {
+std::vector<std::string> auditOf(SizedPhone& s, const Shown& shown,
+                                 const std::map<std::string, double>& plainSizes) {
   std::set<const engine::Group*> scrolling(shown.scrolling.begin(), shown.scrolling.end());
   for (const auto* table : shown.tables) scrolling.insert(&table->view());
-  return qmv::testing::LayoutAudit(s.phone.platform->stage(), scrolling).faults(*shown.layer);
+  return qmv::testing::LayoutAudit(s.phone.platform->stage(), scrolling, plainSizes)
+      .faults(*shown.layer);
 }
 
 // The newest row lies whole in the list's view once the list is scrolled to its end.
@@ -404,15 +410,14 @@ TEST_P(TextSizeScreens, EveryScreenLaysOutWholeAtEverySize) {
       const std::string what = std::string(screen.name) + " at " + std::to_string(size) + " %";
       ASSERT_NE(shown.layer, nullptr) << what << " did not open";
       if (size == engine::kPlainTextSize) plain = fontSizes(*shown.layer);
-      // Letters that must fit a button may shrink; the screen's letters as a whole grow.
       EXPECT_GT(meanGrowth(plain, fontSizes(*shown.layer)), 0.9 * engine::textScaleOf(size))
           << what;
-      const auto faults = auditOf(s, shown);
+      const auto faults = auditOf(s, shown, plain);
       EXPECT_TRUE(faults.empty()) << what << joined(faults);
       for (engine::TableView* table : shown.tables) {
         ASSERT_GT(table->numRows(), 0u) << what;
         EXPECT_TRUE(lastRowInView(*table)) << what << ": the list scrolls to its last row";
-        const auto scrolled = auditOf(s, shown);
+        const auto scrolled = auditOf(s, shown, plain);
         EXPECT_TRUE(scrolled.empty()) << what << " scrolled to its end" << joined(scrolled);
       }
       if (size == 200) {
@@ -474,6 +479,79 @@ TEST_P(TextSizeScreens, TheComposersLastLineStaysInViewAtEverySize) {
   }
 }
 
+// The holiday questions and the promotion's paragraph, longer than their boxes at the largest
+// size, show a bar that says more is below, and a reader hears that they scroll and scrolls them;
+// at the plain size they fit and say nothing of it.
+TEST_P(TextSizeScreens, WhatScrollsShowsAndSaysThatMoreIsBelow) {
+  struct Box {
+    const char* name;
+    const engine::ScrollHint* (*hint)(SizedPhone&);
+    engine::DisplayObject* (*element)(SizedPhone&);
+    double (*offset)(SizedPhone&);
+  };
+  const Box boxes[] = {
+      {"holiday questions",
+       [](SizedPhone& s) {
+         signature(s);
+         return dynamic_cast<SignatureScene*>(s.scene(app::scene::kSignature))
+             ->questions()
+             ->list()
+             .scrollHint();
+       },
+       [](SizedPhone& s) -> engine::DisplayObject* {
+         return &dynamic_cast<SignatureScene*>(s.scene(app::scene::kSignature))
+                     ->questions()
+                     ->list()
+                     .view();
+       },
+       [](SizedPhone& s) {
+         return dynamic_cast<SignatureScene*>(s.scene(app::scene::kSignature))
+             ->questions()
+             ->list()
+             .scrollOffset();
+       }},
+      {"promotion",
+       [](SizedPhone& s) {
+         promotion(s);
+         return &dynamic_cast<MessagesScene*>(s.scene(app::scene::kMessages))
+                     ->promotion()
+                     .paragraphHint();
+       },
+       [](SizedPhone& s) -> engine::DisplayObject* {
+         return &dynamic_cast<MessagesScene*>(s.scene(app::scene::kMessages))->promotion().group();
+       },
+       [](SizedPhone& s) {
+         return -dynamic_cast<MessagesScene*>(s.scene(app::scene::kMessages))
+                     ->promotion()
+                     .paragraph()
+                     .y();
+       }},
+  };
+  for (const Box& box : boxes) {
+    for (const int size : {100, 200}) {
+      SizedPhone s(GetParam(), size);
+      const engine::ScrollHint* hint = box.hint(s);
+      ASSERT_NE(hint, nullptr) << box.name;
+      const bool scrolls = size == 200;
+      EXPECT_EQ(hint->scrolls(), scrolls) << box.name << " at " << size;
+      EXPECT_EQ(hint->bar().isVisible(), scrolls) << box.name << " at " << size;
+      engine::DisplayObject& element = *box.element(s);
+      const engine::AccessibleElement spoken = engine::describe(element);
+      EXPECT_EQ(
+          spoken.description.find(app::scrollNote(core::Language::English)) != std::string::npos,
+          scrolls)
+          << box.name << " at " << size;
+      if (!scrolls) continue;
+      const double barTop = hint->bar().y();
+      EXPECT_TRUE(engine::performAccessibleAction(element, engine::AccessibleAction::ScrollDown))
+          << box.name;
+      s.phone.advance(500);
+      EXPECT_GT(box.offset(s), 0) << box.name << ": the reader scrolled it";
+      EXPECT_GT(hint->bar().y(), barTop) << box.name << ": the bar follows";
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Phones, TextSizeScreens, ::testing::Values("iphone", "android"));
 
 // The size in effect: the profile's step, the run's own over it, and a new pick over both; the
@@ -521,6 +599,27 @@ TEST(TextSizeSetting, TheRunsSizeWinsUntilTheReaderPicksAndAChangeRebuildsTheSho
   testing::MenuScreenDriver login(stage);
   EXPECT_FALSE(login.field("username").isOnStage() &&
                login.field("username").parent()->isVisible());
+}
+
+// A screen built again for a new size keeps what was typed and not sent, on the login card and in
+// the composer; only a password comes back empty.
+TEST(TextSizeSetting, TypedTextOutlivesTheRebuildButAPasswordDoesNot) {
+  SizedPhone s("iphone", 100);
+  s.go(app::scene::kMenu);
+  testing::MenuScreenDriver(s.phone.platform->stage()).field("username").enterText("ana.pena");
+  testing::MenuScreenDriver(s.phone.platform->stage()).field("password").enterText("demo1234");
+  openConversation(s);
+  conversation(s).inputPanel().inputTextBox().enterText("Hola Lucía, half a");
+
+  s.phone.app->textSize().set(175);
+  s.phone.run();
+  testing::MenuScreenDriver login(s.phone.platform->stage());
+  EXPECT_EQ(login.field("username").text(), "ana.pena");
+  EXPECT_EQ(login.field("password").text(), "");
+  InputPanel& composer = conversation(s).inputPanel();
+  EXPECT_EQ(composer.inputTextBox().text(), "Hola Lucía, half a");
+  EXPECT_EQ(composer.textToSend(), "Hola Lucía, half a") << "the screen heard it as typing";
+  EXPECT_EQ(composer.inputTextBox().fontSize(), conversation(s).layout().fontSize);
 }
 
 // After the language, the first start asks for the size in the chosen language's form.

@@ -60,6 +60,10 @@ void blit(QPainter& painter, QPoint at, const QImage& picture) {
   }
 }
 
+// The large glyphs kept for drawing again: a conversation's screen at the largest text size, at a
+// phone's three pixels a unit, keeps some 200 of them in 1.4 MB; the cap holds several screens.
+constexpr std::size_t kGlyphCacheBytes = std::size_t{8} << 20;
+
 void paintPlaceholder(QPainter& painter, const QRectF& area) {
   painter.setPen(QPen(QColor(150, 150, 150), 1));
   painter.setBrush(QColor(220, 220, 220));
@@ -93,7 +97,8 @@ std::optional<std::string> writeAsPng(const QImage& picture, const std::filesyst
 
 }  // namespace
 
-QtGraphics::QtGraphics(std::filesystem::path assetDir) : assetDir_(std::move(assetDir)) {
+QtGraphics::QtGraphics(std::filesystem::path assetDir)
+    : assetDir_(std::move(assetDir)), glyphs_(kGlyphCacheBytes) {
   ensureQtApplication();
 }
 
@@ -322,7 +327,7 @@ void QtGraphics::paint(QPainter& painter, const DisplayObject& object) {
       const auto& text = static_cast<const Text&>(object);
       painter.setPen(toQColor(text.color()));
       // Every text on the stage was laid out by this drawing system.
-      static_cast<const QtTextLayout&>(text.layout()).draw(painter, {box.x(), box.y()});
+      static_cast<const QtTextLayout&>(text.layout()).draw(painter, {box.x(), box.y()}, glyphs_);
       break;
     }
     case DisplayKind::Image:
@@ -454,7 +459,7 @@ void QtGraphics::paintTextInput(QPainter& painter, const TextInput& input) {
                             input.wrapWidth());
   // The hint is grey, and still dark enough to read (4.5:1 on white).
   painter.setPen(empty ? QColor(117, 117, 117) : toQColor(input.textColor()));
-  layout.draw(painter, origin);
+  layout.draw(painter, origin, glyphs_);
   if (!input.hasFocus()) return;
 
   const Bounds caret = empty ? layout.caret(0) : layout.caret(input.displayCursor());

@@ -12,6 +12,7 @@
 
 #include "engine/graphics.h"
 #include "engine/qt/decoded_image_cache.h"
+#include "engine/qt/glyph_cache.h"
 #include "engine/qt/painted_layer.h"
 
 class QPainter;
@@ -100,6 +101,7 @@ class QtGraphics : public Graphics {
   std::map<std::tuple<std::string, double, double, double, double, double, double, double>, QImage>
       drawn_;
   std::map<const Group*, PaintedLayer> layers_;
+  GlyphCache glyphs_;
 };
 
 }  // namespace qmv::engine

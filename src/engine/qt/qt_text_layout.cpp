@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextCharFormat>
 #include <QTextLine>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/qt/glyph_cache.h"
 #include "engine/qt/system_font_config.h"
 
 namespace qmv::engine {
@@ -142,8 +144,13 @@ QtTextLayout::QtTextLayout(const std::string& utf8, const TextStyle& style, doub
   size_ = {widest, std::max(y, emptyLineHeight_)};
 }
 
-void QtTextLayout::draw(QPainter& painter, Point origin) const {
-  layout_.draw(&painter, QPointF(origin.x, origin.y));
+void QtTextLayout::draw(QPainter& painter, Point origin, GlyphCache& glyphs) const {
+  const QPointF at(origin.x, origin.y);
+  if (!GlyphCache::takesOver(painter, layout_.font().pixelSize())) {
+    layout_.draw(&painter, at);
+    return;
+  }
+  for (const QGlyphRun& run : layout_.glyphRuns()) glyphs.draw(painter, run, at);
 }
 
 Bounds QtTextLayout::caret(std::size_t index) const {

@@ -14,6 +14,8 @@ class QPainter;
 
 namespace qmv::engine {
 
+class GlyphCache;
+
 // The system font at a pixel size, unhinted: metrics that stay the same at every scale, so text
 // measured in logical units fits the same way when drawn at the phone's pixel ratio. Characters
 // the font lacks (emoji) come from the fonts the system offers for them.
@@ -35,8 +37,9 @@ class QtTextLayout final : public TextLayout {
 
   // The widest line and the height of all lines; an empty text is one line high.
   Size size() const override { return size_; }
-  // Draws the text with its top-left at `origin`, aligned within the width it was laid out to.
-  void draw(QPainter& painter, Point origin) const;
+  // Draws the text with its top-left at `origin`, aligned within the width it was laid out to,
+  // in the pen's colour; glyphs too large for Qt's own cache come from `glyphs`.
+  void draw(QPainter& painter, Point origin, GlyphCache& glyphs) const;
   // The caret before the byte `index`: its top-left and the height of its line (width 0).
   Bounds caret(std::size_t index) const;
   // The caret place nearest to a point of the text's own coordinates.

@@ -3,17 +3,13 @@
 #include "engine/image.h"
 #include "engine/stage.h"
 #include "engine/text.h"
+#include "scenes/conversation_view/answer_stack.h"
 #include "scenes/conversation_view/spoken_names.h"
 
 namespace qmv::scenes {
 
 namespace {
 
-constexpr double kButtonHeightInFontSizes = 1.3;
-constexpr double kLabelFontScale = 0.9;
-// Room left and right of a label inside its button, as a share of the button's height: its
-// rounded ends take 0.3 of it.
-constexpr double kLabelInset = 0.4;
 // A light button, so that the labels' colours read on it.
 constexpr const char* kButtonFile = "answer_button.png";
 
@@ -25,7 +21,7 @@ void AnswerButton::setVisible(bool visible) const {
 }
 
 AnswerButton newAnswerButton(engine::Group& row, const AnswerButtonOptions& options) {
-  const double height = kButtonHeightInFontSizes * options.fontSize;
+  const double height = kAnswerButtonHeight * options.fontSize;
   engine::ImageButtonOptions look;
   look.defaultFile = kButtonFile;
   look.width = options.width;
@@ -38,13 +34,12 @@ AnswerButton newAnswerButton(engine::Group& row, const AnswerButtonOptions& opti
 
   engine::TextOptions text;
   text.text = options.text;
-  text.style = {options.fontSize * kLabelFontScale, true, engine::TextAlign::Center};
+  text.style = answerLabelStyle(options.fontSize);
   text.color = options.ink;
   engine::Text* label = row.newText(text);
-  // The rounded ends are as large as at the plain text size: larger letters take the room they
-  // would otherwise leave, rather than shrinking back to fit a wider inset.
-  const double plainHeight = height / row.stage().textScale();
-  const double room = options.width - 2 * kLabelInset * plainHeight;
+  // The rows stack buttons whose labels do not fit side by side; only where they cannot (the
+  // pairs between several appointments' texts) does a label shrink to stay on its button.
+  const double room = answerLabelRoom(options.width, options.fontSize, row.stage().textScale());
   if (label->width() > room && label->width() > 0) {
     engine::TextStyle smaller = label->style();
     smaller.fontSize *= room / label->width();

@@ -53,7 +53,7 @@ struct AnswerButtonOptions {
   std::string answers{};
 };
 
-// The button is 1.3 font sizes high; its label shrinks until it fits inside.
+// The button is 1.3 font sizes high; a label too wide for it shrinks until it fits inside.
 AnswerButton newAnswerButton(engine::Group& row, const AnswerButtonOptions& options);
 
 // A label in the buttons' place once the row is answered, centred on the point.

@@ -17,6 +17,7 @@
 #include "scenes/conversation_view/answer_context.h"
 #include "scenes/conversation_view/answer_guard.h"
 #include "scenes/conversation_view/answer_records.h"
+#include "scenes/conversation_view/answer_stack.h"
 #include "scenes/conversation_view/answer_texts.h"
 #include "scenes/conversation_view/answer_tints.h"
 #include "scenes/conversation_view/appointment_notices.h"
@@ -31,15 +32,12 @@ namespace {
 
 namespace message = backend::message;
 
-constexpr double kConfirmWidth = 0.45;
-constexpr double kDeclineWidth = 0.48;
 // Between the two buttons of a pair, which together stand centred in the bubble, clear of its
 // rounded corners.
 constexpr double kPairGap = 0.01;
-// A single row's buttons stand this many font sizes above the bubble's bottom: in the line that
-// the marker takes when the row is measured, below the text it ends.
+// A single row's (lowest) button stands this many font sizes above the bubble's bottom: in the
+// line that the marker takes when the row is measured, below the text it ends.
 constexpr double kButtonsAboveBottom = 1.55;
-constexpr double kButtonHeight = 1.3;
 // Between an appointment's text and its pair of buttons.
 constexpr double kGapBelowText = 0.15;
 
@@ -76,38 +74,61 @@ class ConfirmRow : public std::enable_shared_from_this<ConfirmRow> {
   bool hasApptTime() const { return !record().apptTime.empty(); }
   bool onReminder() const { return record().reminder == 1; }
 
+  // `top` is the lowest button's top: a stacked Confirm stands a step above it.
   Pair newPair(engine::Group& row, const RowBubble& bubble, double top, std::size_t index,
-               bool appointment) {
+               bool appointment, bool stacked) {
     const double font = context_.fontSize;
-    const double confirmWidth = kConfirmWidth * bubble.width;
-    const double declineWidth = kDeclineWidth * bubble.width;
-    const double gap = kPairGap * bubble.width;
-    const double left = bubble.centreX - (confirmWidth + gap + declineWidth) / 2;
+    const std::vector<AnswerSlot> slots =
+        confirmSlots(context_.language, appointment, declineOnly_);
+    const AnswerSlot& declineSlot = slots.back();
     const std::string answers =
         answeredAppointment(record().apptTime, index, several_, record().dateTime);
+    const auto button = [&](const AnswerSlot& slot, const engine::Color& ink, double centreX,
+                            double width, double at, bool confirm) {
+      return newAnswerButton(
+          row, {slot.label, ink, centreX, at, width, font, pressed(index, confirm), answers});
+    };
     Pair pair;
-    if (!declineOnly_) {
-      pair.confirm = newAnswerButton(
-          row, {confirmButtonText(context_.language, appointment), confirmInk(record()),
-                left + confirmWidth / 2, top, confirmWidth, font, pressed(index, true), answers});
+    if (stacked) {
+      const double width = kStackedButtonWidth * bubble.width;
+      if (!declineOnly_) {
+        pair.confirm = button(slots.front(), confirmInk(record()), bubble.centreX, width,
+                              top - stackStep(font), true);
+      }
+      pair.decline = button(declineSlot, kDeclineRedInk, bubble.centreX, width, top, false);
+      return pair;
     }
-    pair.decline = newAnswerButton(row, {declineButtonText(context_.language), kDeclineRedInk,
-                                         left + confirmWidth + gap + declineWidth / 2, top,
-                                         declineWidth, font, pressed(index, false), answers});
+    const double confirmWidth = slots.front().share * bubble.width;
+    const double declineWidth = declineSlot.share * bubble.width;
+    const double gap = kPairGap * bubble.width;
+    const double left = bubble.centreX - (confirmWidth + gap + declineWidth) / 2;
+    if (!declineOnly_) {
+      pair.confirm = button(slots.front(), confirmInk(record()), left + confirmWidth / 2,
+                            confirmWidth, top, true);
+    }
+    pair.decline = button(declineSlot, kDeclineRedInk, left + confirmWidth + gap + declineWidth / 2,
+                          declineWidth, top, false);
     return pair;
   }
 
   void buildSingle(engine::Group& row, const RowBubble& bubble) {
     const double font = context_.fontSize;
     const double top = bubble.bottom - kButtonsAboveBottom * font;
-    Pair pair = newPair(row, bubble, top, 0, hasApptTime());
+    engine::Stage& stage = context_.app.platform().stage();
+    const bool stacked =
+        answersStack(stage.graphics(), confirmSlots(context_.language, hasApptTime(), declineOnly_),
+                     bubble.width, font, stage.textScale());
+    Pair pair = newPair(row, bubble, top, 0, hasApptTime(), stacked);
     const bool answered = record().answered;
     if (!declineOnly_) {
       const bool confirmed = record().confirmed;
+      // In the middle of the room the buttons took.
+      const double middle =
+          top + kAnswerButtonHeight * font / 2 - (stacked ? stackStep(font) / 2 : 0);
       pair.label = newStatusLabel(
           row,
           confirmed ? confirmedLabelText(context_.language) : declinedLabelText(context_.language),
-          kStatusGrey, bubble.centreX, top + kButtonHeight * font / 2, font, answered);
+          kStatusGrey, bubble.centreX, middle, font, answered);
     }
     pair.confirm.setVisible(!answered);
     pair.decline.setVisible(!answered);
@@ -138,16 +159,17 @@ class ConfirmRow : public std::enable_shared_from_this<ConfirmRow> {
     for (int k = 1; k <= content.appointments; ++k) {
       const double top =
           bubble.textTop + ends[static_cast<std::size_t>(k) - 1] + kGapBelowText * font;
-      Pair pair = newPair(row, bubble, top, pairs_.size(), true);
+      Pair pair = newPair(row, bubble, top, pairs_.size(), true, false);
       const auto answer = record().confirmations.find(k);
       const bool answered = answer != record().confirmations.end();
       const bool confirmed = answered && answer->second == 1;
       if (!declineOnly_) {
-        pair.label = newStatusLabel(row,
-                                    confirmed ? confirmedLabelText(context_.language)
-                                              : declinedLabelText(context_.language),
-                                    confirmed ? confirmInk(record()) : kDeclineRedInk,
-                                    bubble.centreX, top + kButtonHeight * font / 2, font, answered);
+        pair.label =
+            newStatusLabel(row,
+                           confirmed ? confirmedLabelText(context_.language)
+                                     : declinedLabelText(context_.language),
+                           confirmed ? confirmInk(record()) : kDeclineRedInk, bubble.centreX,
+                           top + kAnswerButtonHeight * font / 2, font, answered);
       }
       pair.confirm.setVisible(!answered);
       pair.decline.setVisible(!answered);

@@ -5,6 +5,7 @@
 
 #include "engine/device_profile.h"
 #include "engine/graphics.h"
+#include "scenes/conversation_view/answer_stack.h"
 #include "scenes/conversation_view/loaded_message.h"
 #include "scenes/conversation_view/shown_text.h"
 
@@ -74,16 +75,19 @@ double rowHeight(const ConversationLayout& layout, engine::Graphics& graphics,
         graphics.measureText(rowMeasureText(message), rowTextStyle(layout), layout.textWidth())
             .height +
         boldStampOverrun(layout, graphics, message.record.dateTime);
+    message.answerRoom = stackedAnswerRoom(graphics, layout, message.record);
   }
   message.rowHoldsImage = message.hasDownloadedImage();
   const double image = message.rowHoldsImage
                            ? shownImageSize(layout, message.imageWidth, message.imageHeight).height
                            : 0;
-  return 2 * layout.verticalPadding() + *message.textHeight + image;
+  return 2 * layout.verticalPadding() + *message.textHeight + message.answerRoom + image;
 }
 
 double estimatedRowHeight(const ConversationLayout& layout, const LoadedMessage& message) {
-  if (message.textHeight) return 2 * layout.verticalPadding() + *message.textHeight;
+  if (message.textHeight) {
+    return 2 * layout.verticalPadding() + *message.textHeight + message.answerRoom;
+  }
   // Near the row font's own line height and mean letter width.
   const double lineHeight = 1.2 * layout.fontSize;
   const double letterWidth = 0.5 * layout.fontSize;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/language.h"
 #include "engine/display_object.h"
 
 namespace qmv::engine {
@@ -22,6 +23,9 @@ struct ConversationLayout {
   double bottomInset = 0;  // room for the home indicator on tall iPhones
   double fontSize = 0;     // the rows' letters, at the reader's text size
   double textScale = 1;    // the reader's text size as a factor
+  // Who answers the rows, in which language: whether their answer buttons fit side by side.
+  core::Language language = core::Language::Both;
+  long long viewerId = 0;
 
   static ConversationLayout forScreen(const engine::DeviceProfile& profile,
                                       bool broadcastView = false, double textScale = 1);
@@ -73,7 +77,7 @@ ImageSize shownImageSize(const ConversationLayout& layout, double width, double 
 std::string rowMeasureText(const LoadedMessage& message);
 
 // Measures the row's text once and keeps its height with the message; the row is twice the
-// padding higher, and holds the image when it has arrived by now.
+// padding higher, holds answer buttons that stack, and the image when it has arrived by now.
 double rowHeight(const ConversationLayout& layout, engine::Graphics& graphics,
                  LoadedMessage& message);
 

@@ -116,6 +116,8 @@ void ConversationView::show(engine::ScenePhase phase, engine::Group& /*view*/,
   input_->nameIn(language_);
   title_->show(params);
   conversation_ = openConversation(user, params);
+  layout_.language = language_;
+  layout_.viewerId = conversation_.viewerId;
   buildTable();
   fillTable(params);
   topBar_->group().toFront();

@@ -25,6 +25,8 @@ struct LoadedMessage {
   // The height of the row's measured text, kept so that laying the rows out again after a late
   // image never measures a text twice.
   std::optional<double> textHeight;
+  // Measured with it: the room for answer buttons that stack below the text.
+  double answerRoom = 0;
   // Whether the row was laid out with the image's room; a row without it draws no image.
   bool rowHoldsImage = false;
   // How far down the shown text each appointment of several ends, measured at the first drawing.

@@ -15,6 +15,7 @@
 #include "scenes/conversation_view/answer_context.h"
 #include "scenes/conversation_view/answer_guard.h"
 #include "scenes/conversation_view/answer_records.h"
+#include "scenes/conversation_view/answer_stack.h"
 #include "scenes/conversation_view/answer_tints.h"
 #include "scenes/conversation_view/loaded_message.h"
 #include "scenes/conversation_view/row_bubble.h"
@@ -26,28 +27,21 @@ namespace {
 
 namespace message = backend::message;
 
-// A share of the bubble's width: a fifth, and nearly the quarter between two centres where the
-// letters are larger than plain.
-constexpr double kButtonWidth = 0.2;
-constexpr double kWidestButton = 0.24;
-// As on the confirm rows: in the line the marker takes when the row is measured.
+// As on the confirm rows: the lowest button in the line the marker takes when the row is
+// measured.
 constexpr double kButtonsAboveBottom = 1.55;
-constexpr double kButtonHeight = 1.3;
 
+// In the order of surveySlots.
 struct Choice {
   SurveyAnswer answer;
   engine::Color ink;
-  double at;  // the button's centre, as a share of the bubble's width
+  double at;  // the button's centre side by side, as a share of the bubble's width
 };
 constexpr std::array<Choice, 3> kChoices = {{
     {SurveyAnswer::Yes, kConfirmBlueInk, 0.25},
     {SurveyAnswer::No, kDeclineRedInk, 0.5},
     {SurveyAnswer::NotApplicable, kNotApplicableInk, 0.75},
 }};
-
-double buttonWidth(const engine::Group& row) {
-  return std::min(kWidestButton, kButtonWidth * row.stage().textScale());
-}
 
 class SurveyRow : public std::enable_shared_from_this<SurveyRow> {
  public:
@@ -59,19 +53,29 @@ class SurveyRow : public std::enable_shared_from_this<SurveyRow> {
 
   void build(engine::Group& row, const RowBubble& bubble) {
     const double font = context_.fontSize;
-    const double top = bubble.bottom - kButtonsAboveBottom * font;
+    const double bottomTop = bubble.bottom - kButtonsAboveBottom * font;
     const bool answered = message_->record.answered;
-    for (const Choice& choice : kChoices) {
+    const double scale = row.stage().textScale();
+    const std::vector<AnswerSlot> slots = surveySlots(context_.language, scale);
+    const bool stacked = answersStack(row.stage().graphics(), slots, bubble.width, font, scale);
+    const double stackTop = bottomTop - static_cast<double>(slots.size() - 1) * stackStep(font);
+    for (std::size_t i = 0; i < kChoices.size(); ++i) {
+      const Choice& choice = kChoices.at(i);
       const SurveyAnswer answer = choice.answer;
-      buttons_.push_back(newAnswerButton(
-          row, {surveyButtonText(context_.language, answer), choice.ink,
-                bubble.left() + choice.at * bubble.width, top, buttonWidth(row) * bubble.width,
-                font, [self = shared_from_this(), answer] { self->press(answer); },
-                message_->record.dateTime}));
+      const double centreX = stacked ? bubble.centreX : bubble.left() + choice.at * bubble.width;
+      const double width = (stacked ? kStackedButtonWidth : slots.at(i).share) * bubble.width;
+      const double top = stacked ? stackTop + static_cast<double>(i) * stackStep(font) : bottomTop;
+      buttons_.push_back(
+          newAnswerButton(row, {slots.at(i).label, choice.ink, centreX, top, width, font,
+                                [self = shared_from_this(), answer] { self->press(answer); },
+                                message_->record.dateTime}));
       buttons_.back().setVisible(!answered);
     }
+    // In the middle of the room the buttons took.
+    const double middle = (stackTop + bottomTop + kAnswerButtonHeight * font) / 2;
     label_ = newStatusLabel(row, kAnsweredLabelText, kStatusGrey, bubble.centreX,
-                            top + kButtonHeight * font / 2, font, answered);
+                            stacked ? middle : bottomTop + kAnswerButtonHeight * font / 2, font,
+                            answered);
   }
 
  private:

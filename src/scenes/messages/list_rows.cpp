@@ -106,6 +106,8 @@ double rowHeight(const ListEntry& entry, const engine::Stage& stage, double widt
   }
 }
 
+double estimatedRowHeight(const engine::Stage& stage) { return kRowHeight * stage.textScale(); }
+
 bool isBoldName(const ListEntry& entry, const std::string& staffName) {
   const bool practice = contains(entry.name, "Office") || contains(entry.name, "Developer");
   if (entry.type == ListEntry::Type::Therapist) return practice;

@@ -22,6 +22,9 @@ inline constexpr engine::Color kPracticeGreen = engine::Color::rgb255(0, 122, 51
 double rowHeight(const ListEntry& entry, const engine::Stage& stage, double width,
                  const std::string& staffName, core::Language language,
                  const std::string& note = {});
+// A person's row before its texts are measured: the plain height at the reader's text size, which
+// the table keeps until the row comes near the view, so a list of thousands measures what it shows.
+double estimatedRowHeight(const engine::Stage& stage);
 
 // Office and developer rows stand out; on a therapist's list the practice's own staff member too.
 bool isBoldName(const ListEntry& entry, const std::string& staffName);

@@ -77,6 +77,9 @@ void MessagesScene::create(engine::Group& view, const std::any& /*params*/) {
   // Scrolled to its end, the last row stands clear of the apps button.
   options.endInset = std::max(0.0, top + options.height - appsButtonTop(stage));
   options.onRowRender = [this](const engine::RowRenderEvent& event) { onRowRender(event); };
+  options.measureRow = [this](std::size_t index, const nlohmann::json&) {
+    return measuredRowHeight(allObjects_.at(index), app_.profiles().view().language);
+  };
   options.onRowTouch = [this](const engine::RowTouchEvent& event) { onRowTouch(event); };
   table_ = std::make_unique<engine::TableView>(view, app_.platform().transitions(), options);
   promotion_ = std::make_unique<PromotionPanel>(app_, view);
@@ -178,14 +181,21 @@ void MessagesScene::getUnreadMessages(bool onReturn) {
 void MessagesScene::insertRows() {
   table_->deleteAllRows();
   const core::Language language = app_.profiles().view().language;
+  const engine::Stage& stage = app_.platform().stage();
   for (const auto& entry : allObjects_) {
     engine::RowOptions row;
-    row.height = rowHeight(entry, app_.platform().stage(), app_.platform().stage().contentWidth(),
-                           app_.settings().staffName, language, rowNote(entry, language));
+    row.estimated = entry.type != ListEntry::Type::Divider && entry.type != ListEntry::Type::Button;
+    row.height = row.estimated ? estimatedRowHeight(stage) : measuredRowHeight(entry, language);
     row.isCategory = entry.type == ListEntry::Type::Divider;
     if (entry.type == ListEntry::Type::Button) row.rowColor = kPracticeGreen;
     table_->insertRow(std::move(row));
   }
+}
+
+double MessagesScene::measuredRowHeight(const ListEntry& entry, core::Language language) const {
+  const engine::Stage& stage = app_.platform().stage();
+  return rowHeight(entry, stage, stage.contentWidth(), app_.settings().staffName, language,
+                   rowNote(entry, language));
 }
 
 void MessagesScene::afterUnreadMessages(bool onReturn) {

@@ -62,6 +62,8 @@ class MessagesScene : public engine::Scene {
   // as built does not show.
   void showFormerPartners();
   void insertRows();
+  // A row's height from its texts at the reader's size, as drawn.
+  double measuredRowHeight(const ListEntry& entry, core::Language language) const;
   // The icon's badge: what the rows show together.
   void showBadge();
   void welcomeOnFirstOpen();

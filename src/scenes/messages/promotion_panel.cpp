@@ -5,10 +5,12 @@
 #include "app/app.h"
 #include "app/daily_promotion.h"
 #include "app/panel.h"
+#include "app/scroll_note.h"
 #include "core/language.h"
 #include "engine/graphics.h"
 #include "engine/image.h"
 #include "engine/platform.h"
+#include "engine/scroll_hint.h"
 #include "engine/shapes.h"
 #include "engine/stage.h"
 #include "engine/text.h"
@@ -33,8 +35,12 @@ constexpr double kStoreButtonHeight = 44;
 constexpr double kHairline = 1;
 const engine::Color kEdgeInk = engine::Color::rgb255(205, 205, 210);
 
+// A reader's scroll moves this much of the box, so that a line cut at its foot shows whole.
+constexpr double kReaderPageShare = 0.8;
+
 // The longer language's paragraph must still fit its box on the narrowest phone at the plain
 // text size. A reader who asked for larger letters keeps them, and scrolls the paragraph instead.
+
 void fitToHeight(engine::Text& text, double height) {
   if (text.stage().textSize() != engine::kPlainTextSize) return;
   engine::TextStyle style = text.style();
@@ -123,6 +129,11 @@ void PromotionPanel::buildContents(double width, double height) {
   paragraph_ = paragraphBox_->newText(paragraph);
   paragraph_->setAnchor(0.5, 0);
   paragraph_->setPosition(paragraphWidth / 2, 0);
+  // Larger letters may cut the paragraph at the box's foot: the bar tells there is more. It
+  // stands in the margin right of the box, clear of the letters.
+  const double margin = (width - paragraphWidth) / 2;
+  hint_ = std::make_unique<engine::ScrollHint>(group, margin + margin / 2, paragraphTop,
+                                               paragraphWidth, paragraphHeight_);
   scrollParagraphWithFinger();
 
   engine::Rect* face = group.newRect(width / 2, buttonY, buttonWidth, buttonHeight,
@@ -153,6 +164,7 @@ void PromotionPanel::scrollParagraphWithFinger() {
   const auto scrollBy = [this](double delta) {
     const double lowest = std::min(0.0, paragraphHeight_ - paragraph_->height());
     paragraph_->setY(std::clamp(paragraph_->y() + delta, lowest, 0.0));
+    hint_->update(-paragraph_->y(), paragraph_->height());
   };
   paragraphBox_->setTouchListener([this, scrollBy](const engine::TouchEvent& event) {
     if (event.phase == engine::TouchPhase::Began) {
@@ -166,6 +178,10 @@ void PromotionPanel::scrollParagraphWithFinger() {
   paragraphBox_->setWheelListener([scrollBy](double deltaY) {
     scrollBy(-deltaY);
     return true;
+  });
+  // The paragraph is read as the panel's description: the panel is what a reader scrolls.
+  engine::speakAsScrolling(group().accessible(), [this, scrollBy](int direction) {
+    scrollBy(-direction * kReaderPageShare * paragraphHeight_);
   });
 }
 
@@ -186,6 +202,7 @@ void PromotionPanel::show() {
   paragraph_->setStyle(style);
   paragraph_->setY(0);
   fitToHeight(*paragraph_, paragraphHeight_);
+  hint_->update(0, paragraph_->height());
   storeLabel_->setText(storeButtonLabel(language));
   closeButton_->accessible().name =
       core::localized(language, "Close", "Cerrar", core::Joiner::Label);
@@ -199,7 +216,8 @@ void PromotionPanel::show() {
   engine::AccessibleTraits& spoken = group().accessible();
   spoken.role = engine::AccessibleRole::Alert;
   spoken.name = "Drovik";
-  spoken.description = paragraph_->text();
+  spoken.description =
+      paragraph_->text() + (hint_->scrolls() ? "\n" + app::scrollNote(language) : "");
 
   group().setVisible(true);
   panel_->show();

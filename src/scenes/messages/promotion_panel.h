@@ -12,6 +12,7 @@ namespace qmv::engine {
 class Group;
 class Image;
 class ImageButton;
+class ScrollHint;
 class Text;
 }  // namespace qmv::engine
 
@@ -43,6 +44,7 @@ class PromotionPanel {
   engine::Text& paragraph() const { return *paragraph_; }
   // The paragraph's box, which clips it and scrolls it when it is longer.
   engine::Group& paragraphBox() const { return *paragraphBox_; }
+  const engine::ScrollHint& paragraphHint() const { return *hint_; }
   engine::Text& storeLabel() const { return *storeLabel_; }
   engine::Group& group() const;
 
@@ -60,6 +62,7 @@ class PromotionPanel {
   engine::ImageButton* closeButton_ = nullptr;
   engine::Group* paragraphBox_ = nullptr;
   engine::Text* paragraph_ = nullptr;
+  std::unique_ptr<engine::ScrollHint> hint_;
   double dragY_ = 0;
   engine::Image* picture_ = nullptr;
   engine::Text* storeLabel_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/scene_names.h"
+#include "app/scroll_note.h"
 #include "app/text_size_setting.h"
 #include "app/update_check.h"
 #include "engine/accessibility.h"
@@ -57,12 +58,12 @@ void SettingsScene::create(engine::Group& view, const std::any& /*params*/) {
   engine::Rect* background = view.newRect(0, 0, stage.contentWidth(), stage.contentHeight());
   background->setAnchor(0, 0);
   background->setFillColor(kBackground);
-  const double top = stage.profile().safeTop + barHeight(stage);
+  // Its top and height follow the top bar, which draw() lays out.
   engine::TableViewOptions options;
-  options.top = top;
   options.width = stage.contentWidth();
-  options.height = stage.contentHeight() - top;
+  options.height = stage.contentHeight();
   options.noLines = true;
+  options.scrollHint = true;
   options.backgroundColor = kBackground;
   options.onRowRender = [this](const engine::RowRenderEvent& event) { renderRow(event); };
   options.onRowTouch = [this](const engine::RowTouchEvent& event) {
@@ -112,6 +113,8 @@ void SettingsScene::draw() {
     table_->scrollTo(offset);
   }
   table_->endUpdates();
+  table_->view().accessible().description =
+      table_->maxScrollOffset() > 0 ? app::scrollNote(language_) : "";
 }
 
 double SettingsScene::drawTopBar(engine::Group& view) {

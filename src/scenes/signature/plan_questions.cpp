@@ -35,6 +35,8 @@ PlanQuestions::PlanQuestions(engine::Group& parent, engine::Transitions& transit
   options.height = area.height;
   options.noLines = true;
   options.backgroundColor = engine::colors::transparent;
+  // Larger letters may cut the last question at the area's foot: the bar tells there is more.
+  options.scrollHint = true;
   options.onRowRender = [this](const engine::RowRenderEvent& event) { renderRow(event); };
   list_ = std::make_unique<engine::TableView>(parent, transitions, options);
   // A quarter of the area each, or what a question's lines need at the reader's text size; the

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/scene_names.h"
 #include "app/scene_params.h"
+#include "app/scroll_note.h"
 #include "backend/message_record.h"
 #include "backend/records/signature.h"
 #include "calendar/holiday_plan.h"
@@ -148,6 +149,9 @@ void SignatureScene::buildQuestions(engine::Group& view, engine::Bounds area, co
                                                             allOn_ = anyChecked;
                                                             setSaveButton();
                                                           });
+  if (questions_->list().maxScrollOffset() > 0) {
+    questions_->list().view().accessible().description = app::scrollNote(lang);
+  }
 }
 
 void SignatureScene::show(engine::ScenePhase phase, engine::Group& /*view*/,

@@ -1,5 +1,7 @@
 #include "register_scenes.h"
 
+#include <memory>
+
 #include "app/app.h"
 #include "app/scene_names.h"
 #include "engine/platform.h"
@@ -24,8 +26,11 @@ void registerScenes(app::App& app) {
                        [&app] { return std::make_unique<ShorthandMessagesScene>(app); });
   scenes.registerScene(app::scene::kSignature,
                        [&app] { return std::make_unique<SignatureScene>(app); });
-  scenes.registerScene(app::scene::kSettings,
-                       [&app] { return std::make_unique<SettingsScene>(app); });
+  // Outlives each settings screen, so that a size chosen there survives the rebuild it brings.
+  auto settingsPlace = std::make_shared<SettingsScene::KeptPlace>();
+  scenes.registerScene(app::scene::kSettings, [&app, settingsPlace] {
+    return std::make_unique<SettingsScene>(app, *settingsPlace);
+  });
 }
 
 }  // namespace qmv::scenes

@@ -42,10 +42,9 @@ void TextSizeSetting::apply() {
 void TextSizeSetting::ask() {
   const core::Language lang = app_.profiles().view().language;
   std::vector<std::string> buttons;
-  for (const int percent : engine::kTextSizeSteps)
-    buttons.push_back(std::to_string(percent) + " %");
+  for (const int percent : engine::kTextSizeSteps) buttons.push_back(textSizeStepLabel(percent));
   app_.platform().alerts().show(
-      core::localized(lang, "Text size", "Tamaño del texto", core::Joiner::Label),
+      textSizeTitle(lang),
       core::localized(lang, "How large should the texts be?", "¿De qué tamaño quiere los textos?",
                       core::Joiner::Message),
       buttons, lifetime_.bind([this](const engine::AlertResult& result) {
@@ -53,5 +52,11 @@ void TextSizeSetting::ask() {
         set(engine::kTextSizeSteps.at(static_cast<std::size_t>(result.index)));
       }));
 }
+
+std::string textSizeTitle(core::Language language) {
+  return core::localized(language, "Text size", "Tamaño del texto", core::Joiner::Label);
+}
+
+std::string textSizeStepLabel(int percent) { return std::to_string(percent) + " %"; }
 
 }  // namespace qmv::app

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
+#include "core/language.h"
 #include "engine/lifetime.h"
 
 namespace qmv::app {
@@ -37,5 +39,10 @@ class TextSizeSetting {
   engine::Lifetime lifetime_;
   engine::Lifetime pendingRebuild_;  // renewed by each change, so only the last one's runs
 };
+
+// The setting's name in the preference's form, as the question and the settings screen say it.
+std::string textSizeTitle(core::Language language);
+// A step as a reader chooses it: "150 %".
+std::string textSizeStepLabel(int percent);
 
 }  // namespace qmv::app

@@ -13,6 +13,7 @@
 #include "engine/platform.h"
 #include "support/access_client.h"
 #include "support/e2e_phone.h"
+#include "support/settings_driver.h"
 #include "support/signature_driver.h"
 
 namespace qmv::scenes {
@@ -112,6 +113,18 @@ TEST(ComfortsE2E, ATextFromAnotherPartnerIsABannerInAConversationThatOpensTheirs
   EXPECT_TRUE(live.waitUntil([&] { return ana.find(next) != nullptr; }));
 }
 
+// A row of the settings, scrolled into view as a reader scrolls, then tapped. An alert the list
+// left open (its welcome) holds the touches, so it is answered first, as a person does.
+bool tapSettingsRow(E2EPhone& phone, const std::string& label) {
+  for (const auto& open : phone.platform().alerts().open()) {
+    phone.platform().alerts().press(open.id, 0);
+  }
+  const engine::Text* row = qmv::testing::SettingsDriver(phone.platform()).reach(label);
+  if (!row) return false;
+  phone.tap(*row);
+  return true;
+}
+
 bool openSettings(LiveBackend& live, E2EPhone& phone) {
   return live.waitUntil([&] { return inView(phone, "Messages") && tapText(phone, "Settings"); }) &&
          live.waitUntil([&] { return inView(phone, "settings"); });
@@ -133,14 +146,14 @@ TEST(ComfortsE2E, TheLanguageChosenInTheSettingsReachesThePatientsRecords) {
   ASSERT_TRUE(ana.signIn("ana.pena", "demo1234"));
   ASSERT_TRUE(openSettings(live, ana));
 
-  ASSERT_TRUE(tapText(ana, "Español"));
+  ASSERT_TRUE(tapSettingsRow(ana, "Español"));
   EXPECT_TRUE(live.waitUntil([&] { return patientLanguage(live, kSofia) == "spanish"; }))
       << "Sofía's record kept " << patientLanguage(live, kSofia);
   EXPECT_EQ(ana.profile()["langPreference"], "spanish");
   EXPECT_NE(SignatureDriver(ana.platform().stage()).findText("Ajustes"), nullptr);
 
   // English again, as the demo practice's other tests expect of Ana's family.
-  ASSERT_TRUE(tapText(ana, "English"));
+  ASSERT_TRUE(tapSettingsRow(ana, "English"));
   EXPECT_TRUE(live.waitUntil([&] { return patientLanguage(live, kSofia) == "english"; }));
 }
 
@@ -181,7 +194,7 @@ TEST(ComfortsE2E, SignOutEndsTheSessionStopsThePushesAndForgetsThePerson) {
   ASSERT_EQ(codeWithSession(live, session), 0) << "the session was not Ana's to begin with";
 
   ASSERT_TRUE(openSettings(live, ana));
-  ASSERT_TRUE(tapText(ana, "Sign out"));
+  ASSERT_TRUE(tapSettingsRow(ana, "Sign out"));
   ASSERT_TRUE(press(live, ana, "Sign out", "YES"));
   ASSERT_TRUE(
       live.waitUntil([&] { return inView(ana, "menu") && !ana.app().signOut().underWay(); }));

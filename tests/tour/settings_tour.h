@@ -4,15 +4,17 @@
 
 #include "app/banner.h"
 #include "app/scene_names.h"
+#include "app/text_size_setting.h"
 #include "scenes/messages/list_entry.h"
 #include "support/e2e_phone.h"
 #include "support/live_backend.h"
+#include "support/settings_driver.h"
 #include "support/signature_driver.h"
 
 namespace qmv::testing {
 
 // The comforts around the conversations: the banner of a text that arrives on another screen,
-// and the settings with the language, the version and the sign-out.
+// and the settings with the language, the text size, the version and the sign-out.
 class SettingsTour {
  public:
   SettingsTour(LiveBackend& live, E2EPhone& parent, E2EPhone& therapist)
@@ -48,11 +50,23 @@ class SettingsTour {
            live_.waitUntil([&] { return inView(parent_, app::scene::kSettings); });
   }
 
-  bool choose(const std::string& row) { return tap(row); }
+  bool choose(const std::string& row) { return tapRow(row); }
+
+  // A size row of the settings: every screen built anew at the size, and the settings back with
+  // the row checked and in view.
+  bool chooseTextSize(int percent) {
+    const std::string label = app::textSizeStepLabel(percent);
+    if (!tapRow(label)) return false;
+    return live_.waitUntil([&] {
+      return parent_.platform().stage().textSize() == percent &&
+             inView(parent_, app::scene::kSettings) &&
+             SettingsDriver(parent_.platform()).inView(label) != nullptr;
+    });
+  }
 
   // "Sign out" in the preference's form, and yes to its question: the login screen again.
   bool signOut(const std::string& label, const std::string& yes) {
-    return tap(label) && live_.waitUntil([&] { return pressAlertButton(label, yes); }) &&
+    return tapRow(label) && live_.waitUntil([&] { return pressAlertButton(label, yes); }) &&
            live_.waitUntil([&] { return inView(parent_, app::scene::kMenu); });
   }
 
@@ -62,6 +76,14 @@ class SettingsTour {
   static bool inView(E2EPhone& phone, const std::string& scene) {
     return phone.platform().scenes().currentScene() == scene &&
            !phone.platform().scenes().changing();
+  }
+
+  // A settings row, scrolled to as a reader scrolls, then tapped.
+  bool tapRow(const std::string& label) {
+    const engine::Text* row = SettingsDriver(parent_.platform()).reach(label);
+    if (!row) return false;
+    parent_.tap(*row);
+    return true;
   }
 
   // Back, as often as it takes, to the list, the alerts of earlier steps closed.

@@ -396,13 +396,23 @@ int runTour(const std::filesystem::path& dir) {
        [&] { return settings.openBanner(arriving); }},
       {"parent-settings",
        "Back on her list, Ana taps Settings in its top bar: the language in three forms (both "
-       "checked), the version, and Sign out.",
+       "checked), the text size in its steps (100 % checked, each row at its own size), the "
+       "version, and Sign out.",
        &parent, [&] { return settings.openSettings(); }},
       {"parent-settings-spanish",
        "She taps Español: the screen speaks Spanish, and her children's records say so.", &parent,
        [&] { return settings.choose("Español"); }},
       {"parent-settings-english", "English again: the screen in English.", &parent,
        [&] { return settings.choose("English"); }},
+      {"parent-settings-text-200",
+       "She taps 200 % under Text size: every screen is built anew with its texts twice as large; "
+       "the settings come back with the 200 % row checked where she tapped it, the top bar's "
+       "title on a line of its own, the rest of the rows a scroll away.",
+       &parent, [&] { return settings.chooseTextSize(200); }},
+      {"parent-settings-text-100",
+       "She scrolls up to 100 % and taps it: the texts at their plain size again, the row checked "
+       "and in view.",
+       &parent, [&] { return settings.chooseTextSize(100); }},
       {"parent-signed-out",
        "Sign out, and YES to its question: the login screen of a phone that knows nobody, the "
        "fields empty, asking for the language as a new phone does.",

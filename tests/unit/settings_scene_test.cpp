@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "app/scroll_note.h"
 #include "app/update_check.h"
 #include "engine/accessibility.h"
 #include "engine/display_object.h"
+#include "engine/scroll_hint.h"
+#include "engine/shapes.h"
 #include "engine/stage.h"
+#include "engine/table_view.h"
+#include "engine/text.h"
+#include "engine/text_scale.h"
 #include "messages_test_phone.h"
 #include "register_scenes.h"
+#include "support/signature_driver.h"
 
 namespace qmv::scenes {
 namespace {
@@ -51,9 +58,19 @@ class SettingsSceneTest : public ::testing::Test {
   SettingsScene& screen() {
     return *dynamic_cast<SettingsScene*>(phone.platform->scenes().loadedScene("settings"));
   }
-  bool press(const std::string& name) {
+  // As a reader does: the list scrolled a page at a time until the element shows.
+  engine::DisplayObject* reach(const std::string& name) {
     auto* object = named(phone.platform->stage(), name);
+    for (int page = 0; object && engine::describe(*object).rect.height <= 0 && page < 8; ++page) {
+      engine::performAccessibleAction(screen().table()->view(),
+                                      engine::AccessibleAction::ScrollDown);
+      object = named(phone.platform->stage(), name);
+    }
     EXPECT_NE(object, nullptr) << "nothing named " << name;
+    return object;
+  }
+  bool press(const std::string& name) {
+    auto* object = reach(name);
     const bool pressed =
         object && engine::performAccessibleAction(*object, engine::AccessibleAction::Press);
     phone.run();
@@ -106,6 +123,57 @@ TEST_F(SettingsSceneTest, EachLanguageRowWritesTheProfileAndThePatientsAsTheQues
   phone.app->updateCheck().saveLangPreferenceOnPtFile(
       backend::patient_file::read({{"objectId", "p1001"}, {"langPreference", "english"}}));
   EXPECT_EQ(patientWrites("both"), 0u);
+}
+
+// A size row keeps its step in the profile; every screen is built anew at it, and the settings
+// come back with the chosen row, checked, where the finger left it (or as near as the content
+// lets it stand, always whole in view).
+TEST_F(SettingsSceneTest, ASizeRowKeepsItsStepAndTheScreenComesBackAtItWithTheRowInView) {
+  auto& stage = phone.platform->stage();
+  const auto rowOf = [&](const std::string& label) {
+    const auto* row = named(stage, label);
+    EXPECT_NE(row, nullptr) << label;
+    return row ? engine::describe(*row) : engine::AccessibleElement{};
+  };
+  const struct {
+    int percent;
+    bool samePlace;  // the content lets the row stand where it stood
+  } cases[] = {{150, true}, {200, true}, {125, true}, {100, false}};
+  for (const auto& c : cases) {
+    const std::string label = std::to_string(c.percent) + " %";
+    ASSERT_NE(reach(label), nullptr);
+    const double pressedAt = rowOf(label).rect.y;
+    ASSERT_TRUE(press(label)) << label;
+    EXPECT_EQ(phone.profile()["textSize"], c.percent) << label;
+    EXPECT_EQ(stage.textSize(), c.percent) << label;
+    ASSERT_EQ(phone.platform->scenes().currentScene(), "settings") << label;
+
+    const auto row = rowOf(label);
+    EXPECT_TRUE(row.state.checked) << label;
+    const engine::TableView& table = *screen().table();
+    const engine::Bounds view = table.view().contentBounds();
+    EXPECT_GE(row.rect.y, view.y - 0.5) << label << ": whole in view";
+    EXPECT_LE(row.rect.y + row.rect.height, view.y + table.height() + 0.5) << label;
+    if (c.samePlace) {
+      EXPECT_NEAR(row.rect.y, pressedAt, 0.5) << label;
+    }
+
+    // The screen's own letters and rows at the size; the size rows each at their own.
+    const testing::SignatureDriver texts(stage);
+    const double scale = engine::textScaleOf(c.percent);
+    ASSERT_NE(texts.findText("English + Español"), nullptr) << label;
+    EXPECT_DOUBLE_EQ(texts.findText("English + Español")->style().fontSize, 17 * scale) << label;
+    EXPECT_DOUBLE_EQ(texts.findText(label)->style().fontSize, 17 * scale) << label;
+    EXPECT_GE(screen().table()->rowHeight(1), 48 * scale - 0.5) << label << ": the English row";
+    if (c.percent == 200) {
+      EXPECT_GT(table.maxScrollOffset(), 0) << "the rows outgrow the screen";
+      EXPECT_EQ(engine::describe(table.view()).description,
+                app::scrollNote(core::Language::English))
+          << "a reader hears that the rows scroll";
+      ASSERT_NE(table.scrollHint(), nullptr);
+      EXPECT_TRUE(table.scrollHint()->bar().isVisible()) << "and sees it";
+    }
+  }
 }
 
 TEST_F(SettingsSceneTest, SignOutLeavesTheChannelsThenEndsTheSessionThenForgetsThePerson) {

@@ -2,6 +2,7 @@
 // what scrolls still scrolls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include "app/scene_names.h"
 #include "app/scene_params.h"
 #include "app/scroll_note.h"
+#include "app/text_size_setting.h"
 #include "backend/sign_in_functions.h"
 #include "core/local_date.h"
 #include "engine/accessibility.h"
@@ -27,6 +29,7 @@
 #include "scenes/conversation_view/input_panel.h"
 #include "scenes/messages/messages_scene.h"
 #include "scenes/messages/promotion_panel.h"
+#include "scenes/settings/settings_scene.h"
 #include "scenes/shorthand_messages/shorthand_messages_scene.h"
 #include "scenes/signature/signature_scene.h"
 #include "support/fake_location.h"
@@ -306,6 +309,19 @@ Shown promotion(SizedPhone& s) {
   return {&list->promotion().group(), {}, {&list->promotion().paragraphBox()}};
 }
 
+// In both languages, the longest form of its texts.
+Shown settings(SizedPhone& s) {
+  s.phone.setProfile({{"parentID", kAna},
+                      {"pids", {1001}},
+                      {"langPreference", "both"},
+                      {"username", "ana.pena"},
+                      {"name", "Ana Peña"}});
+  s.go(app::scene::kSettings);
+  auto* screen = dynamic_cast<SettingsScene*>(s.scene(app::scene::kSettings));
+  if (!screen) return {};
+  return {&s.root(), {screen->table()}, {}};
+}
+
 struct ScreenCase {
   const char* name;
   Shown (*show)(SizedPhone&);
@@ -324,6 +340,7 @@ const ScreenCase kScreens[] = {
     {"language-question", languageQuestion},
     {"long-alert", longAlert},
     {"promotion", promotion},
+    {"settings", settings},
 };
 
 std::string joined(const std::vector<std::string>& lines) {
@@ -366,13 +383,20 @@ std::map<std::string, double> fontSizes(const engine::Group& group) {
   return sizes;
 }
 
+// The settings' size rows, each drawn at its own step whatever the reader's size is.
+bool isSizePreview(const std::string& text) {
+  return std::any_of(engine::kTextSizeSteps.begin(), engine::kTextSizeSteps.end(),
+                     [&text](int percent) { return text == app::textSizeStepLabel(percent); });
+}
+
 // How much larger the layer's letters are than at the plain size, on the mean over the texts
-// both show: a screen that kept its plain letters reads 1.
+// both show (but the size previews): a screen that kept its plain letters reads 1.
 double meanGrowth(const std::map<std::string, double>& plain,
                   const std::map<std::string, double>& sized) {
   double sum = 0;
   int count = 0;
   for (const auto& [text, size] : sized) {
+    if (isSizePreview(text)) continue;
     const auto before = plain.find(text);
     if (before == plain.end() || before->second <= 0) continue;
     sum += size / before->second;

@@ -59,7 +59,7 @@ json message(const std::string& id, const json& fields) {
   return m;
 }
 
-// Only the unread query asks for unread messages: the conversation's halves ask for all.
+// Only the unread query asks for unread messages: the conversation's query asks for all.
 const Match kUnreadQuery = Match::query("Message", {{"read", false}});
 // The phone's own channel and its own installation, which the backend's refresh leaves out.
 const Match kOtherDevicesRefresh = Match::function(

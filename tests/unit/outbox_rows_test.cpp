@@ -84,7 +84,7 @@ TEST(OutboxRows, EachWaitingTextSaysSoInOrderAndOnlyTheNewestKeepsItsLineOnceThe
     for (int minute = 0; minute < 12; ++minute) {
       earlier.push_back(incomingText("in" + std::to_string(minute), minute, "Hola"));
     }
-    phone.answerHalves(earlier, json::array());
+    phone.answerConversation(earlier, json::array());
     Offline offline(phone);
     for (const char* words : {"one", "two", "three"}) {
       send(phone, words);
@@ -130,7 +130,7 @@ TEST(OutboxRows, AConversationShownAgainShowsItsWaitingTextsAfterTheLoadedOnes) 
   phone.run();
   phone.openAsParent();
   offline.reachable = true;
-  phone.answerHalves(json::array({incomingText("in", 1, "Hi Ana")}), json::array());
+  phone.answerConversation(json::array({incomingText("in", 1, "Hi Ana")}), json::array());
   ASSERT_EQ(phone.table().numRows(), 3u);
   EXPECT_TRUE(rowShows(phone, 0, "Hi Ana"));
   EXPECT_TRUE(rowShows(phone, 1, "one"));

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/app.h"
+#include "app/banner.h"
 #include "app/scene_names.h"
 #include "engine/device_profile.h"
 #include "engine/events.h"
@@ -437,6 +438,10 @@ void LoadPhone::tapAt(double x, double y) {
 }
 
 bool LoadPhone::tapBack() {
+  // The banner of a text from someone else lies over Back: a finger there would open that
+  // conversation instead. It is sent away first, as a person flicks it up before tapping Back.
+  app::Banner& banner = phone_->app().banner();
+  if (banner.isShown()) banner.hide();
   testing::SignatureDriver finger(platform_.stage());
   const engine::Text* back = finger.findText("< Back");
   if (!back) return false;

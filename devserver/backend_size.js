@@ -4,8 +4,9 @@
 // message through Parse Server would take hours), with the fields the app writes and the ACL
 // the triggers give a text (its sender and receiver read it, the receiver writes it), between
 // the parents of the load's generated practice and their two therapists, over the last year.
-// Then some parents sign in, and the unread query of their list and the newest pages of the two
-// halves of a conversation, as the phone sends them, are timed from this machine with their session.
+// Then some parents sign in, and the unread query of their list and the newest page of a
+// conversation in both directions, as the phone sends them, are timed from this machine with their
+// session.
 //
 // QMV_SETTINGS=... node backend_size.js --messages N --queries N   (./qmv load --backend-size N)
 
@@ -16,7 +17,7 @@ const settings = require('./settings').load();
 
 const GOAL_MS = 20;
 // The phone's windows: unread messages of 14 days, conversations of 14 days (the newest page of
-// each half is what every opening asks).
+// both directions is what every opening asks).
 const WINDOW_DAYS = 14;
 const CONVERSATION_NEWEST_PAGE = 50;
 const UNREAD_PAGE = 100;
@@ -96,7 +97,7 @@ async function call(route, body, session) {
 const query = (className, q) =>
   `classes/${className}?` + Object.entries(q).map(([k, v]) => `${k}=${encodeURIComponent(typeof v === 'string' ? v : JSON.stringify(v))}`).join('&');
 
-// What the phone asks: its list's unread messages, and the newest page of a conversation's halves.
+// What the phone asks: its list's unread messages, and the newest page of a conversation.
 function unreadQuery(parent) {
   return query('Message', {
     where: { parentReceiverID: parent.parentid, read: false, MDate: { $gte: daysBefore(WINDOW_DAYS) } },
@@ -104,12 +105,14 @@ function unreadQuery(parent) {
     limit: String(UNREAD_PAGE),
   });
 }
-function conversationQuery(parent, incoming) {
+function conversationQuery(parent) {
   const tid = parent.tids[0];
   return query('Message', {
     where: {
-      parentReceiverID: incoming ? parent.parentid : tid,
-      parentSenderID: incoming ? tid : parent.parentid,
+      $or: [
+        { parentReceiverID: parent.parentid, parentSenderID: tid },
+        { parentReceiverID: tid, parentSenderID: parent.parentid },
+      ],
       MDate: { $gte: daysBefore(WINDOW_DAYS) },
     },
     limit: CONVERSATION_NEWEST_PAGE,
@@ -162,7 +165,7 @@ async function main() {
   // A round of each first, so that the figures are of a running backend, not of its first query.
   await timed(signedIn.length, i => ({ route: unreadQuery(pick(i).parent), session: pick(i).session }));
   const unread = await timed(queries, i => ({ route: unreadQuery(pick(i).parent), session: pick(i).session }));
-  const conversation = await timed(queries, i => ({ route: conversationQuery(pick(i).parent, i % 2 === 0), session: pick(i).session }));
+  const conversation = await timed(queries, i => ({ route: conversationQuery(pick(i).parent), session: pick(i).session }));
 
   const window = daysBefore(WINDOW_DAYS);
   const parent = signedIn[0].parent;
@@ -171,7 +174,7 @@ async function main() {
     `SELECT * FROM "Message" WHERE "parentReceiverID" = $1 AND read = false AND "MDate" >= $2 ${acl} ORDER BY "objectId" LIMIT 100`,
     [parent.parentid, window])}`);
   console.log(`backend size: plan of the conversation query:\n    ${await planOf(db,
-    `SELECT * FROM "Message" WHERE "parentReceiverID" = $1 AND "parentSenderID" = $2 AND "MDate" >= $3 ${acl} ORDER BY "createdAt" DESC, "objectId" DESC LIMIT 50`,
+    `SELECT * FROM "Message" WHERE (("parentReceiverID" = $1 AND "parentSenderID" = $2) OR ("parentReceiverID" = $2 AND "parentSenderID" = $1)) AND "MDate" >= $3 ${acl} ORDER BY "createdAt" DESC, "objectId" DESC LIMIT 50`,
     [parent.parentid, parent.tids[0], window])}`);
   await db.end();
 

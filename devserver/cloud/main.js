@@ -5,6 +5,7 @@ const settings = require('../settings').load();
 const { masterRequest } = require('./backend_calls');
 const { createSignIn } = require('./sign_in');
 const { createSendPush } = require('./push_rules');
+const { createRefreshOtherDevices } = require('./other_devices');
 const { createFacts } = require('./facts');
 const { createRoles } = require('./roles');
 const { createDirectoryClient } = require('./directory_client');
@@ -47,6 +48,20 @@ for (const [name, handler] of Object.entries(relay)) Parse.Cloud.define(name, ha
 Parse.Cloud.define(
   'sendPush',
   createSendPush({ facts, send: body => masterRequest('POST', 'push', body), ParseError: Parse.Error }),
+);
+
+// An installation takes pushes only with a device token (Parse Server's own rule for a push).
+const othersExist = async (channel, installationId) =>
+  Boolean(
+    await new Parse.Query(Parse.Installation)
+      .containsAll('channels', [channel])
+      .notEqualTo('installationId', installationId)
+      .exists('deviceToken')
+      .first({ useMasterKey: true }),
+  );
+Parse.Cloud.define(
+  'refreshOtherDevices',
+  createRefreshOtherDevices({ othersExist, send: body => masterRequest('POST', 'push', body), ParseError: Parse.Error }),
 );
 
 Parse.Cloud.define('migrateAcl', createMigrateAcl(Parse, () => createFacts(Parse), keepRoles), { requireMaster: true });

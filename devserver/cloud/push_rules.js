@@ -123,5 +123,5 @@ function createSendPush({ facts, send, ParseError }) {
 }
 
 module.exports = {
-  createSendPush, senderOf, parseChannel, checkedTarget, mayReach, isActiveOffice, DEVELOPER_ID, THERAPIST_FIELDS,
+  createSendPush, senderOf, parseChannel, isOwn, checkedTarget, mayReach, isActiveOffice, DEVELOPER_ID, THERAPIST_FIELDS,
 };

@@ -156,6 +156,9 @@ const definitions = [
     className: '_Installation',
     fields: { appName: STRING, onUpdate: NUMBER },
     // Created before sign-in too; the channels a phone may name are checked in beforeSave.
+    // Pushes and the refresh of a person's other devices find installations by channel, which
+    // Parse Server on PostgreSQL asks as array containment through a function of its own: no
+    // index serves that, so none is named; a practice's installations are a few per person.
     classLevelPermissions: permissions({ create: ANYBODY, update: ANYBODY }),
   },
 ];

@@ -213,12 +213,16 @@ void queryMessages(RestClient& rest, const char* cls, const nlohmann::json& quer
 
 namespace {
 
-nlohmann::json conversationWhere(const ConversationHalf& half) {
-  nlohmann::json where = {{half.receiverField, half.receiverId},
-                          {half.senderField, half.senderId},
-                          {"MDate", {{"$gte", half.windowStart}}}};
-  if (!half.createdUntil.empty()) {
-    where["createdAt"] = {{"$lte", {{"__type", "Date"}, {"iso", half.createdUntil}}}};
+nlohmann::json conversationWhere(const ConversationWindow& window) {
+  const auto direction = [&window](long long from, long long to) {
+    return nlohmann::json{{window.receiverField, to}, {window.senderField, from}};
+  };
+  nlohmann::json where = {{"$or",
+                           {direction(window.partnerId, window.viewerId),
+                            direction(window.viewerId, window.partnerId)}},
+                          {"MDate", {{"$gte", window.windowStart}}}};
+  if (!window.createdUntil.empty()) {
+    where["createdAt"] = {{"$lte", {{"__type", "Date"}, {"iso", window.createdUntil}}}};
   }
   return where;
 }
@@ -227,19 +231,19 @@ nlohmann::json conversationWhere(const ConversationHalf& half) {
 
 // Pages hold together only in a fixed order: messages created in the same millisecond are
 // ordered by id too.
-void queryConversationPage(RestClient& rest, const ConversationHalf& half, int skip,
+void queryConversationPage(RestClient& rest, const ConversationWindow& window, int skip,
                            OnFound<Message> onFound) {
-  nlohmann::json query = {{"where", conversationWhere(half)},
+  nlohmann::json query = {{"where", conversationWhere(window)},
                           {"limit", kConversationPageSize},
                           {"order", "createdAt,objectId"}};
   if (skip > 0) query["skip"] = skip;
   queryMessages(rest, kMessageClass, query, std::move(onFound));
 }
 
-void queryConversationNewest(RestClient& rest, const ConversationHalf& half,
+void queryConversationNewest(RestClient& rest, const ConversationWindow& window,
                              OnFound<Message> onFound) {
   queryMessages(rest, kMessageClass,
-                {{"where", conversationWhere(half)},
+                {{"where", conversationWhere(window)},
                  {"limit", kNewestPageSize},
                  {"order", "-createdAt,-objectId"}},
                 std::move(onFound));

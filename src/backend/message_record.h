@@ -180,28 +180,28 @@ Message bubbleMessage(const NewText& text);
 
 // The queries. Every one answers its `Message`s read with read().
 
-// One half of a conversation: what `senderId` sent `receiverId` on one pair of fields
+// A conversation: what `viewerId` and `partnerId` sent each other on one pair of fields
 // (`parentSenderID`/`parentReceiverID` when a parent takes part, else `senderID`/`receiverID`),
 // from `windowStart` (an `MDate`) on; with `createdUntil` (an ISO time) only what was created
-// then or before.
-struct ConversationHalf {
+// then or before. Both directions are one query (`$or`), each on the conversation index.
+struct ConversationWindow {
   const char* senderField = "senderID";
-  long long senderId = 0;
   const char* receiverField = "receiverID";
-  long long receiverId = 0;
+  long long viewerId = 0;
+  long long partnerId = 0;
   std::string windowStart{};
   std::string createdUntil{};
 };
 // Without a limit the backend answers only its default first page, so a busy conversation would
-// lose part of its window: a half is read page by page, `skip` records in, oldest first by
+// lose part of its window: it is read page by page, `skip` records in, oldest first by
 // `createdAt`.
 inline constexpr int kConversationPageSize = 1000;
-void queryConversationPage(RestClient& rest, const ConversationHalf& half, int skip,
+void queryConversationPage(RestClient& rest, const ConversationWindow& window, int skip,
                            OnFound<Message> onFound);
-// The newest messages of a half, newest first by `createdAt`: all that a conversation's first
-// screen shows, whatever the length of the conversation.
+// The newest messages of a conversation, newest first by `createdAt`: all that its first screen
+// shows, whatever its length.
 inline constexpr int kNewestPageSize = 50;
-void queryConversationNewest(RestClient& rest, const ConversationHalf& half,
+void queryConversationNewest(RestClient& rest, const ConversationWindow& window,
                              OnFound<Message> onFound);
 
 // One page of the messages to a parent or therapist (`parentReceiverID`) still unread, from

@@ -47,8 +47,9 @@ nlohmann::json signatureError(const core::ProfileView& user) {
        {"sound", kSound}});
 }
 
-nlohmann::json ownChannelRefresh(const core::ProfileView& user) {
-  return request(ownChannel(user), nlohmann::json::object());
+nlohmann::json otherDevicesRefresh(const core::ProfileView& user,
+                                   const std::string& installationId) {
+  return {{"channel", ownChannel(user)}, {"installationId", installationId}};
 }
 
 }  // namespace qmv::backend::push

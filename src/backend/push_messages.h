@@ -19,6 +19,13 @@ nlohmann::json appointmentAnswer(long long therapistId, const std::string& appoi
                                  bool confirmed);
 nlohmann::json signatureReceived(long long therapistId, const std::string& signerName);
 nlohmann::json signatureError(const core::ProfileView& user);
-nlohmann::json ownChannelRefresh(const core::ProfileView& user);
+
+// The empty push that clears the user's notifications on their other devices goes through the
+// backend's function of this name: only the backend knows whether the user has another device,
+// and it pushes to those alone, never back to the calling installation.
+inline constexpr const char* kRefreshOtherDevicesFunction = "refreshOtherDevices";
+// The function's parameters: the user's own channel and the calling device's installation id.
+nlohmann::json otherDevicesRefresh(const core::ProfileView& user,
+                                   const std::string& installationId);
 
 }  // namespace qmv::backend::push

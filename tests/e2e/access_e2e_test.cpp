@@ -322,6 +322,10 @@ const Cell kAccessTable[] = {
   {"directoryTherapistList",  Call,   Lu,                      ALLOW,   "lucia and the offices, no password", "{}"},
   {"directoryTherapistList",  Call,   Anon,                    REFUSE,  "",                                  "{}"},
   {"signIn",                  Call,   All,                     REFUSE,  "",                                  R"({"username":"nobody","password":"demo1234"})"},
+  // ---- the empty push to the own person's other devices (more in the push test below)
+  {"refreshOtherDevices",     Call,   SignedIn,                ALLOW,   "",                                  R"({"channel":"$channel","installationId":"$unique"})"},
+  {"refreshOtherDevices",     Call,   A | V | Lu,              REFUSE,  "",                                  R"({"channel":"parent502","installationId":"$unique"})"},
+  {"refreshOtherDevices",     Call,   Anon,                    REFUSE,  "",                                  R"({"channel":"parent501","installationId":"$unique"})"},
 };
 // clang-format on
 
@@ -919,6 +923,50 @@ TEST_F(AccessE2EPushes, AnInstallationTakesOnlyItsOwnPersonsChannelAndAPushReach
   for (const Device* other : {&anasPhone, &takenByAna, &takenWithoutSession, &notSignedIn}) {
     EXPECT_FALSE(heard(notifications(live, *other, 0), alert)) << "a phone not B's heard it";
   }
+}
+
+TEST_F(AccessE2EPushes, TheRefreshOfAPersonsOtherDevicesReachesThemAloneAndIsNoPushWithoutOne) {
+  const Device asking = registerDevice(live), other = registerDevice(live);
+  ASSERT_FALSE(asking.token.empty() || other.token.empty()) << "the gateway gave no token";
+  const std::string askingId = LiveBackend::unique("refresh-asking");
+  for (const auto& [device, id] :
+       {std::pair{&asking, askingId}, std::pair{&other, LiveBackend::unique("refresh-other")}}) {
+    writeAsMaster("_Installation", {{"deviceType", "ios"},
+                                    {"installationId", id},
+                                    {"deviceToken", device->token},
+                                    {"channels", {"parent501", "parent501ios"}}});
+  }
+  const auto refresh = [&](Actor actor, const std::string& installationId) {
+    const auto answer = client(actor).call(
+        "refreshOtherDevices",
+        {{"channel", person(actor).channel()}, {"installationId", installationId}});
+    EXPECT_TRUE(answer.ok()) << answer.error();
+    return answer.body.value("result", json::object()).value("sent", false);
+  };
+  EXPECT_TRUE(refresh(A, askingId));
+  json reached;
+  ASSERT_TRUE(live.waitUntil([&] {
+    const json kept =
+        json::parse(live.get(live.settings.pushGatewayUrl + "pushes").body, nullptr, false);
+    for (const auto& push : kept.is_array() ? kept : json::array()) {
+      const json where = push.value("where", json::object());
+      if (where.value("installationId", json::object()).value("$ne", "") != askingId) continue;
+      reached = push.value("installations", json::array());
+      return true;
+    }
+    return false;
+  })) << "the gateway kept no refresh";
+  std::vector<std::string> tokens;
+  for (const auto& installation : reached) tokens.push_back(installation.value("deviceToken", ""));
+  EXPECT_NE(std::find(tokens.begin(), tokens.end(), other.token), tokens.end())
+      << "the other device was not refreshed";
+  EXPECT_EQ(std::find(tokens.begin(), tokens.end(), asking.token), tokens.end())
+      << "the refresh went back to the device that asked for it";
+
+  // Carmen's channel: pushed only when some installation of hers takes pushes.
+  const auto carmens = liveRecords(
+      live, "Installation", {{"channels", "therapist18"}, {"deviceToken", {{"$exists", true}}}});
+  EXPECT_EQ(refresh(Ca, LiveBackend::unique("refresh-alone")), !carmens.empty());
 }
 
 // ---- a record longer than any phone writes

@@ -125,6 +125,16 @@ long long countParam(const json& params, const char* key, long long none) {
 bool meetsWhere(const json& record, const json& where) {
   if (!where.is_object()) throw std::invalid_argument("where is no JSON object: " + where.dump());
   for (const auto& [key, wanted] : where.items()) {
+    if (key == "$or") {
+      if (!wanted.is_array() || wanted.empty()) {
+        throw std::invalid_argument("$or takes a list of wheres: " + wanted.dump());
+      }
+      if (std::none_of(wanted.begin(), wanted.end(),
+                       [&](const json& either) { return meetsWhere(record, either); })) {
+        return false;
+      }
+      continue;
+    }
     if (key.starts_with('$')) {
       throw std::invalid_argument("the fake backend does not know the condition " + key);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -194,6 +195,54 @@ TEST(ConfirmRows, TheBubbleTintAfterEachAnswerAndWhenTheAnsweredRowIsDrawnAgain)
     }
     ana.phone.table().reloadData();
     EXPECT_EQ(ana.rows.bubbleFill(0), c.drawn);
+  }
+}
+
+// A picture above the row that arrives late lays the rows out again: a row drawn anew while its
+// answer is asked or stored still shows the answer once the backend has it.
+TEST(ConfirmRows, ARowDrawnAgainWhileItsAnswerIsOnItsWayShowsTheAnswer) {
+  const json signedVisit = incomingText("sig", 1, "Visit Confirmation: signed",
+                                        {{"signatureConfirmation", 1},
+                                         {"imgFile", {{"__type", "File"}, {"name", "sig.png"}}},
+                                         {"imgURL", "http://files.test/sig.png"}});
+  const json survey = incomingText(
+      "q", 2, "Survey Question:\n\n\n\nDo you enjoy the sessions?\naddSurveyQuestionPID:1001",
+      {{"survey", 1}, {"questionID", 9}});
+  const struct {
+    const char* name;
+    json message;
+    const char* button;
+    bool asked;       // the answer is asked before it is stored
+    bool whileAsked;  // the picture comes while the question is open, else while it is stored
+    const char* status;
+  } cases[] = {
+      {"a reminder, the picture while asked", reminder("r", 2), "Confirm", true, true, "CONFIRMED"},
+      {"a reminder, the picture while stored", reminder("r", 2), "Confirm", true, false,
+       "CONFIRMED"},
+      {"a survey question, the picture while stored", survey, "YES", false, false,
+       "Answered/Contestado"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnswerPhone ana(json::array({signedVisit, c.message}));
+    BubbleTestPhone& phone = ana.phone;
+    const auto download = phone.pending({"GET", "http://files.test/sig.png"});
+    const auto pictureArrives = [&] {
+      const auto& requests = phone.http.requests();
+      const auto sent = std::find_if(requests.begin(), requests.end(),
+                                     [&](const auto& s) { return s.id == download; });
+      std::filesystem::copy_file(std::string(QMV_SOURCE_DIR) + "/assets/visit_icon.png",
+                                 sent->request.downloadPath);
+      phone.respond(download, 200, "");
+      ASSERT_TRUE(phone.scene().messages().front()->rowHoldsImage);
+    };
+    ASSERT_TRUE(ana.rows.press(1, c.button));
+    if (c.whileAsked) pictureArrives();
+    if (c.asked) ana.rows.choose(1);
+    if (!c.whileAsked) pictureArrives();
+    phone.backend.serve(Match::writes());
+    EXPECT_TRUE(ana.rows.shownButtons(1).empty());
+    EXPECT_EQ(ana.rows.shownStatusTexts(1), std::vector<std::string>{c.status});
   }
 }
 

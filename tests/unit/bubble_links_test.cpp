@@ -36,7 +36,7 @@ class BubbleLinks : public ::testing::TestWithParam<const char*> {
   BubbleLinks() : phone(GetParam()) {
     phone.signInAsParent();
     phone.openAsParent();
-    phone.answerHalves(
+    phone.answerConversation(
         json::array({incomingText("in", 1, "Read this first: " + kLink + " \U0001F600\U0001F44D"),
                      incomingText("tel", 3, "Call the office at tel:!!!(555) 010-4242!!! today.")}),
         json::array({outgoingText("out", 2, "Or www.tamsorn.example, thanks \u2764\uFE0F")}));

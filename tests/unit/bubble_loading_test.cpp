@@ -29,34 +29,43 @@ TEST(BubbleWindow, StartsOnTheLocalDateFourteenDaysBefore) {
   EXPECT_EQ(conversationWindowStart(1'700'027'940'000), "2023-10-31");  // 14 Nov 23:59
 }
 
-TEST(BubbleLoading, AsksForEachHalfInTurnOnTheConversationsFieldsAndWindow) {
-  BubbleTestPhone phone;
-  phone.signInAsParent();
-  phone.openAsParent();
-  EXPECT_TRUE(phone.platform->activity().isOn());
-
-  const auto incoming = phone.backend.open(Match::query("Message"));
-  ASSERT_EQ(incoming.size(), 1u);
-  EXPECT_EQ(incoming[0].where(), (json{{"parentReceiverID", 501},
-                                       {"parentSenderID", 12},
-                                       {"MDate", {{"$gte", "2023-10-31"}}}}));
-  phone.answerResults(Match::query("Message"), json::array());
-
-  const auto outgoing = phone.backend.open(Match::query("Message"));
-  ASSERT_EQ(outgoing.size(), 1u);
-  EXPECT_EQ(outgoing[0].where(), (json{{"parentReceiverID", 12},
-                                       {"parentSenderID", 501},
-                                       {"MDate", {{"$gte", "2023-10-31"}}}}));
-  phone.answerResults(Match::query("Message"), json::array());
-  EXPECT_FALSE(phone.platform->activity().isOn());
-  EXPECT_EQ(phone.table().numRows(), 0u);
-}
-
-TEST(BubbleLoading, ConversationWithoutParentUsesThePracticeFields) {
-  BubbleTestPhone phone;
-  phone.signInAsTherapist();
-  phone.open(156, "therapist");
-  EXPECT_TRUE(phone.hasPending(Match::query("Message", {{"receiverID", 12}, {"senderID", 156}})));
+// A conversation of fewer messages than the newest page costs one request, whatever its
+// directions hold.
+TEST(BubbleLoading, AsksForBothDirectionsInOneQueryOnTheConversationsFieldsAndWindow) {
+  const struct {
+    const char* name;
+    bool parent;
+    json directions;
+  } cases[] = {
+      {"a parent and her therapist",
+       true,
+       {{{"parentReceiverID", 501}, {"parentSenderID", 12}},
+        {{"parentReceiverID", 12}, {"parentSenderID", 501}}}},
+      {"a therapist and the office, on the practice's fields",
+       false,
+       {{{"receiverID", 12}, {"senderID", 156}}, {{"receiverID", 156}, {"senderID", 12}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BubbleTestPhone phone;
+    if (c.parent) {
+      phone.signInAsParent();
+      phone.openAsParent();
+    } else {
+      phone.signInAsTherapist();
+      phone.open(156, "therapist");
+    }
+    EXPECT_TRUE(phone.platform->activity().isOn());
+    const auto asked = phone.backend.open(Match::query("Message"));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].where(), (json{{"$or", c.directions}, {"MDate", {{"$gte", "2023-10-31"}}}}));
+    EXPECT_TRUE(phone.hasPending(Match::query("Message").params(
+        {{"limit", backend::message::kNewestPageSize}, {"order", "-createdAt,-objectId"}})));
+    phone.answerResults(Match::query("Message"), json::array());
+    EXPECT_FALSE(phone.hasPending(Match::query("Message"))) << "one query is the whole window";
+    EXPECT_FALSE(phone.platform->activity().isOn());
+    EXPECT_EQ(phone.table().numRows(), 0u);
+  }
 }
 
 // A message of the conversation created `second` seconds into 14 November 2023 (UTC).
@@ -70,29 +79,27 @@ json textAt(bool fromTherapist, int second, const std::string& id,
   return testing::conversationText(fromTherapist, id, 0, "text " + id, fields);
 }
 
-// The first screen asks each half for its newest page only; a half that fills it is read on
-// from that page's oldest time, page by page, oldest first.
-TEST(BubbleLoading, AHalfBeyondItsNewestPageIsReadOnInPagesOfOlderMessages) {
+// The first screen asks for the conversation's newest page only; a conversation that fills it is
+// read on from that page's oldest time, page by page, oldest first, both directions in each page.
+TEST(BubbleLoading, AConversationBeyondItsNewestPageIsReadOnInPagesOfOlderMessages) {
   constexpr int kNewest = backend::message::kNewestPageSize;
   constexpr int kPage = backend::message::kConversationPageSize;
   BubbleTestPhone phone;
   phone.signInAsParent();
   phone.openAsParent();
-  EXPECT_TRUE(phone.hasPending(
-      Match::query("Message").params({{"limit", kNewest}, {"order", "-createdAt,-objectId"}})));
   json newest = json::array();
   for (int i = 0; i < kNewest; ++i) {
     newest.push_back(textAt(true, 5000 - i, "new" + std::to_string(i)));
   }
   phone.answerResults(Match::query("Message"), newest);
-  phone.answerResults(Match::query("Message", {{"parentReceiverID", 12}}), json::array());
   EXPECT_EQ(phone.table().numRows(), static_cast<std::size_t>(kNewest - 1))
       << "all but the messages of the page's oldest moment, which may have more beside them";
   EXPECT_TRUE(phone.scene().isLoading());
 
   const json olderWhere = {
-      {"parentReceiverID", 501},
-      {"parentSenderID", 12},
+      {"$or",
+       {{{"parentReceiverID", 501}, {"parentSenderID", 12}},
+        {{"parentReceiverID", 12}, {"parentSenderID", 501}}}},
       {"MDate", {{"$gte", "2023-10-31"}}},
       {"createdAt", {{"$lte", {{"__type", "Date"}, {"iso", "2023-11-14T01:22:31.000Z"}}}}}};
   EXPECT_TRUE(phone.hasPending(Match::query("Message", olderWhere)
@@ -102,27 +109,28 @@ TEST(BubbleLoading, AHalfBeyondItsNewestPageIsReadOnInPagesOfOlderMessages) {
   phone.answerResults(Match::query("Message"), older);
   EXPECT_TRUE(phone.hasPending(Match::query("Message", olderWhere).params({{"skip", kPage}})));
   phone.answerResults(Match::query("Message"), json::array({textAt(true, 2000, "last")}));
-  EXPECT_FALSE(phone.hasPending(Match::query("Message"))) << "the outgoing half was whole";
+  EXPECT_FALSE(phone.hasPending(Match::query("Message"))) << "a short page ends the window";
   EXPECT_FALSE(phone.scene().isLoading());
   EXPECT_EQ(phone.scene().messages().size(), static_cast<std::size_t>(kNewest + kPage));
   EXPECT_EQ(phone.table().numRows(), phone.scene().messages().size() + 1)
       << "with their day's separator";
 }
 
-// Whatever the lengths of the halves and wherever their newest pages end, also inside a moment
-// that several messages share, the conversation holds each of its messages once, in order.
-TEST(BubbleLoading, HoldsEveryMessageOnceWhereverTheNewestPagesEnd) {
+// Whatever the lengths of the two directions and wherever the newest page ends, also inside a
+// moment that messages of both directions share, the conversation holds each of its messages
+// once, in order.
+TEST(BubbleLoading, HoldsEveryMessageOnceWhereverTheNewestPageEnds) {
   constexpr int kNewest = backend::message::kNewestPageSize;
   const struct {
     const char* name;
     int incoming;
     int outgoing;
-    int shareAMoment;  // the oldest incoming messages created in one moment
+    int shareAMoment;  // the oldest messages of each direction created in one moment
   } cases[] = {
-      {"short halves", 7, 3, 0},
+      {"short directions", 7, 3, 0},
       {"a page exactly", kNewest, 0, 0},
       {"one more than a page", kNewest + 1, 2, 0},
-      {"the outgoing half beyond its page", 4, 3 * kNewest, 0},
+      {"the outgoing direction beyond the page", 4, 3 * kNewest, 0},
       {"both beyond", 2 * kNewest + 20, kNewest + 30, 0},
       {"the page ends inside a moment", kNewest + 10, 5, 25},
   };
@@ -133,7 +141,7 @@ TEST(BubbleLoading, HoldsEveryMessageOnceWhereverTheNewestPagesEnd) {
     const auto add = [&](bool incoming, int count) {
       for (int i = 0; i < count; ++i) {
         const std::string id = (incoming ? "in" : "out") + std::to_string(1000 + i);
-        const int second = incoming && i < c.shareAMoment ? 0 : 2 * i + (incoming ? 1 : 2);
+        const int second = i < c.shareAMoment ? 0 : 2 * i + (incoming ? 1 : 2);
         phone.backend.add("Message", textAt(incoming, second, id));
         expected.push_back(id);
       }
@@ -166,7 +174,7 @@ TEST(BubbleLoading, TakesOnlyTheTwoDirectionsOfThisConversation) {
   BubbleTestPhone phone;
   phone.signInAsParent();
   phone.openAsParent();
-  phone.answerHalves(
+  phone.answerConversation(
       json::array({incomingText("mine", 1, "to me"),
                    incomingText("other-receiver", 2, "x", {{"parentReceiverID", 502}}),
                    incomingText("other-sender", 3, "x", {{"parentSenderID", 14}}),
@@ -181,11 +189,11 @@ TEST(BubbleLoading, TakesOnlyTheTwoDirectionsOfThisConversation) {
   EXPECT_EQ(ids, (std::vector<std::string>{"mine", "sent"}));
 }
 
-TEST(BubbleLoading, SortsBothHalvesTogetherByCreationTime) {
+TEST(BubbleLoading, SortsBothDirectionsTogetherByCreationTime) {
   BubbleTestPhone phone;
   phone.signInAsParent();
   phone.openAsParent();
-  phone.answerHalves(
+  phone.answerConversation(
       json::array({incomingText("c", 30, "third"), incomingText("a", 10, "first")}),
       json::array({outgoingText("d", 40, "fourth"), outgoingText("b", 20, "second")}));
   std::string order;
@@ -196,25 +204,30 @@ TEST(BubbleLoading, SortsBothHalvesTogetherByCreationTime) {
   EXPECT_EQ(phone.table().numRows(), 5u) << "the four and their day's separator";
 }
 
-// A half or a page that did not answer would leave a conversation that passes for the whole one:
-// the load ends as not loaded, with nothing on the screen, nothing marked read and the busy
-// indicator off, also when the newest rows were already shown.
+// A page that did not answer would leave a conversation that passes for the whole one: the load
+// ends as not loaded, with nothing on the screen, nothing marked read and the busy indicator off,
+// also when the newest rows, or older ones, were already shown.
 TEST(BubbleLoading, AFailedPageEndsTheLoadAsNotLoaded) {
   const char* const kUnavailable = "<html><body>503 Service Unavailable</body></html>";
-  enum Failing { IncomingHalf, OutgoingHalf, OlderPage };
-  for (const Failing failing : {IncomingHalf, OutgoingHalf, OlderPage}) {
-    SCOPED_TRACE(failing == IncomingHalf   ? "the incoming half fails"
-                 : failing == OutgoingHalf ? "the outgoing half fails"
-                                           : "a page of older messages fails");
+  constexpr int kNewest = backend::message::kNewestPageSize;
+  const struct {
+    const char* name;
+    int answered;  // the pages answered before the one that fails
+  } cases[] = {
+      {"the newest page fails", 0},
+      {"the first page of older messages fails", 1},
+      {"a later page of older messages fails", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     BubbleTestPhone phone;
-    for (int i = 0; i < backend::message::kNewestPageSize + 5; ++i) {
-      phone.backend.add("Message", textAt(true, i, "m" + std::to_string(i)));
+    for (int i = 0; i < kNewest + backend::message::kConversationPageSize + 5; ++i) {
+      phone.backend.add("Message", textAt(i % 2 == 0, i, "m" + std::to_string(i)));
     }
     phone.signInAsParent();
     phone.openAsParent();
-    if (failing != IncomingHalf) phone.backend.answer(Match::query("Message"));
-    if (failing == OlderPage) {
-      phone.backend.answer(Match::query("Message"));
+    for (int page = 0; page < c.answered; ++page) phone.backend.answer(Match::query("Message"));
+    if (c.answered > 0) {
       ASSERT_GT(phone.table().numRows(), 0u) << "the newest rows show first";
     }
     phone.respond(phone.pending(Match::query("Message")), 503, kUnavailable);
@@ -244,11 +257,9 @@ TEST(BubbleLoading, TheOlderRowsComeAboveTheNewestWithoutMovingWhatIsOnScreen) {
     phone.signInAsParent();
     phone.openAsParent();
     phone.backend.answer(Match::query("Message"));
-    phone.backend.answer(Match::query("Message"));
     engine::TableView& table = phone.table();
-    const std::size_t newest = table.numRows();
-    ASSERT_GE(newest, static_cast<std::size_t>(backend::message::kNewestPageSize));
-    ASSERT_LT(newest, 300u);
+    // The newest page but its oldest moment, which may have more messages beside it.
+    ASSERT_EQ(table.numRows(), static_cast<std::size_t>(backend::message::kNewestPageSize - 1));
     EXPECT_EQ(phone.scene().messages().back()->record.objectId, "m299");
     EXPECT_DOUBLE_EQ(table.scrollOffset(), table.maxScrollOffset());
     EXPECT_TRUE(phone.platform->activity().isOn());
@@ -387,7 +398,7 @@ TEST(BubbleMarkRead, SendsReadWithTheVersionForEachMarkedMessage) {
   BubbleTestPhone phone;
   phone.signInAsParent();
   phone.openAsParent();
-  phone.answerHalves(
+  phone.answerConversation(
       json::array({incomingText("seen", 1, "hi"), incomingText("survey", 2, "q", {{"survey", 1}})}),
       json::array({outgoingText("mine", 3, "hello")}));
   EXPECT_EQ(phone.countSent(Match::batch()), 1u);
@@ -428,8 +439,8 @@ TEST(BubbleMarkRead, AFailedBatchIsNotRetriedAndTheMessagesStayReadOnTheScreen) 
   BubbleTestPhone phone;
   phone.signInAsParent();
   phone.openAsParent();
-  phone.answerHalves(json::array({incomingText("a", 1, "hi"), incomingText("b", 2, "there")}),
-                     json::array());
+  phone.answerConversation(json::array({incomingText("a", 1, "hi"), incomingText("b", 2, "there")}),
+                           json::array());
   phone.fail(Match::batch());
   phone.advance(60'000);
   EXPECT_EQ(phone.countSent(Match::batch()), 1u);
@@ -444,14 +455,14 @@ TEST(BubbleScroll, ShortConversationStaysAtTheTopAndALongOneShowsItsEnd) {
   BubbleTestPhone phone;
   phone.signInAsParent();
   phone.openAsParent();
-  phone.answerHalves(json::array({incomingText("a", 1, "hi")}), json::array());
+  phone.answerConversation(json::array({incomingText("a", 1, "hi")}), json::array());
   EXPECT_LT(phone.scene().contentHeight(), phone.scene().layout().tableHeight());
   EXPECT_EQ(phone.table().scrollOffset(), 0);
 
   json many = json::array();
   for (int i = 0; i < 30; ++i) many.push_back(incomingText("m" + std::to_string(i), i, "text"));
   phone.notify("lucia sent you a message");
-  phone.answerHalves(many, json::array());
+  phone.answerConversation(many, json::array());
   EXPECT_GT(phone.table().maxScrollOffset(), 0);
   EXPECT_DOUBLE_EQ(phone.table().scrollOffset(), phone.table().maxScrollOffset());
 }
@@ -544,8 +555,9 @@ TEST(BubbleScroll, AMegabyteTextIsDrawnAndMeasuredOnlyUpToItsBound) {
   BubbleTestPhone phone;
   phone.signInAsParent();
   phone.openAsParent();
-  phone.answerHalves(json::array({incomingText("big", 1, megabyte), incomingText("cut", 2, shown)}),
-                     json::array({outgoingText("after", 3, "after")}));
+  phone.answerConversation(
+      json::array({incomingText("big", 1, megabyte), incomingText("cut", 2, shown)}),
+      json::array({outgoingText("after", 3, "after")}));
   ASSERT_EQ(phone.scene().messages().size(), 3u);
   // The rows out of view are measured in the idle turns after the opening.
   phone.advance(100);
@@ -578,15 +590,15 @@ TEST(BubbleReload, ANotificationLoadsTheShownConversationAgain) {
   BubbleTestPhone phone;
   phone.signInAsParent();
   phone.openAsParent();
-  phone.answerHalves(json::array({incomingText("a", 1, "hi")}), json::array());
+  phone.answerConversation(json::array({incomingText("a", 1, "hi")}), json::array());
   phone.notify("");
   EXPECT_FALSE(phone.hasPending(Match::query("Message"))) << "a push without text";
 
   phone.notify("lucia sent you a message");
   EXPECT_TRUE(phone.platform->activity().isOn());
   EXPECT_EQ(phone.table().numRows(), 0u);
-  phone.answerHalves(json::array({incomingText("a", 1, "hi"), incomingText("b", 2, "new")}),
-                     json::array());
+  phone.answerConversation(json::array({incomingText("a", 1, "hi"), incomingText("b", 2, "new")}),
+                           json::array());
   EXPECT_EQ(phone.scene().messages().size(), 2u);
   EXPECT_EQ(phone.table().numRows(), 3u) << "with their day's separator";
 
@@ -624,7 +636,6 @@ TEST(BubbleImages, DownloadsIntoTheTemporaryFolderAndGivesTheRowItsRoom) {
   EXPECT_EQ(path.string().rfind((phone.dir.path() / "tmp").string(), 0), 0u);
   std::filesystem::copy_file(std::string(QMV_SOURCE_DIR) + "/assets/visit_icon.png", path);
   phone.respond(download, 200, "");
-  phone.answerResults({"GET", "/classes/Message?"}, json::array());
 
   const auto& message = *phone.scene().messages().front();
   ASSERT_TRUE(message.rowHoldsImage);
@@ -644,7 +655,6 @@ TEST(BubbleImages, AFailedDownloadLeavesTheMessageWithoutImage) {
                                                 {{"imgFile", {{"name", "s.png"}}},
                                                  {"imgURL", "http://files.test/s.png"}})}));
   phone.respond(phone.pending({"GET", "http://files.test/s.png"}), 404, "missing");
-  phone.answerResults({"GET", "/classes/Message?"}, json::array());
   EXPECT_FALSE(phone.scene().messages().front()->hasDownloadedImage());
   EXPECT_EQ(phone.scene().messages().size(), 1u);
 }

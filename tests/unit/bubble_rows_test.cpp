@@ -169,8 +169,8 @@ TEST(BubbleRowDrawing, OwnBubblesStandRightInBluePartnersLeftInGrey) {
   BubbleTestPhone phone;
   phone.signInAsParent();
   phone.openAsParent();
-  phone.answerHalves(json::array({incomingText("a", 1, "from Lucía")}),
-                     json::array({outgoingText("b", 2, "from Ana")}));
+  phone.answerConversation(json::array({incomingText("a", 1, "from Lucía")}),
+                           json::array({outgoingText("b", 2, "from Ana")}));
   const auto& layout = phone.scene().layout();
   const auto bubbleOf = [&](std::size_t row) -> engine::Rect* {
     for (const auto& child : phone.messageRow(row)->children()) {
@@ -199,7 +199,7 @@ TEST(BubbleRowDrawing, ARowDrawnAgainStartsFromItsMessage) {
   BubbleTestPhone phone;
   phone.signInAsParent();
   phone.openAsParent();
-  phone.answerHalves(
+  phone.answerConversation(
       json::array({incomingText("r", 1, "Appointment Reminder: tel:!!!555!!!", {{"reminder", 1}})}),
       json::array());
   const auto first = phone.rowTexts(0);

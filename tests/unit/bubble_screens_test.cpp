@@ -55,7 +55,6 @@ void showConversation(BubbleTestPhone& phone, const std::string& lang) {
     }
   }
   phone.respond(download, 200, "");
-  phone.answerResults(Match::query("Message"), json::array());
 }
 
 TEST(BubbleScreens, ConversationInEachLanguageAndWhileTexting) {

@@ -45,7 +45,7 @@ class BubbleSending : public ::testing::Test {
   void openAsParentOf(const json& pids) {
     phone.signInAsParent(pids);
     phone.openAsParent();
-    phone.answerHalves(
+    phone.answerConversation(
         json::array({incomingText("in", 1, "Hi Ana", {{"aid", 77}})}),
         json::array({outgoingText("old", 2, "Yesterday's", {{"MDate", "2023-11-13"}})}));
   }

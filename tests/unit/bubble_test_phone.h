@@ -57,12 +57,15 @@ class BubbleTestPhone : public MessagesTestPhone {
   }
   void openAsParent() { open(kTherapist, "therapist"); }
 
-  // The two halves of the load, each answered with one page.
-  void answerHalves(const nlohmann::json& incoming, const nlohmann::json& outgoing) {
-    answerResults(Match::query("Message"), incoming);
-    answerResults(Match::query("Message"), outgoing);
+  // The conversation's query, answered with one page: what the partner sent, then what the
+  // viewer sent.
+  void answerConversation(const nlohmann::json& incoming,
+                          const nlohmann::json& outgoing = nlohmann::json::array()) {
+    nlohmann::json both = incoming;
+    both.insert(both.end(), outgoing.begin(), outgoing.end());
+    answerResults(Match::query("Message"), both);
   }
-  void answerEmpty() { answerHalves(nlohmann::json::array(), nlohmann::json::array()); }
+  void answerEmpty() { answerConversation(nlohmann::json::array()); }
   // The conversation's queries answered from the backend's records as Parse Server answers them,
   // to the end of the load.
   void answerFromStore() { backend.serve(Match::query("Message")); }

@@ -136,7 +136,7 @@ TEST(ClockChange, ClockSetBackAndForwardMidScrollKeepsTheConversationAlive) {
     incoming.push_back(
         testing::incomingText("m" + std::to_string(i), i, "Message number " + std::to_string(i)));
   }
-  phone.answerHalves(incoming, nlohmann::json::array());
+  phone.answerConversation(incoming, nlohmann::json::array());
   auto& loop = phone.platform->manualLoop();
   auto& table = phone.table();
   auto& input = phone.scene().inputPanel();

@@ -160,7 +160,7 @@ TEST(ConversationScreen, AFailedLoadSaysSoInThePreferencesFormAndRetryLoadsAgain
 
     tap(phone, *retry);
     EXPECT_TRUE(phone.platform->activity().isOn());
-    phone.answerHalves(json::array({incomingText("a", 1, "Hola")}), json::array());
+    phone.answerConversation(json::array({incomingText("a", 1, "Hola")}), json::array());
     EXPECT_EQ(textSaying(phone, c.note), nullptr);
     EXPECT_EQ(textSaying(phone, c.retry), nullptr);
     EXPECT_EQ(phone.scene().messages().size(), 1u);
@@ -179,7 +179,7 @@ TEST(ConversationScreen, AFailedLoadLoadsAgainOnResumeAndOnAPush) {
   failLoad(phone);
   phone.notify("");
   ASSERT_TRUE(phone.hasPending(Match::query("Message"))) << "on a push, even one without text";
-  phone.answerHalves(json::array({incomingText("a", 1, "Hola")}), json::array());
+  phone.answerConversation(json::array({incomingText("a", 1, "Hola")}), json::array());
   EXPECT_EQ(phone.scene().messages().size(), 1u);
 
   // A conversation that loaded stays as it is on resume.
@@ -193,7 +193,7 @@ TEST(ConversationScreen, TheNewestTextTellsHowItFaresAndOneTapSendsItAgainOnce) 
   BubbleTestPhone phone;
   phone.signInAsParent();
   phone.openAsParent();
-  phone.answerHalves(json::array({incomingText("in", 1, "Hi Ana")}), json::array());
+  phone.answerConversation(json::array({incomingText("in", 1, "Hi Ana")}), json::array());
   EXPECT_FALSE(holds(newestRow(phone), "Delivered")) << "the partner's newest: no line";
 
   send(phone, "See you at 4");
@@ -300,7 +300,7 @@ TEST(ConversationScreen, AFormerPartnersConversationIsReadButTakesNoNewText) {
     BubbleTestPhone phone;
     phone.signInAsParent({1001}, c.lang);
     openWith(phone, {.formerPartner = true});
-    phone.answerHalves(json::array({incomingText("in", 1, "Hola")}), json::array());
+    phone.answerConversation(json::array({incomingText("in", 1, "Hola")}), json::array());
     auto& input = phone.scene().inputPanel();
     EXPECT_NE(textSaying(phone, c.note), nullptr);
     EXPECT_FALSE(input.inputTextField().isVisible());
@@ -322,12 +322,12 @@ TEST(ConversationScreen, ReadComesFromTheLoadedRecordsAtEachLoad) {
   BubbleTestPhone phone;
   phone.signInAsParent({1001}, "spanish");
   phone.openAsParent();
-  phone.answerHalves(json::array({incomingText("in", 1, "Hola")}),
-                     json::array({outgoingText("out", 2, "¿Mañana?", {{"read", false}})}));
+  phone.answerConversation(json::array({incomingText("in", 1, "Hola")}),
+                           json::array({outgoingText("out", 2, "¿Mañana?", {{"read", false}})}));
   EXPECT_TRUE(holds(newestRow(phone), "Entregado"));
   phone.notify("lucia sent you a message");  // the partner's phone marked it read meanwhile
-  phone.answerHalves(json::array({incomingText("in", 1, "Hola")}),
-                     json::array({outgoingText("out", 2, "¿Mañana?", {{"read", true}})}));
+  phone.answerConversation(json::array({incomingText("in", 1, "Hola")}),
+                           json::array({outgoingText("out", 2, "¿Mañana?", {{"read", true}})}));
   EXPECT_TRUE(holds(newestRow(phone), "Leído"));
 }
 

@@ -121,7 +121,7 @@ class ConversationDays : public ::testing::Test {
 TEST_F(ConversationDays, TheTableShowsEachDaysSeparatorTitledInTheLanguagesForm) {
   phone.signInAsParent({1001}, "spanish");
   phone.openAsParent();
-  phone.answerHalves(
+  phone.answerConversation(
       json::array(
           {incomingText("today", 1, "Hola"),
            incomingText("before", 2, "Antes",
@@ -147,10 +147,10 @@ TEST_F(ConversationDays, TheTableShowsEachDaysSeparatorTitledInTheLanguagesForm)
 TEST_F(ConversationDays, ATextSentOnANewDayGetsItsSeparator) {
   phone.signInAsParent();
   phone.openAsParent();
-  phone.answerHalves(json::array({incomingText(
-                         "yesterday", 1, "Hi",
-                         {{"createdAt", "2023-11-13T18:00:00.000Z"}, {"MDate", "2023-11-13"}})}),
-                     json::array());
+  phone.answerConversation(json::array({incomingText("yesterday", 1, "Hi",
+                                                     {{"createdAt", "2023-11-13T18:00:00.000Z"},
+                                                      {"MDate", "2023-11-13"}})}),
+                           json::array());
   auto& input = phone.scene().inputPanel();
   auto tap = [this](const engine::DisplayObject& object) {
     const auto box = object.contentBounds();
@@ -184,7 +184,7 @@ TEST_F(ConversationDays, OpensAtTheOldestMessageWaitingForTheViewersAnswer) {
   for (auto& later : longDay("late", 30, 12)) incoming.push_back(later);
   incoming.push_back(
       incomingText("second", 50, "Survey Question: And now?addSurveyQuestion", {{"survey", 1}}));
-  phone.answerHalves(incoming, json::array());
+  phone.answerConversation(incoming, json::array());
   const auto& scene = phone.scene();
   std::size_t waiting = 0;
   for (std::size_t i = 0; i < scene.messages().size(); ++i) {
@@ -280,7 +280,7 @@ TEST_F(ConversationDays, WithNothingWaitingItOpensAtTheEnd) {
   json incoming = longDay("plain", 0, 24);
   // The viewer's own reminder-like text waits on nobody here.
   incoming.push_back(outgoingText("own", 40, "Appointment Reminder: mine", {{"reminder", 1}}));
-  phone.answerHalves(incoming, json::array());
+  phone.answerConversation(incoming, json::array());
   EXPECT_GT(phone.table().maxScrollOffset(), 0);
   EXPECT_NEAR(phone.table().scrollOffset(), phone.table().maxScrollOffset(), 1);
 }

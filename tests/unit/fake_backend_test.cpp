@@ -50,6 +50,10 @@ TEST(ParseQuery, WhereIsJudgedOnTypedValuesAsParseServerJudgesIt) {
       {{{"channels", {{"$all", {"parent501", "therapist12"}}}}}, false},
       {{{"NSStartTime", {{"$gte", {{"__type", "Date"}, {"iso", "2024-11-20T00:00:00.000Z"}}}}}},
        true},
+      // Either where of an $or, beside the other conditions, which still hold for all.
+      {{{"$or", {{{"parentReceiverID", 12}}, {{"parentReceiverID", 501}}}}}, true},
+      {{{"$or", {{{"parentReceiverID", 12}}, {{"read", true}}}}}, false},
+      {{{"$or", {{{"parentReceiverID", 501}}}}, {"MDate", {{"$gte", "2023-11-02"}}}}, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(meetsWhere(record, c.where), c.meets) << c.where.dump();

@@ -60,8 +60,11 @@ json message(const std::string& id, const json& fields) {
   return m;
 }
 
-// Only the unread query asks for unread messages: the conversation's halves ask for all.
+// Only the unread query asks for unread messages: the conversation's query asks for all.
 const Match kUnreadQuery = Match::query("Message", {{"read", false}});
+// The phone's own channel and its own installation, which the backend's refresh leaves out.
+const Match kOtherDevicesRefresh = Match::function(
+    "refreshOtherDevices", {{"channel", "parent501"}, {"installationId", "device-1"}});
 
 class MessagesSceneTest : public ::testing::Test {
  protected:
@@ -297,9 +300,7 @@ TEST_F(MessagesSceneTest, ComingBackAsksAgainOnlyWhileOtherRowsHaveUnreadMessage
   showParentList(json::array(
       {message("a", {{"parentSenderID", 12}}), message("x", {{"parentSenderID", 14}})}));
   const auto unreadQueries = [this] { return phone.countSent(kUnreadQuery); };
-  const auto ownPushes = [this] {
-    return phone.countSent(Match::push({{"where", {{"channels", "parent501"}}}}));
-  };
+  const auto ownPushes = [this] { return phone.countSent(kOtherDevicesRefresh); };
   EXPECT_EQ(ownPushes(), 1u);
 
   tapRow(rowOf(12));
@@ -315,12 +316,11 @@ TEST_F(MessagesSceneTest, ComingBackAsksAgainOnlyWhileOtherRowsHaveUnreadMessage
   EXPECT_EQ(unreadQueries(), 2u);
 }
 
-TEST_F(MessagesSceneTest, ShowingTellsTheOwnChannelOnlyWhenItsDevicesMayHoldAPush) {
+TEST_F(MessagesSceneTest, ShowingAsksTheBackendToRefreshTheOtherDevicesOnlyWhenTheyMayHoldAPush) {
   showParentList(json::array({message("a", {{"parentSenderID", 12}})}));
-  const auto ownPushes = [this] {
-    return phone.countSent(Match::push({{"where", {{"channels", "parent501"}}}}));
-  };
+  const auto ownPushes = [this] { return phone.countSent(kOtherDevicesRefresh); };
   EXPECT_EQ(ownPushes(), 1u) << "the first showing";
+  EXPECT_EQ(phone.countSent(Match::push()), 0u) << "the backend decides whether a push goes out";
   const auto comeBack = [this] { goAwayAndBack(); };
   comeBack();
   EXPECT_EQ(ownPushes(), 1u) << "no push came since: nothing to clear";

@@ -84,7 +84,7 @@ TEST(OutboxRows, EachWaitingTextSaysSoInOrderAndOnlyTheNewestKeepsItsLineOnceThe
     for (int minute = 0; minute < 12; ++minute) {
       earlier.push_back(incomingText("in" + std::to_string(minute), minute, "Hola"));
     }
-    phone.answerHalves(earlier, json::array());
+    phone.answerConversation(earlier, json::array());
     Offline offline(phone);
     for (const char* words : {"one", "two", "three"}) {
       send(phone, words);
@@ -132,10 +132,10 @@ TEST(OutboxRows, AConversationShownAgainShowsItsWaitingTextsAfterTheLoadedOnes) 
   phone.run();
   phone.openAsParent();
   offline.reachable = true;
-  phone.answerHalves(json::array({incomingText(
-                         "in", 1, "Hi Ana",
-                         {{"createdAt", "2023-11-13T18:00:00.000Z"}, {"MDate", "2023-11-13"}})}),
-                     json::array());
+  phone.answerConversation(json::array({incomingText("in", 1, "Hi Ana",
+                                                     {{"createdAt", "2023-11-13T18:00:00.000Z"},
+                                                      {"MDate", "2023-11-13"}})}),
+                           json::array());
   ASSERT_EQ(phone.scene().messages().size(), 3u);
   // The waiting texts, of a day after the loaded one's, stand under their own day's separator.
   ASSERT_EQ(phone.table().numRows(), 5u);

@@ -98,8 +98,8 @@ void openLucia(BubbleTestPhone& phone, const std::string& lang) {
                                                    .viewerType = "parent",
                                                    .viewName = "Lucía Ramírez"}});
   phone.run();
-  phone.answerHalves(json::array({incomingText("a", 1, "Hello"), reminder()}),
-                     json::array({outgoingText("b", 3, "See you then")}));
+  phone.answerConversation(json::array({incomingText("a", 1, "Hello"), reminder()}),
+                           json::array({outgoingText("b", 3, "See you then")}));
   phone.run();
 }
 

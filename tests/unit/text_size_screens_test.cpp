@@ -209,7 +209,6 @@ void openConversation(SizedPhone& s) {
                                                               .viewName = "Lucía Ramírez",
                                                               .viewChildren = {"Sofía Peña"}});
   s.phone.answerResults(Match::query("Message"), answerRows());
-  s.phone.answerResults(Match::query("Message"), json::array());
 }
 
 ConversationView& conversation(SizedPhone& s) {

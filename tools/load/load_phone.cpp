@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/app.h"
+#include "app/banner.h"
 #include "app/scene_names.h"
 #include "engine/device_profile.h"
 #include "engine/events.h"
@@ -379,8 +380,11 @@ void LoadPhone::closeInformingAlerts() {
   for (const auto& alert : platform_.alerts().open()) {
     // The saving notice closes itself; a question waits for the script.
     if (alert.buttons.empty() || alert.title.empty()) continue;
-    const bool language = alert.title == "Language/Idioma";
-    if (!language && alert.buttons.size() != 1) continue;
+    // The first start's two questions are answered as a parent of the practice mostly does:
+    // English, then the plain text size, its first button too.
+    const bool firstStart = alert.title == "Language/Idioma" || alert.title == "Text size" ||
+                            alert.title == "Tamaño del texto";
+    if (!firstStart && alert.buttons.size() != 1) continue;
     ++alertsSeen_[alert.title];
     platform_.alerts().press(alert.id, 0);
   }
@@ -434,6 +438,10 @@ void LoadPhone::tapAt(double x, double y) {
 }
 
 bool LoadPhone::tapBack() {
+  // The banner of a text from someone else lies over Back: a finger there would open that
+  // conversation instead. It is sent away first, as a person flicks it up before tapping Back.
+  app::Banner& banner = phone_->app().banner();
+  if (banner.isShown()) banner.hide();
   testing::SignatureDriver finger(platform_.stage());
   const engine::Text* back = finger.findText("< Back");
   if (!back) return false;

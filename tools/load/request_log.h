@@ -15,7 +15,10 @@ namespace qmv::load {
 // read from its log.
 struct RequestCounts {
   std::size_t total = 0;
-  std::size_t pushes = 0;  // a push asked for, through the `sendPush` function or `/push`
+  // A push asked for, through the `sendPush` function or `/push`. The refresh of the user's other
+  // devices (`refreshOtherDevices`) is a request but no push here: the backend pushes for it only
+  // when the user has another installation, which no phone of the load has.
+  std::size_t pushes = 0;
   std::map<std::string, std::size_t> byKind;
 };
 

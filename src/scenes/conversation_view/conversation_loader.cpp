@@ -26,7 +26,7 @@ void ConversationLoader::queryForDay(const Conversation& conversation,
   onPart_ = std::move(onPart);
   onFailed_ = std::move(onFailed);
   onImage_ = std::move(onImage);
-  queryNewest(QueryHalf::Incoming);
+  queryNewest();
 }
 
 void ConversationLoader::drop() {
@@ -36,7 +36,7 @@ void ConversationLoader::drop() {
   std::filesystem::remove_all(imageFolder(), ignored);
   ++imageFolderNumber_;
   lifetime_.renew();
-  for (Beyond& half : beyond_) half = {};
+  beyond_ = {};
   newest_.clear();
   older_.clear();
   taken_ = 0;
@@ -49,84 +49,66 @@ std::filesystem::path ConversationLoader::imageFolder() const {
   return temporaryDir_ / "conversation-images" / std::to_string(imageFolderNumber_);
 }
 
-void ConversationLoader::queryNewest(QueryHalf half) {
+void ConversationLoader::queryNewest() {
   backend::message::queryConversationNewest(
-      rest_, conversationHalf(conversation_, half, windowStart_),
-      lifetime_.bind([this, half](backend::Found<backend::message::Message> page) {
-        takeNewest(half, std::move(page));
-      }));
+      rest_, conversationWindow(conversation_, windowStart_),
+      lifetime_.bind(
+          [this](backend::Found<backend::message::Message> page) { takeNewest(std::move(page)); }));
 }
 
-void ConversationLoader::takeNewest(QueryHalf half,
-                                    backend::Found<backend::message::Message> page) {
+void ConversationLoader::takeNewest(backend::Found<backend::message::Message> page) {
   if (!page.ok) {
     fail();
     return;
   }
-  // A page as long as asked for may have more behind it. Its bounds are of every record it holds,
-  // taken or not, as the backend counted them.
-  if (page.records.size() >= static_cast<std::size_t>(backend::message::kNewestPageSize)) {
-    Beyond& more = beyond(half);
-    more.any = true;
-    more.createdUntil =
-        std::min_element(page.records.begin(), page.records.end(),
-                         [](const auto& a, const auto& b) { return a.createdAt < b.createdAt; })
-            ->createdAt;
-    for (const auto& record : page.records) {
-      if (record.createdAt == more.createdUntil) more.heldIds.push_back(record.objectId);
-    }
-  }
-  take(page.records, newest_, nullptr);
-  if (half == QueryHalf::Incoming) {
-    queryNewest(QueryHalf::Outgoing);
-  } else {
-    showNewest();
-  }
-}
-
-void ConversationLoader::showNewest() {
-  // Only what is newer than the end of every half's page is whole: older messages of a half whose
-  // page ended later may be missing, so those wait for the older part.
-  std::string newestFrom;
-  for (const Beyond& half : beyond_) {
-    if (half.any) newestFrom = std::max(newestFrom, half.createdUntil);
-  }
-  if (newestFrom.empty()) {
+  // A page shorter than asked for is the whole conversation.
+  if (page.records.size() < static_cast<std::size_t>(backend::message::kNewestPageSize)) {
+    take(page.records, newest_, nullptr);
     handOverLast(newest_);
     return;
   }
+  // A full page may have more behind it, also in its oldest moment. Its bounds are of every
+  // record it holds, taken or not, as the backend counted them.
+  beyond_.createdUntil =
+      std::min_element(page.records.begin(), page.records.end(), [](const auto& a, const auto& b) {
+        return a.createdAt < b.createdAt;
+      })->createdAt;
+  for (const auto& record : page.records) {
+    if (record.createdAt == beyond_.createdUntil) beyond_.heldIds.push_back(record.objectId);
+  }
+  take(page.records, newest_, nullptr);
+  // Only what is newer than the page's oldest moment is whole: that moment's messages wait for
+  // the older part, which holds the rest of them.
   LoadedMessages shown;
   for (auto& message : newest_) {
-    (message->record.createdAt > newestFrom ? shown : older_).push_back(std::move(message));
+    (message->record.createdAt > beyond_.createdUntil ? shown : older_)
+        .push_back(std::move(message));
   }
   newest_.clear();
   // Asked before the newest rows are laid out, so that its answer is on its way meanwhile.
-  queryOlder(beyond(QueryHalf::Incoming).any ? QueryHalf::Incoming : QueryHalf::Outgoing, 0);
+  queryOlder(0);
   // The part may start a load anew, which drops this one's hand-over.
   const OnPart onPart = onPart_;
   if (onPart) onPart(std::move(shown), false);
 }
 
-void ConversationLoader::queryOlder(QueryHalf half, int skip) {
+void ConversationLoader::queryOlder(int skip) {
   backend::message::queryConversationPage(
-      rest_, conversationHalf(conversation_, half, windowStart_, beyond(half).createdUntil), skip,
-      lifetime_.bind([this, half, skip](backend::Found<backend::message::Message> page) {
-        takeOlder(half, skip, std::move(page));
+      rest_, conversationWindow(conversation_, windowStart_, beyond_.createdUntil), skip,
+      lifetime_.bind([this, skip](backend::Found<backend::message::Message> page) {
+        takeOlder(skip, std::move(page));
       }));
 }
 
-void ConversationLoader::takeOlder(QueryHalf half, int skip,
-                                   backend::Found<backend::message::Message> page) {
+void ConversationLoader::takeOlder(int skip, backend::Found<backend::message::Message> page) {
   if (!page.ok) {
     fail();
     return;
   }
   const std::size_t received = page.records.size();
-  take(page.records, older_, &beyond(half));
+  take(page.records, older_, &beyond_);
   if (received >= static_cast<std::size_t>(backend::message::kConversationPageSize)) {
-    queryOlder(half, skip + backend::message::kConversationPageSize);
-  } else if (half == QueryHalf::Incoming && beyond(QueryHalf::Outgoing).any) {
-    queryOlder(QueryHalf::Outgoing, 0);
+    queryOlder(skip + backend::message::kConversationPageSize);
   } else {
     handOverLast(older_);
   }

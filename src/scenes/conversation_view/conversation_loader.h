@@ -20,12 +20,12 @@ class Graphics;
 
 namespace qmv::scenes {
 
-// Loads one conversation's window in two parts, each half of the conversation in turn. First the
-// newest page of each half, so that the conversation's end shows however long it is; then, when a
-// half holds more than its newest page, everything older than the newest part, page by page to
-// its end. A failed page ends the load as not loaded: a conversation missing a half or a page
-// would pass for the whole one. Each message is loaded once. Messages with an image start its
-// download into the temporary folder; downloads are not awaited.
+// Loads one conversation's window in two parts, both directions in each query. First its newest
+// page, so that the conversation's end shows however long it is; then, when the conversation holds
+// more than that page, everything older than the newest part, page by page to its end. A failed
+// page ends the load as not loaded: a conversation missing a page would pass for the whole one.
+// Each message is loaded once. Messages with an image start its download into the temporary
+// folder; downloads are not awaited.
 class ConversationLoader {
  public:
   using OnImage = std::function<void(LoadedMessage&)>;
@@ -46,20 +46,17 @@ class ConversationLoader {
   void drop();
 
  private:
-  // What a half holds beyond its newest page: the messages created before the page's oldest one,
-  // and those created in the same millisecond that the page did not hold.
+  // What the conversation holds beyond its newest page: the messages created before the page's
+  // oldest one, and those created in the same millisecond that the page did not hold.
   struct Beyond {
-    bool any = false;
     std::string createdUntil;          // the page's oldest `createdAt`
     std::vector<std::string> heldIds;  // the page's messages created then
   };
 
-  void queryNewest(QueryHalf half);
-  void takeNewest(QueryHalf half, backend::Found<backend::message::Message> page);
-  // Hands over the newest part: every message newer than what some half has beyond its page.
-  void showNewest();
-  void queryOlder(QueryHalf half, int skip);
-  void takeOlder(QueryHalf half, int skip, backend::Found<backend::message::Message> page);
+  void queryNewest();
+  void takeNewest(backend::Found<backend::message::Message> page);
+  void queryOlder(int skip);
+  void takeOlder(int skip, backend::Found<backend::message::Message> page);
   // The conversation's messages of a page, each put at the front of `into`, but those `had`.
   void take(std::vector<backend::message::Message>& records, LoadedMessages& into,
             const Beyond* had);
@@ -69,7 +66,6 @@ class ConversationLoader {
   // Named after the number of messages loaded once this one is: "signature<n>.png".
   void downloadImage(const std::shared_ptr<LoadedMessage>& message, std::size_t loadedCount);
   std::filesystem::path imageFolder() const;
-  Beyond& beyond(QueryHalf half) { return beyond_[half == QueryHalf::Incoming ? 0 : 1]; }
 
   backend::RestClient& rest_;
   engine::Graphics& graphics_;
@@ -78,7 +74,7 @@ class ConversationLoader {
   std::uint64_t imageFolderNumber_ = 0;  // names the folder of this load's images
   Conversation conversation_;
   std::string windowStart_;
-  Beyond beyond_[2];
+  Beyond beyond_;
   LoadedMessages newest_;
   LoadedMessages older_;
   std::size_t taken_ = 0;

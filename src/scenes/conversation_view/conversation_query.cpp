@@ -10,14 +10,13 @@ std::string conversationWindowStart(std::int64_t nowMs) {
   return core::localDateTextDaysBefore(nowMs, kConversationDays);
 }
 
-backend::message::ConversationHalf conversationHalf(const Conversation& conversation,
-                                                    QueryHalf half, const std::string& windowStart,
-                                                    const std::string& createdUntil) {
-  const bool incoming = half == QueryHalf::Incoming;
+backend::message::ConversationWindow conversationWindow(const Conversation& conversation,
+                                                        const std::string& windowStart,
+                                                        const std::string& createdUntil) {
   return {.senderField = conversation.senderField(),
-          .senderId = incoming ? conversation.partnerId : conversation.viewerId,
           .receiverField = conversation.receiverField(),
-          .receiverId = incoming ? conversation.viewerId : conversation.partnerId,
+          .viewerId = conversation.viewerId,
+          .partnerId = conversation.partnerId,
           .windowStart = windowStart,
           .createdUntil = createdUntil};
 }

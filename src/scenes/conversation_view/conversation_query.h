@@ -17,14 +17,11 @@ inline constexpr int kConversationDays = 14;
 // The first `MDate` inside the window: the local date 14 days before now, "%Y-%m-%d".
 std::string conversationWindowStart(std::int64_t nowMs);
 
-// The load runs in two halves: what the partner sent the viewer, then what the viewer sent.
-enum class QueryHalf { Incoming, Outgoing };
-
-// One half of the conversation's window, on the conversation's pair of fields; with
+// The conversation's window in both directions, on the conversation's pair of fields; with
 // `createdUntil`, only what was created then or before.
-backend::message::ConversationHalf conversationHalf(const Conversation& conversation,
-                                                    QueryHalf half, const std::string& windowStart,
-                                                    const std::string& createdUntil = {});
+backend::message::ConversationWindow conversationWindow(const Conversation& conversation,
+                                                        const std::string& windowStart,
+                                                        const std::string& createdUntil = {});
 
 using LoadedMessages = std::vector<std::shared_ptr<LoadedMessage>>;
 

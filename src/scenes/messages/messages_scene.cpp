@@ -148,8 +148,10 @@ void MessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/,
   }
   if (ownDevicesMayHoldPushes_) {
     ownDevicesMayHoldPushes_ = false;
-    app_.rest().sendPush(backend::push::ownChannelRefresh(app_.profiles().view()),
-                         [](const backend::ParseResponse&) {});
+    app_.rest().run(
+        backend::push::kRefreshOtherDevicesFunction,
+        backend::push::otherDevicesRefresh(app_.profiles().view(), app_.device().deviceId),
+        [](const backend::ParseResponse&) {});
   }
   // Coming back, messages of rows that were not opened may have changed meanwhile. The first
   // appearance has nothing to come back to: the counts it holds arrived during its own slide in.

@@ -122,8 +122,8 @@ class MessagesScene : public engine::Scene {
   std::optional<ListEntry> lastOpened_;
   bool showingScene_ = false;
   bool shownBefore_ = false;
-  // The user's devices may show a push in their notifications that the list's empty push to
-  // the own channel would clear: at first, after a push with an alert reached this phone (the
+  // The user's other devices may show a push in their notifications that the list's empty push
+  // to them would clear: at first, after a push with an alert reached this phone (the
   // same channel's pushes reach them all), and after the background, where pushes go to the
   // notifications without reaching the app. Without one there is nothing to clear.
   bool ownDevicesMayHoldPushes_ = true;

@@ -231,8 +231,7 @@ TEST_F(ConversationDays, TheOlderPartBringsItsSeparatorsAndTheOpeningAtTheAnswer
   }
   phone.signInAsParent();
   phone.openAsParent();
-  phone.backend.answer(Match::query("Message"));
-  phone.backend.answer(Match::query("Message"));
+  phone.backend.answer(Match::query("Message"));  // the newest page, both directions
   ASSERT_TRUE(phone.scene().isLoading());
   engine::TableView& table = phone.table();
   for (const auto& row : phone.scene().rows()) {

@@ -379,8 +379,11 @@ void LoadPhone::closeInformingAlerts() {
   for (const auto& alert : platform_.alerts().open()) {
     // The saving notice closes itself; a question waits for the script.
     if (alert.buttons.empty() || alert.title.empty()) continue;
-    const bool language = alert.title == "Language/Idioma";
-    if (!language && alert.buttons.size() != 1) continue;
+    // The first start's two questions: the language, then the text size (its first button,
+    // the plain size).
+    const bool firstStart =
+        alert.title == "Language/Idioma" || alert.title.starts_with("Text size");
+    if (!firstStart && alert.buttons.size() != 1) continue;
     ++alertsSeen_[alert.title];
     platform_.alerts().press(alert.id, 0);
   }

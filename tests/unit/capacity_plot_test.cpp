@@ -50,17 +50,20 @@ TEST(CapacityPlotTest, EachServerCountIsDrawnAsItsP50AndP99FromItsOwnBlock) {
   };
   const std::vector<std::vector<std::string>> blocks = blocksOf(plotData(curves));
   ASSERT_EQ(blocks.size(), 3u) << plotData(curves);
-  EXPECT_EQ(blocks[0], (std::vector<std::string>{"10 40 90", "20 60 400", "30 900 NaN"}))
-      << "an unanswered p99 is left out of the line, not drawn as a number";
-  EXPECT_EQ(blocks[1], (std::vector<std::string>{"10 35 80", "20 45 150"}));
-  EXPECT_EQ(blocks[2], (std::vector<std::string>{"10 30 70"}));
+  EXPECT_EQ(blocks[0],
+            (std::vector<std::string>{"10 40 90 NaN", "20 60 400 NaN", "30 900 NaN 10000"}))
+      << "an unanswered p99 is left out of the line and marked at the top instead";
+  EXPECT_EQ(blocks[1], (std::vector<std::string>{"10 35 80 NaN", "20 45 150 NaN"}));
+  EXPECT_EQ(blocks[2], (std::vector<std::string>{"10 30 70 NaN"}));
 
   const std::string script = plotScript(curves, "data.dat", "out.png");
-  const std::set<std::tuple<int, int, std::string>> wanted = {
-      {0, 2, "1 Parse Server, p50"},  {0, 3, "1 Parse Server, p99"},
-      {1, 2, "2 Parse Servers, p50"}, {1, 3, "2 Parse Servers, p99"},
-      {2, 2, "3 Parse Servers, p50"}, {2, 3, "3 Parse Servers, p99"},
-  };
+  std::set<std::tuple<int, int, std::string>> wanted;
+  for (const auto& [index, name] : {std::pair{0, "1 Parse Server"}, std::pair{1, "2 Parse Servers"},
+                                    std::pair{2, "3 Parse Servers"}}) {
+    wanted.emplace(index, 2, std::string(name) + ", p50");
+    wanted.emplace(index, 3, std::string(name) + ", p99");
+    wanted.emplace(index, 4, std::string(name) + ", p99 unanswered");
+  }
   EXPECT_EQ(linesOf(script), wanted) << script;
   EXPECT_NE(script.find("plot 1000 with lines"), std::string::npos) << "the p99 limit";
   for (const char* part : {"set output \"out.png\"", "set title ", "set xlabel ", "set ylabel "}) {

@@ -16,6 +16,10 @@ std::string number(double value) {
   return out.str();
 }
 
+// The top of the chart: a p99 with no answer behind it is marked there, so that the step that
+// ended the run shows.
+constexpr double kChartTopMs = 10000;
+
 std::string serversName(int servers) {
   return std::to_string(servers) + " Parse Server" + (servers == 1 ? "" : "s");
 }
@@ -70,9 +74,13 @@ std::string plotData(const std::vector<LatencyCurve>& curves) {
   std::ostringstream out;
   for (std::size_t k = 0; k < curves.size(); ++k) {
     if (k > 0) out << "\n\n";
-    out << "# " << serversName(curves[k].servers) << ": texts/s offered, p50 ms, p99 ms\n";
+    out << "# " << serversName(curves[k].servers)
+        << ": texts/s offered, p50 ms, p99 ms, the chart's top where the p99 had no answer\n";
     for (const LatencyPoint& p : curves[k].points) {
-      out << number(p.offered) << " " << number(p.p50Ms) << " " << number(p.p99Ms) << "\n";
+      const double unanswered =
+          std::isfinite(p.p99Ms) ? std::numeric_limits<double>::quiet_NaN() : kChartTopMs;
+      out << number(p.offered) << " " << number(p.p50Ms) << " " << number(p.p99Ms) << " "
+          << number(unanswered) << "\n";
     }
   }
   return out.str();
@@ -87,6 +95,7 @@ std::string plotScript(const std::vector<LatencyCurve>& curves,
       << "set xlabel \"texts per second offered (all drivers)\"\n"
       << "set ylabel \"latency from arrival to answer, ms (log scale)\"\n"
       << "set logscale y\n"
+      << "set yrange [*:" << number(kChartTopMs) << "]\n"
       << "set grid\n"
       << "set key top left\n"
       << "plot " << number(kCapacityLatencyMs)
@@ -100,7 +109,9 @@ std::string plotScript(const std::vector<LatencyCurve>& curves,
         << " using 1:3 with linespoints pointtype 7 linewidth 2" << colour << " title "
         << quoted(name + ", p99") << ", \\\n  " << quoted(dataFile.string()) << " index " << k
         << " using 1:2 with linespoints pointtype 6 dashtype 2 linewidth 2" << colour << " title "
-        << quoted(name + ", p50");
+        << quoted(name + ", p50") << ", \\\n  " << quoted(dataFile.string()) << " index " << k
+        << " using 1:4 with points pointtype 9 pointsize 2" << colour << " title "
+        << quoted(name + ", p99 unanswered");
   }
   out << "\n";
   return out.str();

@@ -28,7 +28,8 @@ nlohmann::json toJson(const LatencyCurve& curve);
 LatencyCurve latencyCurveFrom(const nlohmann::json& json);
 
 // gnuplot's data: a block per curve, two blank lines apart (gnuplot's `index`); a latency with
-// no answer behind it (infinite) is NaN, which gnuplot leaves out of its line.
+// no answer behind it (infinite) is NaN, which gnuplot leaves out of its line, and such a p99 is
+// marked at the chart's top instead.
 std::string plotData(const std::vector<LatencyCurve>& curves);
 // A script that draws dataFile's curves into png with the 1 s p99 limit.
 std::string plotScript(const std::vector<LatencyCurve>& curves,

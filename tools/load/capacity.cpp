@@ -43,9 +43,13 @@ StepVerdict judgeStep(const std::vector<StepReport>& shards, const CapacitySched
   latencies.resize(v.arrivals, std::numeric_limits<double>::infinity());
   std::sort(latencies.begin(), latencies.end());
   if (!latencies.empty()) {
-    const auto at =
-        static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(latencies.size())));
-    v.p99Ms = latencies[std::min(latencies.size() - 1, at == 0 ? 0 : at - 1)];
+    const auto quantile = [&latencies](double q) {
+      const auto at =
+          static_cast<std::size_t>(std::ceil(q * static_cast<double>(latencies.size())));
+      return latencies[std::min(latencies.size() - 1, at == 0 ? 0 : at - 1)];
+    };
+    v.p50Ms = quantile(0.5);
+    v.p99Ms = quantile(0.99);
   }
   v.ok = answered > 0 && v.p99Ms < kCapacityLatencyMs && v.notDelivered == 0;
   return v;

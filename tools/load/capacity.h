@@ -54,6 +54,7 @@ struct StepVerdict {
   int step = 0;
   double offered = 0;  // texts per second asked for
   double taken = 0;    // texts per second shown delivered
+  double p50Ms = 0;    // infinite when half of the arrivals had no delivered answer
   double p99Ms = 0;    // infinite when more than 1 % of the arrivals had no delivered answer
   std::size_t arrivals = 0;
   std::size_t texts = 0;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "capacity.h"
+#include "capacity_plot.h"
 #include "engine/qt/qt_application.h"
 #include "figures.h"
 #include "load_run.h"
@@ -195,9 +196,8 @@ class CapacityRun {
     const std::string servers =
         std::to_string(options_.servers) + " Parse Server" + (options_.servers == 1 ? "" : "s");
     std::vector<Figure> figures;
+    const nlohmann::json baseline = readBaseline();
     if (options_.servers > 1 && !options_.baselineFile.empty()) {
-      std::ifstream in(options_.baselineFile);
-      const nlohmann::json baseline = nlohmann::json::parse(in, nullptr, false);
       const double one = baseline.is_object() ? baseline.value("capacity", 0.0) : 0.0;
       figures.push_back({"capacity, 1 Parse Server", one, "texts/s", "reported", one > 0});
       figures.push_back({"capacity, " + servers, capacity, "texts/s", "reported", capacity > 0});
@@ -239,11 +239,44 @@ class CapacityRun {
              signedIn == options_.phones && !readFailed && !failed_},
             {"load memory peak per phone", memoryPerPhone, "MB", "< 25", memoryPerPhone < 25},
         });
+    const LatencyCurve curve = latencyCurveOf(options_.servers, verdicts_);
     if (!options_.resultFile.empty()) {
-      std::ofstream(options_.resultFile)
-          << nlohmann::json{{"capacity", capacity}, {"servers", options_.servers}}.dump() << "\n";
+      std::ofstream(options_.resultFile) << nlohmann::json{{"capacity", capacity},
+                                                           {"servers", options_.servers},
+                                                           {"curve", toJson(curve)}}
+                                                .dump()
+                                         << "\n";
+    }
+    if (!options_.plotFile.empty()) {
+      std::vector<LatencyCurve> curves;
+      if (baseline.is_object() && baseline.contains("curve")) {
+        curves.push_back(latencyCurveFrom(baseline["curve"]));
+      }
+      curves.push_back(curve);
+      drawPlot(curves);
     }
     return printFigures(figures) ? 0 : 1;
+  }
+
+  nlohmann::json readBaseline() const {
+    if (options_.baselineFile.empty()) return nullptr;
+    std::ifstream in(options_.baselineFile);
+    return nlohmann::json::parse(in, nullptr, false);
+  }
+
+  // A run without its picture is still a run: a missing gnuplot is told, not failed.
+  void drawPlot(const std::vector<LatencyCurve>& curves) const {
+    const auto script = writePlotFiles(curves, options_.plotFile);
+    QProcess gnuplot;
+    gnuplot.setProcessChannelMode(QProcess::ForwardedChannels);
+    gnuplot.start("gnuplot", {QString::fromStdString(script.string())});
+    if (gnuplot.waitForFinished(60000) && gnuplot.exitStatus() == QProcess::NormalExit &&
+        gnuplot.exitCode() == 0) {
+      std::cout << "capacity: plot of p50 and p99 against the rate: " << options_.plotFile.string()
+                << "\n";
+    } else {
+      std::cout << "capacity: no plot, gnuplot failed on " << script.string() << "\n";
+    }
   }
 
   const LoadOptions& options_;

@@ -16,7 +16,8 @@ int usage() {
          "                --backend URL [--backend URL ...] [--ctl PATH --restart-port PORT]\n"
          "                [--phones N] [--minutes M] [--no-signing] [--request-log FILE]\n"
          "       qmv-load ... --capacity [--drivers N] [--servers N] [--step-seconds S]\n"
-         "                [--start-rate R] [--rate-step R] [--result FILE] [--baseline FILE]\n";
+         "                [--start-rate R] [--rate-step R] [--result FILE] [--baseline FILE]\n"
+         "                [--plot PNG]\n";
   return 2;
 }
 
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
       options.resultFile = value;
     else if (arg == "--baseline")
       options.baselineFile = value;
+    else if (arg == "--plot")
+      options.plotFile = value;
     else if (arg == "--shard")
       options.shard = static_cast<std::size_t>(std::atol(value.c_str()));
     else if (arg == "--control")

@@ -35,6 +35,9 @@ struct LoadOptions {
   // in baselineFile.
   std::filesystem::path resultFile;
   std::filesystem::path baselineFile;
+  // The picture of the latencies against the rate (capacity_plot.h), the baseline's too; none:
+  // not drawn.
+  std::filesystem::path plotFile;
   // Set in a driver process that runCapacity started: its share of the phones and the folder
   // where it is told to begin and to stop.
   std::optional<std::size_t> shard;

@@ -106,10 +106,5 @@ class ConversationTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    status = reader.in_own_session(sys.argv)
-    if status is not None:
-        sys.exit(status)
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    APP = sys.argv.pop(1)
+    APP = reader.app_of_test(__doc__)
     unittest.main()

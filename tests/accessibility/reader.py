@@ -58,6 +58,17 @@ def in_own_session(argv):
         shutil.rmtree(runtime, ignore_errors=True)
 
 
+def app_of_test(usage):
+    """A test script's start: once inside its own session, the app's program from its command
+    line (which unittest then no longer sees); the usage and an exit when it names none."""
+    status = in_own_session(sys.argv)
+    if status is not None:
+        sys.exit(status)
+    if len(sys.argv) < 2:
+        sys.exit(usage)
+    return sys.argv.pop(1)
+
+
 def wait_for(what, probe, timeout):
     """The first true answer of probe, asked again until timeout seconds have gone by."""
     deadline = time.monotonic() + timeout

@@ -13,19 +13,12 @@
 #include "engine/text.h"
 #include "engine/text_input.h"
 #include "engine_test_assets.h"
+#include "spoken.h"
 
 namespace qmv::engine {
 namespace {
 
-struct Spoken {
-  AccessibleRole role;
-  std::string name;
-  friend bool operator==(const Spoken&, const Spoken&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Spoken& spoken) {
-  return out << static_cast<int>(spoken.role) << " '" << spoken.name << "'";
-}
+using qmv::testing::Spoken;
 
 class AccessibilityTest : public ::testing::Test {
  protected:

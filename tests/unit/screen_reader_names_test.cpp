@@ -7,6 +7,7 @@
 #include "engine/accessibility.h"
 #include "engine/activity_indicator.h"
 #include "scenes/conversation_view/spoken_names.h"
+#include "spoken.h"
 
 namespace qmv::scenes {
 namespace {
@@ -17,15 +18,7 @@ using testing::BubbleTestPhone;
 using testing::incomingText;
 using testing::outgoingText;
 
-struct Spoken {
-  AccessibleRole role;
-  std::string name;
-  friend bool operator==(const Spoken&, const Spoken&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Spoken& spoken) {
-  return out << static_cast<int>(spoken.role) << " '" << spoken.name << "'";
-}
+using qmv::testing::Spoken;
 
 // Every element under `element` (the whole screen for nullptr), depth first in reading order.
 void walk(const engine::Stage& stage, const engine::DisplayObject* element,

@@ -284,5 +284,27 @@ TEST_F(ConversationDays, WithNothingWaitingItOpensAtTheEnd) {
   EXPECT_NEAR(phone.table().scrollOffset(), phone.table().maxScrollOffset(), 1);
 }
 
+// A date of another year in both languages, at the largest text size, wraps inside its pill and
+// the pill inside the screen, on both phones.
+TEST(DaySeparators, ALongDateAtTheLargestSizeWrapsInsideTheScreen) {
+  const std::string title =
+      dayTitle("2026-12-30", core::localEpochMs(2027, 1, 2, 9, 0), core::Language::Both);
+  for (const char* device : {"iphone", "android"}) {
+    SCOPED_TRACE(device);
+    BubbleTestPhone phone(device);
+    auto& stage = phone.platform->stage();
+    const auto layout = ConversationLayout::forScreen(stage.profile(), false, 2.0);
+    const double height = dayRowHeight(layout, stage.graphics(), title);
+    engine::Group& row = *stage.root().newGroup();
+    drawDayRow(row, layout.width, height, layout, title);
+    for (const auto& child : row.children()) {
+      const engine::Bounds box = child->contentBounds();
+      EXPECT_GE(box.x, 0);
+      EXPECT_LE(box.x + box.width, layout.width);
+      EXPECT_LE(box.height, height);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qmv::scenes

@@ -11,6 +11,7 @@
 #include "engine/display_object.h"
 #include "engine/graphics.h"
 #include "engine/shapes.h"
+#include "engine/stage.h"
 #include "engine/text.h"
 #include "scenes/conversation_view/conversation_layout.h"
 
@@ -38,6 +39,9 @@ engine::TextStyle titleStyle(const ConversationLayout& layout) {
 }
 // Above and below the title, inside its pill.
 double pillMargin(const ConversationLayout& layout) { return layout.fontSize * 0.6; }
+// A long date at a large text size wraps inside the pill, which keeps a margin to the screen's
+// edges.
+double titleWidth(const ConversationLayout& layout) { return layout.width - 4 * kPillPadding; }
 
 struct CalendarDay {
   int year = 0;
@@ -115,7 +119,7 @@ std::string dayTitle(const std::string& day, std::int64_t nowMs, core::Language 
 
 double dayRowHeight(const ConversationLayout& layout, engine::Graphics& graphics,
                     const std::string& title) {
-  const double text = graphics.measureText(title, titleStyle(layout), 0).height;
+  const double text = graphics.measureText(title, titleStyle(layout), titleWidth(layout)).height;
   // The room above and below grows with the letters, as the title's does.
   return text + pillMargin(layout) + 2 * layout.verticalPadding() * layout.textScale;
 }
@@ -126,12 +130,15 @@ void drawDayRow(engine::Group& row, double width, double height, const Conversat
   options.text = title;
   options.style = titleStyle(layout);
   options.color = kPillInk;
-  // The pill is drawn first so the title stands on it; its size comes from the title's.
+  options.width = titleWidth(layout);
+  // The pill is drawn first so the title stands on it; its size comes from the title's lines.
   engine::Rect* pill = row.newRect(width / 2, height / 2, 0, 0, layout.fontSize * 0.8);
   pill->setFillColor(kPill);
   engine::Text* text = row.newText(options);
   text->setPosition(width / 2, height / 2);
-  pill->setSize(text->width() + 2 * kPillPadding, text->height() + pillMargin(layout));
+  const engine::Size lines =
+      row.stage().graphics().measureText(title, options.style, options.width);
+  pill->setSize(lines.width + 2 * kPillPadding, lines.height + pillMargin(layout));
 }
 
 }  // namespace qmv::scenes

@@ -41,6 +41,7 @@ Outbox::Outbox(engine::Loop& loop, backend::RestClient& rest, Lifecycle& lifecyc
                const double& currentUpdate)
     : loop_(loop),
       rest_(rest),
+      transcripts_(rest),
       profiles_(profiles),
       store_(documentsDir),
       currentUpdate_(currentUpdate),
@@ -173,7 +174,7 @@ void Outbox::stored(const std::string& id, const std::string& objectId, bool cop
   rest_.sendPush(backend::push::newMessage(entry.pushChannel, entry.text.senderName),
                  [](const backend::ParseResponse&) {});
   if (entry.transcript) {
-    saveQVStatusUpdate(rest_, *entry.transcript, loop_.now(), currentUpdate_);
+    saveQVStatusUpdate(transcripts_, *entry.transcript, loop_.now(), currentUpdate_);
   }
   report({id, Fate::Stored, objectId});
   // The backend answers again: what waited behind goes now.

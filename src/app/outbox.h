@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/outbox_store.h"
+#include "backend/records/status_update.h"
 #include "engine/lifetime.h"
 #include "engine/loop.h"
 #include "engine/subscription.h"
@@ -75,6 +76,7 @@ class Outbox {
 
   engine::Loop& loop_;
   backend::RestClient& rest_;
+  backend::status_update::TextConvoRecords transcripts_;
   core::ProfileStore& profiles_;
   OutboxStore store_;
   const double& currentUpdate_;

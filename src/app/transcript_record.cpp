@@ -31,23 +31,23 @@ std::string utcDatePosted(std::int64_t epochMs) {
   return text;
 }
 
-void saveQVStatusUpdate(backend::RestClient& rest, const TextTranscript& transcript,
-                        std::int64_t nowMs, double currentUpdate) {
+void saveQVStatusUpdate(backend::status_update::TextConvoRecords& records,
+                        const TextTranscript& transcript, std::int64_t nowMs,
+                        double currentUpdate) {
   const std::string today = core::localDateText(nowMs);
   const std::string clock = localTimeText(nowMs, "%H:%M");
   for (const long long pid : transcript.pids) {
-    backend::status_update::saveTextConvo(rest,
-                                          {.pid = pid,
-                                           .VDate = today,
-                                           .aid = transcript.aid,
-                                           .tid = transcript.partnerId,
-                                           .parentID = transcript.parentID,
-                                           .startTime = clock,
-                                           .statusUpdate = transcript.text,
-                                           .endTime = clock,
-                                           .DatePosted = localTimeText(nowMs, "%Y-%m-%d %H:%M"),
-                                           .UTCDatePosted = utcDatePosted(nowMs),
-                                           .onUpdate = currentUpdate});
+    records.save({.pid = pid,
+                  .VDate = today,
+                  .aid = transcript.aid,
+                  .tid = transcript.partnerId,
+                  .parentID = transcript.parentID,
+                  .startTime = clock,
+                  .statusUpdate = transcript.text,
+                  .endTime = clock,
+                  .DatePosted = localTimeText(nowMs, "%Y-%m-%d %H:%M"),
+                  .UTCDatePosted = utcDatePosted(nowMs),
+                  .onUpdate = currentUpdate});
   }
 }
 

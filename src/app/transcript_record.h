@@ -5,8 +5,8 @@
 
 #include "app/outbox_store.h"
 
-namespace qmv::backend {
-class RestClient;
+namespace qmv::backend::status_update {
+class TextConvoRecords;
 }
 
 namespace qmv::app {
@@ -16,9 +16,9 @@ namespace qmv::app {
 std::string utcDatePosted(std::int64_t epochMs);
 
 // Writes a stored text's day transcript to `QVStatusUpdate`, one record per patient: each record
-// found for the patient, the day and the conversation is updated, and one is created when none
-// is found. A failed query writes nothing for its patient.
-void saveQVStatusUpdate(backend::RestClient& rest, const TextTranscript& transcript,
-                        std::int64_t nowMs, double currentUpdate);
+// of the patient, the day and the conversation is updated, and one is created when there is
+// none. A failed lookup writes nothing for its patient.
+void saveQVStatusUpdate(backend::status_update::TextConvoRecords& records,
+                        const TextTranscript& transcript, std::int64_t nowMs, double currentUpdate);
 
 }  // namespace qmv::app

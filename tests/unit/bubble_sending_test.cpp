@@ -139,12 +139,40 @@ TEST_F(BubbleSending, SecondTextsTranscriptHoldsTheLoadedDayAndItselfOnly) {
   send("first");
   phone.respond(phone.pending(Match::create("Message")), 201, R"({"objectId":"m1"})");
   phone.answerResults(Match::query("QVStatusUpdate"), json::array({{{"objectId", "qv"}}}));
+  phone.respond(phone.pending(Match::update("QVStatusUpdate", "qv")), 200,
+                R"({"updatedAt":"2023-11-14T22:13:00.000Z"})");
   phone.acceptWrites();
   send("second");
   phone.respond(phone.pending(Match::create("Message")), 201, R"({"objectId":"m2"})");
-  phone.answerResults(Match::query("QVStatusUpdate"), json::array({{{"objectId", "qv"}}}));
+  EXPECT_EQ(phone.countSent(Match::query("QVStatusUpdate")), 1u) << "the day's record is known";
   EXPECT_EQ(bodyOf(Match::update("QVStatusUpdate", "qv"))["statusUpdate"],
             "lucia (11/14/23, 9:11 AM): Hi Ana - ana.pena (11/14/23, 4:13 PM): second");
+}
+
+TEST_F(BubbleSending, ADaysRecordIsLookedUpOnceAndAgainOnlyWhenTheBackendNoLongerHasIt) {
+  openAsParentOf({1001});
+  const auto lastTranscript = [this](const Match& match) {
+    return bodyOf(match)["statusUpdate"].get<std::string>();
+  };
+  send("first");
+  phone.respond(phone.pending(Match::create("Message")), 201, R"({"objectId":"m1"})");
+  send("second");
+  phone.respond(phone.pending(Match::create("Message")), 201, R"({"objectId":"m2"})");
+  EXPECT_EQ(phone.countSent(Match::query("QVStatusUpdate")), 1u)
+      << "the second text waits for the day's lookup";
+
+  phone.answerResults(Match::query("QVStatusUpdate"), json::array());
+  EXPECT_TRUE(lastTranscript(Match::create("QVStatusUpdate")).ends_with("first"));
+  phone.respond(phone.pending(Match::create("QVStatusUpdate")), 201, R"({"objectId":"qv9"})");
+  EXPECT_TRUE(lastTranscript(Match::update("QVStatusUpdate", "qv9")).ends_with("second"))
+      << "the waiting text updates the record just made";
+  EXPECT_EQ(phone.countSent(Match::create("QVStatusUpdate")), 1u) << "no second record";
+
+  phone.respond(phone.pending(Match::update("QVStatusUpdate", "qv9")), 404,
+                R"({"code":101,"error":"Object not found."})");
+  EXPECT_EQ(phone.countSent(Match::query("QVStatusUpdate")), 2u) << "gone: looked up again";
+  phone.answerResults(Match::query("QVStatusUpdate"), json::array());
+  EXPECT_TRUE(lastTranscript(Match::create("QVStatusUpdate")).ends_with("second"));
 }
 
 TEST_F(BubbleSending, TranscriptWithoutAidIsTiedToThePartner) {

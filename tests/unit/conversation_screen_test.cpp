@@ -200,6 +200,7 @@ TEST(ConversationScreen, TheNewestTextTellsHowItFaresAndOneTapSendsItAgainOnce) 
   EXPECT_TRUE(holds(newestRow(phone), "Sending…"));
   phone.respond(phone.pending(Match::create("Message")), 201, R"({"objectId":"m1"})");
   EXPECT_TRUE(holds(newestRow(phone), "Delivered"));
+  phone.answerResults(Match::query("QVStatusUpdate"), json::array({{{"objectId", "qv"}}}));
 
   send(phone, "And Thursday?");
   EXPECT_FALSE(holds(phone.rowTexts(1), "Delivered")) << "the line moved to the newest bubble";
@@ -218,11 +219,11 @@ TEST(ConversationScreen, TheNewestTextTellsHowItFaresAndOneTapSendsItAgainOnce) 
 
   const std::size_t pushes = phone.countSent(Match::push());
   const std::size_t copies = phone.countSent(Match::create("Message1"));
-  const std::size_t transcripts = phone.countSent(Match::query("QVStatusUpdate"));
+  const std::size_t transcripts = phone.countSent(Match::update("QVStatusUpdate", "qv"));
   phone.respond(phone.pending(Match::create("Message")), 201, R"({"objectId":"m2"})");
   EXPECT_EQ(phone.countSent(Match::push()), pushes + 1);
   EXPECT_EQ(phone.countSent(Match::create("Message1")), copies + 1);
-  EXPECT_EQ(phone.countSent(Match::query("QVStatusUpdate")), transcripts + 1);
+  EXPECT_EQ(phone.countSent(Match::update("QVStatusUpdate", "qv")), transcripts + 1);
   EXPECT_TRUE(holds(newestRow(phone), "Delivered"));
   ASSERT_TRUE(phone.shoot("conversation-delivery-iphone"));
 }

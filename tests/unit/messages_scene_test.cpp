@@ -527,6 +527,26 @@ TEST_F(MessagesSceneTest, TodaysSignaturesOnTheBackendMarkTheRowAndASecondSignin
   EXPECT_EQ(signatures.size(), 1u);
 }
 
+TEST_F(MessagesSceneTest, TodaysSigningIsAskedAgainOnlyOnReturnsThatMayHaveChangedIt) {
+  const Match signedQuery = Match::query("Covid19Sig");
+  showParentList(json::array());
+  phone.answerResults(signedQuery, json::array());
+  tapRow(rowOf(12));
+  phone.advance(500);
+  ASSERT_EQ(conversations.size(), 1u);
+  openMessages();
+  EXPECT_EQ(phone.countSent(signedQuery), 1u) << "a conversation signs nothing";
+  goAwayAndBack();
+  EXPECT_EQ(phone.countSent(signedQuery), 2u) << "another screen may have";
+  phone.answerResults(signedQuery, json::array({{{"pid", 1001}}}));
+  goAwayAndBack();
+  EXPECT_EQ(phone.countSent(signedQuery), 2u) << "signed stays signed for the day";
+  phone.platform->events().emitSystem(engine::SystemEvent::Suspend);
+  phone.platform->events().emitSystem(engine::SystemEvent::Resume);
+  phone.run();
+  EXPECT_EQ(phone.countSent(signedQuery), 3u) << "a return to the foreground asks again";
+}
+
 TEST_F(MessagesSceneTest, AnUnsignedDayOpensTheSignatureWithoutAsking) {
   showParentList(json::array());
   phone.answerResults(Match::query("Covid19Sig"), json::array());

@@ -198,8 +198,10 @@ TEST(Outbox, TextsGoOneAtATimeInTheOrderWrittenEachWithItsCopyPushAndTranscript)
   EXPECT_EQ(p.createdTexts(), (std::vector<std::string>{"one", "two", "three"}));
   EXPECT_EQ(p.phone.countSent(Match::create("Message1")), 3u);
   EXPECT_EQ(p.phone.countSent(Match::push()), 3u);
-  EXPECT_EQ(p.phone.countSent(Match::query("QVStatusUpdate", {{"pid", 1002}, {"aid", 77}})), 3u);
-  EXPECT_EQ(p.phone.countSent(Match::query("QVStatusUpdate")), 6u) << "one per patient";
+  EXPECT_EQ(p.phone.countSent(Match::query("QVStatusUpdate", {{"pid", 1002}, {"aid", 77}})), 1u)
+      << "a day's record is looked up once";
+  EXPECT_EQ(p.phone.countSent(Match::create("QVStatusUpdate")), 2u) << "one per patient";
+  EXPECT_EQ(p.phone.countSent(Match::update("QVStatusUpdate")), 4u) << "the later texts'";
   EXPECT_TRUE(p.outbox->waiting().empty());
   EXPECT_TRUE(OutboxStore(p.folder.path()).load().waiting.empty()) << "the file too";
   ASSERT_FALSE(p.reports.empty());

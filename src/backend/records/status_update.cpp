@@ -1,6 +1,7 @@
 #include "backend/records/status_update.h"
 
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "backend/rest_client.h"
 #include "core/record_fields.h"
@@ -13,6 +14,8 @@ using nlohmann::json;
 // A text conversation's visit lasts the minute of its text.
 constexpr const char* kTotalTime = "00m, 01s";
 constexpr double kVisitTime = 0.0167;
+// Parse's answer for an object that is not there (any more, or not for this session).
+constexpr long long kObjectNotFound = 101;
 
 json dayKey(const QVStatusUpdate& status) {
   json key = {{"pid", status.pid}, {"VDate", status.VDate}, {"textConvo", 1}};
@@ -44,21 +47,65 @@ json newRecord(const QVStatusUpdate& status) {
 
 }  // namespace
 
-void saveTextConvo(RestClient& rest, const QVStatusUpdate& status) {
-  rest.getObjects(kClass, {{"where", dayKey(status)}},
-                  [&rest, written = textFields(status),
-                   created = newRecord(status)](const ParseResponse& answer) {
-                    if (!answer.ok()) return;
-                    const auto found = answer.resultList();
-                    if (!found.is_array() || found.empty()) {
-                      rest.createObject(kClass, created, {});
-                      return;
-                    }
-                    for (const auto& record : found) {
-                      const std::string id = core::readText(record, "objectId");
-                      if (!id.empty()) rest.updateObject(kClass, id, written, {});
-                    }
-                  });
+TextConvoRecords::TextConvoRecords(RestClient& rest) : rest_(rest) {}
+
+void TextConvoRecords::save(const QVStatusUpdate& status) {
+  const std::string key = dayKey(status).dump();
+  Day& day = days_[key];
+  if (day.lookingUp) {
+    day.waiting = status;
+  } else if (day.ids.empty()) {
+    lookUp(key, status);
+  } else {
+    update(key, status);
+  }
+}
+
+void TextConvoRecords::lookUp(const std::string& key, const QVStatusUpdate& status) {
+  days_[key].lookingUp = true;
+  rest_.getObjects(kClass, {{"where", dayKey(status)}},
+                   lifetime_.bind([this, key, status](const ParseResponse& answer) {
+                     if (!answer.ok()) return settle(key);
+                     std::vector<std::string> ids;
+                     for (const auto& record : answer.resultList()) {
+                       if (auto id = core::readText(record, "objectId"); !id.empty())
+                         ids.push_back(id);
+                     }
+                     if (ids.empty()) {
+                       rest_.createObject(kClass, newRecord(status),
+                                          lifetime_.bind([this, key](const ParseResponse& created) {
+                                            if (created.ok()) {
+                                              const auto id =
+                                                  core::readText(*created.response, "objectId");
+                                              if (!id.empty()) days_[key].ids = {id};
+                                            }
+                                            settle(key);
+                                          }));
+                       return;
+                     }
+                     days_[key].ids = std::move(ids);
+                     update(key, status);
+                     settle(key);
+                   }));
+}
+
+void TextConvoRecords::update(const std::string& key, const QVStatusUpdate& status) {
+  for (const std::string& id : days_[key].ids) {
+    rest_.updateObject(kClass, id, textFields(status),
+                       lifetime_.bind([this, key, id, status](const ParseResponse& answer) {
+                         if (answer.ok() || answer.code != kObjectNotFound) return;
+                         // Gone from the backend: the day is looked up again, for this text.
+                         Day& day = days_[key];
+                         std::erase(day.ids, id);
+                         if (day.ids.empty() && !day.lookingUp) lookUp(key, status);
+                       }));
+  }
+}
+
+void TextConvoRecords::settle(const std::string& key) {
+  Day& day = days_[key];
+  day.lookingUp = false;
+  if (const auto waiting = std::exchange(day.waiting, std::nullopt)) save(*waiting);
 }
 
 }  // namespace qmv::backend::status_update

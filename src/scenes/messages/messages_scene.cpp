@@ -156,7 +156,11 @@ void MessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/,
   // Coming back, messages of rows that were not opened may have changed meanwhile. The first
   // appearance has nothing to come back to: the counts it holds arrived during its own slide in.
   if (shownBefore_ && !unread_.messages().empty()) refreshUnread(true);
-  if (shownBefore_) checkSignedToday();
+  // Only the signature screen or another device changes today's signing, not a conversation; and
+  // a visit signed stays signed for the day.
+  if (shownBefore_ && leftFor_ != app::scene::kBubbleMessages && !signedToday()) {
+    checkSignedToday();
+  }
   shownBefore_ = true;
   showingScene_ = true;
   app_.broadcastCheck().whenShown(app::scene::kMessages);
@@ -165,6 +169,7 @@ void MessagesScene::show(engine::ScenePhase phase, engine::Group& /*view*/,
 
 void MessagesScene::hide(engine::ScenePhase phase, engine::Group& /*view*/) {
   if (phase == engine::ScenePhase::Will) {
+    leftFor_ = app_.platform().scenes().currentScene();
     showGroupBox(false);
   } else {
     showingScene_ = false;

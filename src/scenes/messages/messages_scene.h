@@ -122,6 +122,7 @@ class MessagesScene : public engine::Scene {
   std::optional<ListEntry> lastOpened_;
   bool showingScene_ = false;
   bool shownBefore_ = false;
+  std::string leftFor_;  // the screen the list last gave way to
   // The user's other devices may show a push in their notifications that the list's empty push
   // to them would clear: at first, after a push with an alert reached this phone (the
   // same channel's pushes reach them all), and after the background, where pushes go to the

@@ -242,15 +242,31 @@ Script LoadPhone::sendText(long long partnerId, std::int64_t queuedMs, int step)
     co_return;
   }
   const std::size_t entry = run_.ledger.addText(sent);
-  const auto local = *bubble;
-  const auto answered = [local] { return !local->sending(); };
+  // A push while the conversation is shown loads it again, and with it a new bubble of the text:
+  // the text is followed by its name in the outbox, not by the bubble first shown.
+  const std::string outboxId = (*bubble)->sent->outgoing.id;
+  const auto shownText = [this, outboxId]() -> const scenes::LoadedMessage* {
+    for (const auto& message : conversation().messages()) {
+      if (message->sent && message->sent->outgoing.id == outboxId) return message.get();
+    }
+    return nullptr;
+  };
+  // While a load brings the bubble back, the outbox tells.
+  const auto answered = [this, &shownText, outboxId] {
+    if (const scenes::LoadedMessage* shown = shownText()) return !shown->sending();
+    return phone_->app().outbox().fateOf(outboxId) != app::Outbox::Fate::Sending;
+  };
+  const auto notDelivered = [&shownText] {
+    const scenes::LoadedMessage* shown = shownText();
+    return shown && shown->notDelivered();
+  };
   if (!co_await until(answered, kStepBound)) {
     markStuck("the answer to a sent text");
     tapBack();
     co_return;
   }
   // A person who is told the text did not go out taps it once to send it again.
-  if (local->notDelivered()) {
+  if (notDelivered()) {
     co_await pause(2 * kSecond);
     const engine::TableView& table = *conversation().table();
     if (const engine::Group* bubble = table.rowGroup(table.numRows() - 1)) {
@@ -265,7 +281,7 @@ Script LoadPhone::sendText(long long partnerId, std::int64_t queuedMs, int step)
   }
   SentText& outcome = run_.ledger.text(entry);
   outcome.answeredAt = platform_.loop().now();
-  outcome.reportedStored = !local->notDelivered();
+  outcome.reportedStored = !notDelivered();
   // A person not signed in anywhere yet has no phone to hear of it.
   if (outcome.reportedStored && run_.listening.at(outcome.receiverPhone)) {
     outcome.pushExpected = true;
@@ -302,10 +318,12 @@ Script LoadPhone::answerConfirmation() {
     });
     if (found != messages.end()) {
       engine::TableView& table = *conversation().table();
-      const std::size_t row = static_cast<std::size_t>(found - messages.begin());
-      table.scrollTo(rowTop(table, row));
+      // The day separators hold rows of their own between the messages.
+      const auto row =
+          conversation().rowOfMessage(static_cast<std::size_t>(found - messages.begin()));
+      if (row) table.scrollTo(rowTop(table, *row));
       engine::ImageButton* confirm = nullptr;
-      if (const engine::Group* group = table.rowGroup(row)) {
+      if (const engine::Group* group = row ? table.rowGroup(*row) : nullptr) {
         const auto& children = group->children();
         for (std::size_t i = 0; i + 1 < children.size() && !confirm; ++i) {
           auto* button = dynamic_cast<engine::ImageButton*>(children[i].get());

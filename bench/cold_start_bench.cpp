@@ -6,6 +6,9 @@
 // once with the cache folder its last start left and once with an empty one. The plain Qt Widgets
 // window is timed beside them for comparison. The programs are started in turn, so that each round
 // meets the same moods of a shared machine, and the median of the rounds' ratios counts. Each
+// start begins with the machine's writes on disk: the files the app writes would otherwise still
+// be written out by the kernel while the next program starts, slowing the empty window that
+// follows it by a millisecond and flattering the ratio. Each
 // program tells the most memory it had resident when its first frame was drawn (VmHWM); the
 // kernel's account of the ended process, which also holds what the app opens right after its
 // first frame (the network module among it), stands beside it.
@@ -57,6 +60,7 @@ std::optional<long long> toldNumber(const std::string& output, std::string_view 
 // From the program's start to the first frame it tells of; nothing when it did not tell of one
 // or did not end well.
 std::optional<Start> start(const std::vector<std::string>& command) {
+  sync();
   const auto begun = Clock::now();
   const ChildEnd end = runChild(command, ChildOutput::Captured);
   if (!end.succeeded()) return std::nullopt;

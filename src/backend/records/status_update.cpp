@@ -94,10 +94,11 @@ void TextConvoRecords::update(const std::string& key, const QVStatusUpdate& stat
     rest_.updateObject(kClass, id, textFields(status),
                        lifetime_.bind([this, key, id, status](const ParseResponse& answer) {
                          if (answer.ok() || answer.code != kObjectNotFound) return;
-                         // Gone from the backend: the day is looked up again, for this text.
+                         // Gone from the backend: the day is looked up again, for this text,
+                         // which waits as any other when the lookup has begun already.
                          Day& day = days_[key];
                          std::erase(day.ids, id);
-                         if (day.ids.empty() && !day.lookingUp) lookUp(key, status);
+                         if (day.ids.empty()) save(status);
                        }));
   }
 }

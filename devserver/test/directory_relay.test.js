@@ -8,13 +8,7 @@ const { readDirectory, nameKey } = require('../directory');
 const { createDirectoryFunctions } = require('../cloud/directory_relay');
 const { directoryPerson } = require('../cloud/sign_in');
 
-class ParseError extends Error {
-  constructor(code, message) {
-    super(message);
-    this.code = code;
-  }
-}
-Object.assign(ParseError, { SCRIPT_FAILED: 141, SESSION_MISSING: 206, OPERATION_FORBIDDEN: 119 });
+const { ParseError } = require('./parse_error');
 
 const people = readDirectory();
 const ok = text => ({ status: 200, text });

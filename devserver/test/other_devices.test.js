@@ -5,15 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { createRefreshOtherDevices } = require('../cloud/other_devices');
 
-class ParseError extends Error {
-  constructor(code, message) {
-    super(message);
-    this.code = code;
-  }
-}
-ParseError.SESSION_MISSING = 206;
-ParseError.OPERATION_FORBIDDEN = 119;
-ParseError.INVALID_VALUE = 162;
+const { ParseError } = require('./parse_error');
 
 const ana = { parentID: 501, therapistID: 0, signInName: 'ana.pena' };
 const lucia = { parentID: 0, therapistID: 12, signInName: 'lucia' };

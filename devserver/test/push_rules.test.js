@@ -6,14 +6,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { createSendPush } = require('../cloud/push_rules');
 
-class ParseError extends Error {
-  constructor(code, message) {
-    super(message);
-    this.code = code;
-  }
-}
-ParseError.SESSION_MISSING = 206;
-ParseError.OPERATION_FORBIDDEN = 119;
+const { ParseError } = require('./parse_error');
 
 const seed = name => JSON.parse(fs.readFileSync(path.join(__dirname, '..', 'seed', name), 'utf8'));
 const withDefaults = file => file.objects.map(o => ({ ...(file.defaults || {}), ...o }));

@@ -19,6 +19,9 @@ namespace colors {
 inline constexpr Color white{1, 1, 1, 1};
 inline constexpr Color black{0, 0, 0, 1};
 inline constexpr Color transparent{0, 0, 0, 0};
+// The phone's tint for what can be tapped, and its red for what failed or cannot be undone.
+inline constexpr Color systemBlue = Color::rgb255(10, 73, 255);
+inline constexpr Color warningRed = Color::rgb255(200, 40, 40);
 }  // namespace colors
 
 }  // namespace qmv::engine

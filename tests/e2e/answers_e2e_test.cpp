@@ -45,21 +45,6 @@ std::string officeMessage(LiveBackend& live, json fields) {
   return created.ok() ? core::readText(*created.response, "objectId") : "";
 }
 
-// Takes what a test wrote back out of the demo practice, so that no later run, tour or list
-// meets it in Ana's or Lucía's conversations.
-class Written {
- public:
-  explicit Written(LiveBackend& live) : live_(live) {}
-  ~Written() {
-    for (const auto& [cls, where] : wheres_) testing::removeLiveRecords(live_, cls, where);
-  }
-  void add(const std::string& cls, json where) { wheres_.emplace_back(cls, std::move(where)); }
-
- private:
-  LiveBackend& live_;
-  std::vector<std::pair<std::string, json>> wheres_;
-};
-
 json reminderFields(const std::string& time) {
   return {{"text", "Appointment Reminder:\n\n\n\nSofía has therapy on " + time +
                        ".\naddconfirmdeclinebuttons"},
@@ -83,7 +68,7 @@ TEST(AnswersE2E, AnasConfirmationIsStoredAndLuciaIsTold) {
   const json notice = {{"senderID", kOffice},
                        {"receiverID", kTherapist},
                        {"text", "Appointment for Sofía Peña on " + time + " has been confirmed"}};
-  Written written(live);
+  testing::WrittenRecords written(live);
   written.add("Message", {{"objectId", id}});
   written.add("Message", notice);
   written.add("Message1", notice);
@@ -137,7 +122,7 @@ TEST(AnswersE2E, AnasSurveyAnswerIsStoredWithEveryBox) {
              {"survey", 1},
              {"questionID", 33}});
   ASSERT_FALSE(id.empty());
-  Written written(live);
+  testing::WrittenRecords written(live);
   written.add("Message", {{"objectId", id}});
   E2EPhone parent(live, "parent");
   ASSERT_TRUE(parent.start());
@@ -174,7 +159,7 @@ TEST(AnswersE2E, WithoutTheBackendTheButtonsStayAndAnaIsTold) {
   const std::string time = "Tuesday 5:45 PM " + LiveBackend::unique("offline");
   const std::string id = officeMessage(live, reminderFields(time));
   ASSERT_FALSE(id.empty());
-  Written written(live);
+  testing::WrittenRecords written(live);
   written.add("Message", {{"objectId", id}});
   CuttableLink link(live.settings.backend.url);
   core::Settings settings = live.settings;

@@ -35,20 +35,6 @@ constexpr long long kAna = 501;
 constexpr long long kLucia = 12;
 constexpr long long kBegona = 502;
 
-// Takes what a test wrote back out of the demo practice, so that no later run or tour meets it.
-class Written {
- public:
-  explicit Written(LiveBackend& live) : live_(live) {}
-  ~Written() {
-    for (const auto& [cls, where] : wheres_) testing::removeLiveRecords(live_, cls, where);
-  }
-  void add(const std::string& cls, json where) { wheres_.emplace_back(cls, std::move(where)); }
-
- private:
-  LiveBackend& live_;
-  std::vector<std::pair<std::string, json>> wheres_;
-};
-
 // A message from Lucía to Ana written today, as her phone writes one.
 bool writeFromLucia(LiveBackend& live, const std::string& text,
                     const json& extra = json::object()) {
@@ -80,7 +66,7 @@ bool holds(const std::vector<std::string>& texts, const std::string& wanted) {
 
 TEST(ComfortsE2E, AnswersWaitApartFromNewMessagesAndTheConversationOpensAtTheOldest) {
   LiveBackend live;
-  Written written(live);
+  testing::WrittenRecords written(live);
   const std::string tag = LiveBackend::unique("comforts");
   written.add("Message", {{"text", {{"$regex", tag}}}});
   ASSERT_TRUE(writeFromLucia(live, "A new text " + tag));
@@ -170,7 +156,7 @@ TEST(ComfortsE2E, AnswersWaitApartFromNewMessagesAndTheConversationOpensAtTheOld
 // second signing asks first.
 TEST(ComfortsE2E, AVisitSignedTodayOnTheBackendShowsOnTheRowAndASecondSigningAsksFirst) {
   LiveBackend live;
-  Written written(live);
+  testing::WrittenRecords written(live);
   const std::string today = core::localDateText(live.loop().now());
   const json signedToday{{"parentID", kBegona}, {"SDate", today}};
   testing::removeLiveRecords(live, "Covid19Sig", signedToday);

@@ -35,7 +35,7 @@ namespace {
 
 constexpr engine::Color kBackground = engine::Color::rgb255(240, 240, 240);
 constexpr engine::Color kTopBar = engine::Color::rgb255(228, 228, 232);
-constexpr engine::Color kBackInk = engine::Color::rgb255(10, 73, 255);
+constexpr engine::Color kBackInk = engine::colors::systemBlue;
 constexpr std::int64_t kScrollMs = 250;
 
 }  // namespace

@@ -13,8 +13,8 @@ namespace {
 constexpr double kLetterShare = 0.8;  // of the message text's size
 constexpr double kLinePadding = 4;
 constexpr engine::Color kQuiet = engine::Color::rgb255(110, 110, 118);
-constexpr engine::Color kRead = engine::Color::rgb255(10, 73, 255);
-constexpr engine::Color kNotDelivered = engine::Color::rgb255(200, 40, 40);
+constexpr engine::Color kRead = engine::colors::systemBlue;
+constexpr engine::Color kNotDelivered = engine::colors::warningRed;
 
 engine::TextStyle lineStyle(const ConversationLayout& layout) {
   return {layout.fontSize * kLetterShare, false, engine::TextAlign::Right};

@@ -18,7 +18,7 @@ namespace {
 constexpr std::int64_t kLayoutMs = 250;
 constexpr std::int64_t kFocusDelayMs = 500;
 constexpr engine::Color kStripColor = engine::Color::rgb255(240, 240, 240);
-constexpr engine::Color kSendBlue = engine::Color::rgb255(10, 73, 255);
+constexpr engine::Color kSendBlue = engine::colors::systemBlue;
 constexpr const char* kPlaceholder = "Text message";
 // The box grows with its text up to this many lines, then scrolls.
 constexpr int kMostBoxLines = 5;

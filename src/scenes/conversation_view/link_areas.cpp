@@ -9,7 +9,7 @@ namespace qmv::scenes {
 
 namespace {
 
-constexpr engine::Color kPartnerLink = engine::Color::rgb255(10, 73, 255);
+constexpr engine::Color kPartnerLink = engine::colors::systemBlue;
 // A finger is wider than a line of text: the area reaches a little beyond the words.
 constexpr double kTouchSlack = 3;
 

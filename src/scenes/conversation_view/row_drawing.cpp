@@ -20,9 +20,9 @@ namespace qmv::scenes {
 
 namespace {
 
-constexpr engine::Color kOwnBubble = engine::Color::rgb255(10, 73, 255);
+constexpr engine::Color kOwnBubble = engine::colors::systemBlue;
 constexpr engine::Color kPartnerBubble = engine::Color::rgb255(240, 240, 240);
-constexpr engine::Color kNotDelivered = engine::Color::rgb255(200, 40, 40);
+constexpr engine::Color kNotDelivered = engine::colors::warningRed;
 constexpr double kIconSize = 22;
 
 engine::Text* newRowText(engine::Group& row, const std::string& text, double left, double top,

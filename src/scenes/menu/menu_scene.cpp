@@ -39,7 +39,7 @@ constexpr double kFieldGap = 12;
 constexpr double kHintRoom = 19;
 constexpr double kAppsButtonSize = 44;
 
-const engine::Color kErrorRed = engine::Color::rgb255(200, 40, 40);
+const engine::Color kErrorRed = engine::colors::warningRed;
 const engine::Color kButtonText = engine::colors::white;
 const engine::Color kHintInk = engine::Color::rgb255(70, 70, 80);
 

@@ -14,7 +14,7 @@ namespace {
 constexpr double kFontSize = 16;
 constexpr double kSideMargin = 14;
 const engine::Color kBarInk = engine::Color::rgb255(244, 244, 246);
-const engine::Color kButtonInk = engine::Color::rgb255(10, 73, 255);
+const engine::Color kButtonInk = engine::colors::systemBlue;
 const engine::Color kHairline = engine::Color::rgb255(215, 215, 220);
 
 }  // namespace

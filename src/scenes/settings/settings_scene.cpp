@@ -33,11 +33,11 @@ constexpr double kRowFontSize = 17;
 constexpr double kSectionFontSize = 13;
 const engine::Color kBackground = engine::Color::rgb255(240, 240, 244);
 const engine::Color kTopBar = engine::Color::rgb255(228, 228, 232);
-const engine::Color kBackInk = engine::Color::rgb255(10, 73, 255);
+const engine::Color kBackInk = engine::colors::systemBlue;
 const engine::Color kSectionInk = engine::Color::rgb255(100, 100, 108);
 const engine::Color kRowLine = engine::Color::rgb255(218, 218, 224);
-const engine::Color kCheckInk = engine::Color::rgb255(10, 73, 255);
-const engine::Color kSignOutInk = engine::Color::rgb255(200, 40, 40);
+const engine::Color kCheckInk = engine::colors::systemBlue;
+const engine::Color kSignOutInk = engine::colors::warningRed;
 
 double barHeight(const engine::Stage& stage) {
   return std::max(stage.contentHeight() / 16, engine::kFingerSize) * stage.textScale();

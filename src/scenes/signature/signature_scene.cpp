@@ -36,7 +36,7 @@ constexpr double kLabelFontSize = 18;
 constexpr double kButtonFontSize = 20;
 constexpr double kBackRowHeight = 30;
 constexpr double kBackFontSize = 17;
-constexpr engine::Color kBackInk = engine::Color::rgb255(10, 73, 255);
+constexpr engine::Color kBackInk = engine::colors::systemBlue;
 constexpr std::int64_t kSlideMs = 500;
 constexpr engine::Color kBackdrop{0.93, 0.94, 0.96, 1};
 constexpr engine::Color kButtonText = engine::colors::white;
